@@ -1,0 +1,1 @@
+#include "app/framework/testing/Fakes.h"

@@ -1,0 +1,140 @@
+#include "cli/Runner.h"
+
+#include <ostream>
+
+#include "app/framework/CommandIds.h"
+#include "app/framework/ScriptedDialogHost.h"
+#include "app/framework/Services.h"
+#include "cli/Json.h"
+#include "cli/Render.h"
+#include "cli/Steps.h"
+#include "model/Dialogs.h"
+#include "model/QuelvoDoc.h"
+#include "view/Statistics.h"
+
+namespace {
+
+// Message boxes become "caption: text" lines on standard error.
+class StreamMessageBox : public IMessageBox {
+ public:
+  explicit StreamMessageBox(std::ostream& err) : m_err(err) {}
+  void Show(const std::string& text, const std::string& caption) override {
+    m_err << caption << ": " << text << '\n';
+    m_shown = true;
+  }
+  bool Shown() const { return m_shown; }
+
+ private:
+  std::ostream& m_err;
+  bool m_shown = false;
+};
+
+// The file dialog answers with the step's file name.
+class NamedFileDialog : public IFileDialog {
+ public:
+  std::optional<std::string> Run(const FileDialogRequest&) override { return m_path; }
+  std::optional<std::string> m_path;
+};
+
+class FrozenClock : public IClock {
+ public:
+  std::uint32_t Milliseconds() override { return 0; }
+  std::int64_t CalendarSeconds() override { return 0; }
+};
+
+// Puts the framework's services back as they were when the run ends.
+struct ServiceScope {
+  ~ServiceScope() {
+    fw::SetMessageBox(nullptr);
+    fw::SetFileDialog(nullptr);
+    fw::SetDialogHost(nullptr);
+    fw::SetClock(nullptr);
+    fw::SetFixedSeed(std::nullopt);
+  }
+};
+
+}  // namespace
+
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  std::string error;
+  std::optional<CliProgram> program = ParseCommandLine(args, error);
+  if (!program) {
+    err << "quelvo-cli: " << error << '\n';
+    return 2;
+  }
+
+  ServiceScope scope;
+  StreamMessageBox messages(err);
+  NamedFileDialog files;
+  CScriptedDialogHost dialogs;
+  FrozenClock frozen;
+  fw::SetMessageBox(&messages);
+  fw::SetFileDialog(&files);
+  fw::SetDialogHost(&dialogs);
+  if (program->frozenClock) fw::SetClock(&frozen);
+  fw::SetFixedSeed(program->seed);
+
+  CQuelvoDoc doc;
+  CCommandRouter router;
+  router.SetChain({&doc});
+  bool failed = false;
+
+  for (const CliStep& step : program->steps) {
+    const auto& a = step.args;
+    dialogs.Clear();
+    files.m_path.reset();
+    if (step.name == "add") {
+      doc.AddPoint(*ParseFloatArgument(a[0]), *ParseFloatArgument(a[1]));
+    } else if (step.name == "mst") {
+      router.Execute(ID_SOLVE_MST);
+    } else if (step.name == "stats") {
+      for (const StatLine& line : StatisticsLines(doc, 0, 0, 0)) out << line.text << '\n';
+    } else if (step.name == "json") {
+      out << DocumentJson(doc) << '\n';
+    } else if (step.name == "generate") {
+      dialogs.Push(
+          {IDOK, {{IDC_POINT_COUNT, a[0]}, {IDC_FIELD_WIDTH, a[1]}, {IDC_FIELD_HEIGHT, a[2]}}});
+      router.Execute(ID_GENERATE_POINTS);
+    } else if (step.name == "clear") {
+      router.Execute(ID_CLEAR_POINTS);
+    } else if (step.name == "move") {
+      const int index = *ParseIntArgument(a[0]);
+      if (index < 0 || index >= doc.m_nPoints) {
+        err << "quelvo-cli: move: no hay ningún punto " << index << '\n';
+        failed = true;
+      } else {
+        doc.MovePoint(index, *ParseFloatArgument(a[1]), *ParseFloatArgument(a[2]));
+      }
+    } else if (step.name == "import") {
+      files.m_path = a[0];
+      router.Execute(ID_IMPORT_POINTS);
+    } else if (step.name == "export") {
+      files.m_path = a[0];
+      router.Execute(ID_EXPORT_POINTS);
+    } else if (step.name == "random") {
+      dialogs.Push({IDOK, {{IDC_ITERATIONS, a[0]}, {IDC_CANDIDATES, a[1]}}});
+      router.Execute(ID_SOLVE_RANDOM_STEINER);
+    } else if (step.name == "a1") {
+      dialogs.Push({IDOK, {{IDC_ITERATIONS, a[0]}, {IDC_APPROX_FACTOR, a[1]}}});
+      router.Execute(ID_SOLVE_STEINER_A1);
+    } else if (step.name == "contour") {
+      router.Execute(ID_SOLVE_CONTOUR);
+    } else if (step.name == "render") {
+      int w = 0;
+      int h = 0;
+      ParseSize(a[1], w, h);
+      std::string renderError;
+      if (!RenderToFile(doc, a[0], w, h, renderError)) {
+        err << "quelvo-cli: render: " << renderError << '\n';
+        failed = true;
+      }
+    } else if (step.name == "help") {
+      out << "quelvo-cli [--seed N] [--frozen-clock] PASO...\n"
+             "pasos: add X Y | mst | stats | json | generate N W H | clear | move I DX DY |\n"
+             "       import FICHERO | export FICHERO | random R S | a1 MAXIT K | contour |\n"
+             "       render FICHERO WxH\n";
+    }
+  }
+  out.flush();
+  return (failed || messages.Shown()) ? 1 : 0;
+}

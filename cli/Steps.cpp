@@ -1,0 +1,119 @@
+#include "cli/Steps.h"
+
+#include <array>
+
+#include "app/framework/FieldText.h"
+
+namespace {
+
+enum class ArgKind { kText, kInt, kFloat, kSize };
+
+struct StepSpec {
+  const char* name;
+  std::vector<ArgKind> args;
+};
+
+const std::array<StepSpec, 14>& StepTable() {
+  using K = ArgKind;
+  static const std::array<StepSpec, 14> table{{
+      {"add", {K::kFloat, K::kFloat}},
+      {"mst", {}},
+      {"stats", {}},
+      {"json", {}},
+      {"generate", {K::kText, K::kText, K::kText}},
+      {"clear", {}},
+      {"move", {K::kInt, K::kFloat, K::kFloat}},
+      {"import", {K::kText}},
+      {"export", {K::kText}},
+      {"random", {K::kText, K::kText}},
+      {"a1", {K::kText, K::kText}},
+      {"contour", {}},
+      {"render", {K::kText, K::kSize}},
+      {"help", {}},
+  }};
+  return table;
+}
+
+const StepSpec* FindStep(const std::string& name) {
+  for (const StepSpec& spec : StepTable()) {
+    if (name == spec.name) return &spec;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<int> ParseIntArgument(const std::string& text) {
+  return fw::ParseIntegerField(text);
+}
+
+std::optional<float> ParseFloatArgument(const std::string& text) {
+  return fw::ParseNumberField(text);
+}
+
+bool ParseSize(const std::string& text, int& width, int& height) {
+  const size_t x = text.find('x');
+  if (x == std::string::npos) return false;
+  auto w = fw::ParseIntegerField(text.substr(0, x));
+  auto h = fw::ParseIntegerField(text.substr(x + 1));
+  if (!w || !h || *w < 1 || *h < 1 || *w > 16384 || *h > 16384) return false;
+  width = *w;
+  height = *h;
+  return true;
+}
+
+std::optional<CliProgram> ParseCommandLine(const std::vector<std::string>& args,
+                                           std::string& error) {
+  CliProgram program;
+  size_t i = 0;
+  while (i < args.size() && args[i].starts_with("--")) {
+    if (args[i] == "--seed") {
+      if (i + 1 >= args.size()) {
+        error = "--seed necesita un número";
+        return std::nullopt;
+      }
+      auto seed = fw::ParseIntegerField(args[i + 1]);
+      if (!seed || *seed < 0) {
+        error = "semilla no válida: " + args[i + 1];
+        return std::nullopt;
+      }
+      program.seed = static_cast<std::uint32_t>(*seed);
+      i += 2;
+    } else if (args[i] == "--frozen-clock") {
+      program.frozenClock = true;
+      ++i;
+    } else {
+      error = "opción desconocida: " + args[i];
+      return std::nullopt;
+    }
+  }
+  while (i < args.size()) {
+    const StepSpec* spec = FindStep(args[i]);
+    if (!spec) {
+      error = "paso desconocido: " + args[i];
+      return std::nullopt;
+    }
+    CliStep step{args[i], {}};
+    ++i;
+    for (ArgKind kind : spec->args) {
+      if (i >= args.size()) {
+        error = "faltan argumentos para el paso " + step.name;
+        return std::nullopt;
+      }
+      const std::string& arg = args[i];
+      int w = 0;
+      int h = 0;
+      bool ok = kind == ArgKind::kText || (kind == ArgKind::kInt && ParseIntArgument(arg)) ||
+                (kind == ArgKind::kFloat && ParseFloatArgument(arg)) ||
+                (kind == ArgKind::kSize && ParseSize(arg, w, h));
+      if (!ok) {
+        error = "argumento no válido para el paso " + step.name + ": " + arg;
+        return std::nullopt;
+      }
+      step.args.push_back(arg);
+      ++i;
+    }
+    program.steps.push_back(std::move(step));
+  }
+  return program;
+}

@@ -1,0 +1,5 @@
+#include "model/QuelvoDoc.h"
+
+void CQuelvoDoc::OnExportPoints() {}
+
+void CQuelvoDoc::OnImportPoints() {}

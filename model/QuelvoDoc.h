@@ -1,0 +1,118 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "app/framework/DocView.h"
+#include "model/Types.h"
+
+// The one document: the point set, every solver's result and the solver settings.
+//
+// Every block is owned here; a null pointer means "not computed" and is the only validity
+// test the readers use. The adjacency tables give each node four slots (node i owns slots
+// 4i to 4i + 3), each edge stored at both ends, used slots first, -1 for empty.
+class CQuelvoDoc : public CDocument {
+ public:
+  CQuelvoDoc();
+  ~CQuelvoDoc() override;
+  CQuelvoDoc(const CQuelvoDoc&) = delete;
+  CQuelvoDoc& operator=(const CQuelvoDoc&) = delete;
+
+  // --- Data, in declaration order ---
+  std::unique_ptr<FPOINT[]> m_pPoints;          // m_nPoints original points
+  std::unique_ptr<FPOINT[]> m_pSteinerPoints;   // m_nSteinerPoints used; capacity set by its solver
+  std::unique_ptr<float[]> m_pEdgeLength;       // squared length per candidate edge, during a solve
+  std::unique_ptr<std::uint32_t[]> m_pEdgeKey;  // (first << 16) + second, parallel to lengths
+  std::unique_ptr<std::int16_t[]> m_pMstAdj;    // 4 slots per original point
+  std::unique_ptr<std::int16_t[]> m_pSteinerAdj;  // 4 slots per node of the Steiner network
+  std::unique_ptr<std::int16_t[]> m_pLabel;       // component label per node, during a pass
+  std::unique_ptr<std::int8_t[]> m_pDegree;       // used slots per Steiner-network node
+  std::unique_ptr<std::int16_t[]> m_pContour;     // m_nContour + 1 point indices, closed
+  int m_nPoints = 0;
+  float m_fWidth = 1.0f;
+  float m_fHeight = 1.0f;
+  float m_fMstLength = 0.0f;
+  float m_fSteinerLength = 0.0f;
+  std::int16_t m_nNextLabel = 1;
+  std::uint32_t m_dwCalcTime = 0;
+  int m_nMaxIterations = 1;
+  int m_nIterations = 1;
+  int m_nSteinerPoints = 0;
+  int m_nKept = 0;
+  int m_nContour = 0;
+  int m_nDegreeCount[5] = {0, 0, 0, 0, 0};
+  float m_fApproxFactor = 0.8f;
+
+  // --- Release operations: each tolerates a block that is already null ---
+  void FreePoints();
+  void FreeSteinerPoints();
+  void FreeEdgeLengths();
+  void FreeEdgeKeys();
+  void FreeMstAdjacency();
+  void FreeLabels();
+  void FreeSteinerAdjacency();
+  void FreeDegrees();
+  void FreeContour();
+  void ClearMst();
+  // Everything that belongs to the point set: what generating, clearing and importing release.
+  void ReleasePointSet();
+
+  // --- Commands ---
+  void OnGeneratePoints();
+  void OnExportPoints();
+  void OnSolveMst();
+  void OnImportPoints();
+  void OnSolveRandomSteiner();
+  void OnSolveContour();
+  void OnSolveSteinerA1();
+  void OnClearPoints();
+
+  // --- Point sources ---
+  void GeneratePoints(int count);
+  void AddPoint(float x, float y);
+  void MovePoint(int index, float dx, float dy);
+
+  // --- Candidate edges, ordering and component labels ---
+  void BuildMstEdges();
+  void SortEdges(int count);
+  void QuickSortEdges(int lo, int hi);
+  void InsertionSortEdges(int lo, int hi);
+  void SwapEdges(int a, int b);
+  int JoinComponents(int i, int j, int count);
+
+  // --- Minimum spanning network ---
+  void BuildMstAdjacency();
+  void CountDegrees();
+
+  // --- Random Steiner search ---
+  void ScatterCandidates();
+  void BuildCombinedEdges();
+  void BuildSteinerAdjacency();
+  void KeepDegree3Candidates();
+
+  // --- Fermat-point geometry ---
+  FPOINT* FermatPoint(FPOINT* result, int p, int q, int r);
+  double SteinerGain(int k, int a, int b, float x, float y);
+  float StarLength(int k);
+  void SteinerNetworkLength();
+
+  // --- Steiner A1 ---
+  void RunSteinerA1();
+
+  // --- Convex contour ---
+  int FindTopPoint();
+  double DirectionAngle(int from, int to);
+  void ComputeTurnAngles(int v, float* angles, float previous);
+  int SelectContourPoint(int v, const float* angles);
+
+  // Position of a node of the shared index space: original points first, then Steiner points.
+  const FPOINT& NodePosition(int node) const {
+    return node < m_nPoints ? m_pPoints[node] : m_pSteinerPoints[node - m_nPoints];
+  }
+
+  bool OnNewDocument() override;
+
+ protected:
+  bool DispatchCommand(UINT id) override;
+  bool DispatchUpdate(UINT id, CCmdUI& ui) override;
+};

@@ -1,0 +1,4 @@
+#include "model/QuelvoDoc.h"
+
+void CQuelvoDoc::OnSolveSteinerA1() {}
+void CQuelvoDoc::RunSteinerA1() {}
