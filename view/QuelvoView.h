@@ -1,0 +1,60 @@
+#pragma once
+
+#include "app/framework/DocView.h"
+#include "app/framework/Types.h"
+
+class CQuelvoDoc;
+
+using BOOL = int;
+constexpr BOOL TRUE = 1;
+constexpr BOOL FALSE = 0;
+
+// Mouse message flag: the left button is down.
+constexpr UINT MK_LBUTTON = 0x0001;
+
+// The plot view: draws the document and turns clicks and drags into document edits.
+class CQuelvoView : public CView {
+ public:
+  CQuelvoView();
+
+  CQuelvoDoc* GetDocument() const;
+  void OnDraw(CDC* pDC) override;
+
+  // Layer toggles and input modes.
+  void OnShowPoints();
+  void OnShowSteinerPoints();
+  void OnShowMst();
+  void OnShowSteinerNet();
+  void OnShowContour();
+  void OnShowNumbers();
+  void OnMouseInput();
+  void OnMovePoints();
+  void OnUpdateShowPoints(CCmdUI* pCmdUI);
+  void OnUpdateShowSteinerPoints(CCmdUI* pCmdUI);
+  void OnUpdateShowMst(CCmdUI* pCmdUI);
+  void OnUpdateShowSteinerNet(CCmdUI* pCmdUI);
+  void OnUpdateShowContour(CCmdUI* pCmdUI);
+  void OnUpdateShowNumbers(CCmdUI* pCmdUI);
+  void OnUpdateMouseInput(CCmdUI* pCmdUI);
+  void OnUpdateMovePoints(CCmdUI* pCmdUI);
+
+  // Mouse messages, at client pixel `point`; `nFlags` carries MK_LBUTTON.
+  void OnLButtonDown(UINT nFlags, CPoint point);
+  void OnMouseMove(UINT nFlags, CPoint point);
+
+  // Members in declaration order. At most one of the two input modes is set.
+  BOOL m_bShowSteinerPoints = TRUE;
+  BOOL m_bShowPoints = TRUE;
+  BOOL m_bShowMst = TRUE;
+  BOOL m_bShowSteinerNet = TRUE;
+  BOOL m_bShowContour = TRUE;
+  BOOL m_bMouseInput = FALSE;
+  BOOL m_bShowNumbers = FALSE;
+  BOOL m_bMovePoints = FALSE;
+  int m_nSelected = -1;
+  CPoint m_ptLast;
+
+ protected:
+  bool DispatchCommand(UINT id) override;
+  bool DispatchUpdate(UINT id, CCmdUI& ui) override;
+};
