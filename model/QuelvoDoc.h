@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "app/framework/DocView.h"
 #include "model/Types.h"
@@ -71,6 +72,12 @@ class CQuelvoDoc : public CDocument {
   void GeneratePoints(int count);
   void AddPoint(float x, float y);
   void MovePoint(int index, float dx, float dy);
+  // Writes the point table to `path`; shows the export message and returns false when the file
+  // cannot be opened.
+  bool ExportPointsTo(const std::string& path);
+  // Reads and checks the table at `path`, then replaces the point set by it; on any failure
+  // shows a message and changes nothing. Returns whether the points were replaced.
+  bool ImportPointsFrom(const std::string& path);
 
   // --- Candidate edges, ordering and component labels ---
   void BuildMstEdges();
