@@ -20,6 +20,12 @@ void CQuelvoDoc::OnSolveMst() {
   if (n == 0) return;
   if (n > kMaxNodes) {
     fw::AfxMessageBox(kMsgTooManyPointsForMst, fw::kCaptionError);
+    // A tree can only be present here if a point was added after it was built: it no longer
+    // has a slot row for every point, so it goes.
+    if (m_pMstAdj) {
+      ClearMst();
+      UpdateAllViews(nullptr);
+    }
     return;
   }
   ClearMst();
