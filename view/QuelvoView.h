@@ -2,6 +2,7 @@
 
 #include "app/framework/DocView.h"
 #include "app/framework/Types.h"
+#include "model/Types.h"
 
 class CQuelvoDoc;
 
@@ -57,4 +58,11 @@ class CQuelvoView : public CView {
  protected:
   bool DispatchCommand(UINT id) override;
   bool DispatchUpdate(UINT id, CCmdUI& ui) override;
+
+ private:
+  // Whether m_nSelected still names the point it was set for: an index inside the set whose
+  // point stands where the selection last saw it (a set replaced, cleared or shrunk fails).
+  bool SelectionStillNamesPoint() const;
+
+  FPOINT m_selectedAt{0.0f, 0.0f};  // where the selected point stood after the last press or move
 };

@@ -1,0 +1,18 @@
+#include "app/framework/qt/HeadlessGui.h"
+
+#include <QGuiApplication>
+
+bool EnsureGuiApplication(std::string& error) {
+  if (QCoreApplication* app = QCoreApplication::instance()) {
+    if (qobject_cast<QGuiApplication*>(app)) return true;
+    error = "la aplicación en marcha no puede dibujar";
+    return false;
+  }
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "quelvo";
+  static char* argv[] = {name, nullptr};
+  // Never destroyed: tearing Qt down among the static destructors is not safe.
+  static QGuiApplication* app = new QGuiApplication(argc, argv);
+  return app != nullptr;
+}
