@@ -103,6 +103,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         err << "quelvo-cli: move: no hay ningún punto " << index << '\n';
         failed = true;
       } else {
+        // Each step is a drag of its own: a press, then one movement.
+        doc.BeginPointDrag();
         doc.MovePoint(index, *ParseFloatArgument(a[1]), *ParseFloatArgument(a[2]));
       }
     } else if (step.name == "import") {

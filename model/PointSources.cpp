@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <memory>
+#include <new>
+#include <string>
 
 #include "app/framework/Services.h"
 #include "model/Dialogs.h"
@@ -19,20 +21,27 @@ void CQuelvoDoc::OnGeneratePoints() {
   ReleasePointSet();
   m_fWidth = dlg.m_fFieldWidth;
   m_fHeight = dlg.m_fFieldHeight;
-  GeneratePoints(dlg.m_nPointCount);
+  try {
+    GeneratePoints(dlg.m_nPointCount);
+  } catch (const std::bad_alloc&) {
+    fw::ReportOutOfMemory();
+  }
   UpdateAllViews(nullptr);
 }
 
+// Each point takes two draws, x first; the product is formed left to right in double
+// precision and rounded once when stored.
 void CQuelvoDoc::GeneratePoints(int count) {
-  m_nPoints = count;
   fw::SeedRandomFromClock();
-  m_pPoints = std::make_unique<FPOINT[]>(count);
+  auto points = std::make_unique<FPOINT[]>(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
     const int rx = fw::Random();
-    m_pPoints[i].x = static_cast<float>(static_cast<double>(rx) * m_fWidth * kDrawScale);
+    points[i].x = static_cast<float>(static_cast<double>(rx) * m_fWidth * kDrawScale);
     const int ry = fw::Random();
-    m_pPoints[i].y = static_cast<float>(static_cast<double>(ry) * m_fHeight * kDrawScale);
+    points[i].y = static_cast<float>(static_cast<double>(ry) * m_fHeight * kDrawScale);
   }
+  m_pPoints = std::move(points);
+  m_nPoints = count;
 }
 
 void CQuelvoDoc::OnClearPoints() {
@@ -41,6 +50,10 @@ void CQuelvoDoc::OnClearPoints() {
 }
 
 void CQuelvoDoc::AddPoint(float x, float y) {
+  if (m_nPoints >= kMaxNodes) {
+    fw::AfxMessageBox(kMsgTooManyPointsToAdd, fw::kCaptionError);
+    return;
+  }
   if (!m_pPoints) {
     m_pPoints = std::make_unique<FPOINT[]>(1);
     m_pPoints[0] = {x, y};
@@ -48,19 +61,42 @@ void CQuelvoDoc::AddPoint(float x, float y) {
     UpdateAllViews(nullptr);
     return;
   }
-  auto points = std::make_unique<FPOINT[]>(m_nPoints + 1);
+  std::unique_ptr<FPOINT[]> points;
+  try {
+    points = std::make_unique<FPOINT[]>(static_cast<size_t>(m_nPoints) + 1);
+  } catch (const std::bad_alloc&) {
+    fw::ReportOutOfMemory();
+    return;
+  }
   std::copy_n(m_pPoints.get(), m_nPoints, points.get());
   points[m_nPoints] = {x, y};
   m_pPoints = std::move(points);
   ++m_nPoints;
   if (m_pMstAdj) OnSolveMst();
-  if (m_pSteinerAdj) RunSteinerA1();
+  if (m_pSteinerAdj) {
+    // The new point takes the index where the Steiner nodes began, so the old network no
+    // longer fits the numbering: it goes whether or not Steiner A1 can build a new one.
+    FreeSteinerPoints();
+    FreeSteinerAdjacency();
+    FreeDegrees();
+    RunSteinerA1();
+  }
   UpdateAllViews(nullptr);
+}
+
+void CQuelvoDoc::BeginPointDrag() {
+  m_bSteinerRefusedInDrag = false;
 }
 
 void CQuelvoDoc::MovePoint(int index, float dx, float dy) {
   m_pPoints[index].x = m_pPoints[index].x + dx;
   m_pPoints[index].y = m_pPoints[index].y + dy;
   if (m_pMstAdj) OnSolveMst();
-  if (m_pSteinerAdj) RunSteinerA1();
+  // A run of Steiner A1 that refused (it then does not notify the views) refuses again at every
+  // later movement of the same drag: it is not tried again until the next press.
+  if (m_pSteinerAdj && !m_bSteinerRefusedInDrag) {
+    const long updates = UpdateCount();
+    RunSteinerA1();
+    if (UpdateCount() == updates && m_pSteinerAdj) m_bSteinerRefusedInDrag = true;
+  }
 }

@@ -1,23 +1,389 @@
 #include "model/PointTable.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <new>
+#include <optional>
+
+#include "app/framework/FieldText.h"
+#include "app/framework/Services.h"
 #include "model/QuelvoDoc.h"
 
-std::string FormatPointTable(const FPOINT*, int) {
+namespace {
+
+constexpr const char* kHeaderCount = "NUMERO DE PUNTOS";
+constexpr const char* kHeaderPoints = "PUNTOS";
+constexpr const char* kLineEnd = "\r\n";
+constexpr const char* kColumnGap = "   ";
+// A discarded line is read as the C library's fgets into a 255-byte buffer reads it.
+constexpr int kMaxDiscard = 254;
+constexpr int kMaxTablePoints = kMaxNodes;
+
+bool IsSpace(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+bool IsDigit(int c) {
+  return c >= '0' && c <= '9';
+}
+int DigitValue(int c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return 99;
+}
+
+// The table's bytes as a text-mode stream sees them: CR LF reads as one line end.
+class TableStream {
+ public:
+  static constexpr int kEnd = -1;
+
+  explicit TableStream(std::string_view text) : m_text(text) {}
+
+  int Peek() const {
+    if (m_pos >= m_text.size()) return kEnd;
+    if (IsCrLf()) return '\n';
+    return static_cast<unsigned char>(m_text[m_pos]);
+  }
+  void Advance() {
+    if (m_pos >= m_text.size()) return;
+    const bool lineEnd = IsCrLf() || m_text[m_pos] == '\n';
+    m_pos += IsCrLf() ? 2 : 1;
+    if (lineEnd) ++m_line;
+  }
+  void SkipSpace() {
+    while (IsSpace(Peek())) Advance();
+  }
+  // Discards up to and including the next line end, but no more than kMaxDiscard characters.
+  void DiscardLine() {
+    for (int n = 0; n < kMaxDiscard && Peek() != kEnd; ++n) {
+      const bool lineEnd = Peek() == '\n';
+      Advance();
+      if (lineEnd) return;
+    }
+  }
+  // The line the next character is on, counted from 1.
+  int Line() const { return m_line; }
+
+ private:
+  bool IsCrLf() const {
+    return m_text[m_pos] == '\r' && m_pos + 1 < m_text.size() && m_text[m_pos + 1] == '\n';
+  }
+
+  std::string_view m_text;
+  size_t m_pos = 0;
+  int m_line = 1;
+};
+
+std::string Refusal(int line, const std::string& what) {
+  return "Tabla de puntos no válida, línea " + std::to_string(line) + ": " + what;
+}
+
+// The count, read as "%i" reads an integer. Values beyond 32 bits saturate: they are refused
+// either way.
+struct CountResult {
+  std::int64_t value = 0;
+  std::optional<std::string> error;
+};
+
+CountResult ReadCount(TableStream& in) {
+  in.SkipSpace();
+  const int line = in.Line();
+  if (in.Peek() == TableStream::kEnd) return {0, Refusal(line, "falta el número de puntos.")};
+  bool negative = false;
+  if (in.Peek() == '+' || in.Peek() == '-') {
+    negative = in.Peek() == '-';
+    in.Advance();
+  }
+  int base = 10;
+  bool anyDigit = false;
+  if (in.Peek() == '0') {
+    in.Advance();
+    anyDigit = true;
+    if (in.Peek() == 'x' || in.Peek() == 'X') {
+      in.Advance();
+      base = 16;
+    } else {
+      base = 8;
+    }
+  }
+  std::int64_t value = 0;
+  while (DigitValue(in.Peek()) < base) {
+    value = std::min<std::int64_t>(value * base + DigitValue(in.Peek()), INT64_C(1) << 40);
+    anyDigit = true;
+    in.Advance();
+  }
+  if (!anyDigit) return {0, Refusal(line, "el número de puntos no es un número entero.")};
+  if (negative && value > 0) return {0, Refusal(line, "el número de puntos es negativo.")};
+  if (value > kMaxTablePoints) {
+    return {0, Refusal(line, "el número de puntos supera el máximo de " +
+                                 std::to_string(kMaxTablePoints) + ".")};
+  }
+  return {value, std::nullopt};
+}
+
+// Whether a decimal mantissa and exponent, whose value a float cannot hold, is below 1 in
+// magnitude (it then reads as zero) rather than above the largest float.
+bool IsTinyMagnitude(std::string_view mantissa, std::string_view exponent) {
+  std::int64_t scale = 0;
+  const size_t point = mantissa.find('.');
+  const size_t intDigits = point == std::string_view::npos ? mantissa.size() : point;
+  for (size_t i = 0; i < mantissa.size(); ++i) {
+    if (mantissa[i] == '.' || mantissa[i] == '0') continue;
+    scale = i < intDigits ? static_cast<std::int64_t>(intDigits - i - 1)
+                          : -static_cast<std::int64_t>(i - intDigits);
+    break;
+  }
+  std::int64_t exp = 0;
+  bool expNegative = false;
+  for (char c : exponent) {
+    if (c == '-') expNegative = true;
+    if (IsDigit(c)) exp = std::min<std::int64_t>(exp * 10 + (c - '0'), INT64_C(1) << 40);
+  }
+  return scale + (expNegative ? -exp : exp) < 0;
+}
+
+enum class NumberStatus { kOk, kEnd, kNotNumber, kNotFinite };
+
+// One number, read as "%f" reads it: white space first, an optional sign, digits with an
+// optional point (at least one digit), an optional exponent. Only decimal forms.
+// `line` becomes the line the number starts on (or where the file ends).
+NumberStatus ReadNumber(TableStream& in, std::string& token, float& value, int& line) {
+  in.SkipSpace();
+  line = in.Line();
+  if (in.Peek() == TableStream::kEnd) return NumberStatus::kEnd;
+  bool negative = false;
+  if (in.Peek() == '+' || in.Peek() == '-') {
+    negative = in.Peek() == '-';
+    in.Advance();
+  }
+  token.clear();
+  size_t digits = 0;
+  while (IsDigit(in.Peek())) {
+    token.push_back(static_cast<char>(in.Peek()));
+    ++digits;
+    in.Advance();
+  }
+  if (in.Peek() == '.') {
+    token.push_back('.');
+    in.Advance();
+    while (IsDigit(in.Peek())) {
+      token.push_back(static_cast<char>(in.Peek()));
+      ++digits;
+      in.Advance();
+    }
+  }
+  if (digits == 0) return NumberStatus::kNotNumber;
+  const size_t mantissaSize = token.size();
+  if (in.Peek() == 'e' || in.Peek() == 'E') {
+    // An exponent needs a digit; without one the number ends before the 'e'.
+    TableStream ahead = in;
+    std::string exponent = "e";
+    ahead.Advance();
+    if (ahead.Peek() == '+' || ahead.Peek() == '-') {
+      exponent.push_back(static_cast<char>(ahead.Peek()));
+      ahead.Advance();
+    }
+    if (IsDigit(ahead.Peek())) {
+      while (IsDigit(ahead.Peek())) {
+        exponent.push_back(static_cast<char>(ahead.Peek()));
+        ahead.Advance();
+      }
+      token += exponent;
+      in = ahead;
+    }
+  }
+  const char* first = token.data();
+  const char* last = token.data() + token.size();
+  auto [end, ec] = std::from_chars(first, last, value, std::chars_format::general);
+  if (end != last) return NumberStatus::kNotNumber;
+  if (ec == std::errc::result_out_of_range) {
+    const std::string_view all(token);
+    if (!IsTinyMagnitude(all.substr(0, mantissaSize), all.substr(mantissaSize))) {
+      return NumberStatus::kNotFinite;
+    }
+    value = 0.0f;
+  } else if (ec != std::errc()) {
+    return NumberStatus::kNotNumber;
+  }
+  if (negative) value = -value;
+  return std::isfinite(value) ? NumberStatus::kOk : NumberStatus::kNotFinite;
+}
+
+std::string ParseCoordinates(TableStream& in, std::vector<FPOINT>& points, int count) {
+  std::string token;
+  for (int i = 0; i < count; ++i) {
+    float xy[2] = {0.0f, 0.0f};
+    for (int axis = 0; axis < 2; ++axis) {
+      int line = 0;
+      const NumberStatus status = ReadNumber(in, token, xy[axis], line);
+      if (status == NumberStatus::kOk) continue;
+      const std::string name =
+          std::string(axis == 0 ? "x" : "y") + " del punto " + std::to_string(i);
+      switch (status) {
+        case NumberStatus::kOk:
+          break;
+        case NumberStatus::kEnd:
+          return Refusal(line, "el fichero termina tras " + std::to_string(i) + " de los " +
+                                   std::to_string(count) + " puntos anunciados.");
+        case NumberStatus::kNotNumber:
+          return Refusal(line, "la coordenada " + name + " no es un número.");
+        case NumberStatus::kNotFinite:
+          return Refusal(line, "la coordenada " + name + " no es un número finito.");
+      }
+    }
+    points.push_back({xy[0], xy[1]});
+    in.DiscardLine();
+  }
   return {};
 }
 
-std::variant<std::vector<FPOINT>, std::string> ParsePointTable(std::string_view) {
-  return std::string("no implementado");
+}  // namespace
+
+std::string FormatPointTable(const FPOINT* points, int count) {
+  std::string text;
+  text.reserve(40 + static_cast<size_t>(count) * 24);
+  text += kHeaderCount;
+  text += kLineEnd;
+  text += std::to_string(count);
+  text += kLineEnd;
+  text += kHeaderPoints;
+  text += kLineEnd;
+  for (int i = 0; i < count; ++i) {
+    text += fw::FormatFixed(static_cast<double>(points[i].x), 6);
+    text += kColumnGap;
+    text += fw::FormatFixed(static_cast<double>(points[i].y), 6);
+    text += kLineEnd;
+  }
+  return text;
 }
 
-void CQuelvoDoc::OnExportPoints() {}
+std::variant<std::vector<FPOINT>, std::string> ParsePointTable(std::string_view text) {
+  TableStream in(text);
+  in.DiscardLine();
+  const CountResult count = ReadCount(in);
+  if (count.error) return *count.error;
+  in.DiscardLine();
+  in.DiscardLine();
 
-void CQuelvoDoc::OnImportPoints() {}
-
-bool CQuelvoDoc::ExportPointsTo(const std::string&) {
-  return false;
+  const int n = static_cast<int>(count.value);
+  std::vector<FPOINT> points;
+  try {
+    points.reserve(static_cast<size_t>(n));
+  } catch (const std::bad_alloc&) {
+    return "No hay memoria suficiente para leer " + std::to_string(n) + " puntos.";
+  }
+  std::string error = ParseCoordinates(in, points, n);
+  if (!error.empty()) return error;
+  return points;
 }
 
-bool CQuelvoDoc::ImportPointsFrom(const std::string&) {
-  return false;
+namespace {
+
+const FileDialogRequest& PointTableRequest(bool open) {
+  static const std::vector<FileFilter> filters{{"Ficheros txt (*.txt)", "*.txt"},
+                                               {"Todos los ficheros (*.*)", "*.*"}};
+  static const FileDialogRequest openRequest{true, "txt", filters, true};
+  static const FileDialogRequest saveRequest{false, "txt", filters, true};
+  return open ? openRequest : saveRequest;
+}
+
+// The whole file as bytes; false when it cannot be opened or read.
+bool ReadFileBytes(const std::string& path, std::string& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  char buffer[65536];
+  size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, got);
+  const bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
+}  // namespace
+
+void CQuelvoDoc::OnExportPoints() {
+  std::optional<std::string> path = fw::FileDialog().Run(PointTableRequest(false));
+  if (!path) return;
+  ExportPointsTo(*path);
+}
+
+void CQuelvoDoc::OnImportPoints() {
+  std::optional<std::string> path = fw::FileDialog().Run(PointTableRequest(true));
+  if (!path) return;
+  ImportPointsFrom(*path);
+}
+
+bool CQuelvoDoc::ExportPointsTo(const std::string& path) {
+  // A coordinate that is not finite would be written as text no reader takes back.
+  for (int i = 0; i < m_nPoints; ++i) {
+    if (!std::isfinite(m_pPoints[i].x) || !std::isfinite(m_pPoints[i].y)) {
+      fw::AfxMessageBox("No se puede exportar: el punto " + std::to_string(i) +
+                            " tiene una coordenada que no es un número finito.",
+                        fw::kCaptionError);
+      return false;
+    }
+  }
+  std::string text;
+  try {
+    text = FormatPointTable(m_pPoints.get(), m_nPoints);
+  } catch (const std::bad_alloc&) {
+    fw::ReportOutOfMemory();
+    return false;
+  }
+  // Binary mode: the line ends are written as CR LF on every platform.
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) {
+    fw::AfxMessageBox(kMsgExportOpen, fw::kCaptionError);
+    return false;
+  }
+  bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  written = (std::fclose(f) == 0) && written;
+  if (!written) {
+    fw::AfxMessageBox(kMsgExportWrite, fw::kCaptionError);
+    return false;
+  }
+  return true;
+}
+
+bool CQuelvoDoc::ImportPointsFrom(const std::string& path) {
+  std::unique_ptr<FPOINT[]> block;
+  int count = 0;
+  try {
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes)) {
+      fw::AfxMessageBox(kMsgImportOpen, fw::kCaptionError);
+      return false;
+    }
+    auto table = ParsePointTable(bytes);
+    if (const std::string* refusal = std::get_if<std::string>(&table)) {
+      fw::AfxMessageBox(*refusal, fw::kCaptionError);
+      return false;
+    }
+    const std::vector<FPOINT>& points = std::get<std::vector<FPOINT>>(table);
+    count = static_cast<int>(points.size());
+    // An empty table leaves the document without a point block, as a cleared one.
+    if (count > 0) {
+      block = std::make_unique<FPOINT[]>(static_cast<size_t>(count));
+      std::copy(points.begin(), points.end(), block.get());
+    }
+  } catch (const std::bad_alloc&) {
+    fw::ReportOutOfMemory();
+    return false;
+  }
+
+  // The table is good: only now does the old set go.
+  ReleasePointSet();
+  m_fHeight = 0.0f;
+  m_nPoints = count;
+  m_fWidth = 0.0f;
+  m_pPoints = std::move(block);
+  for (int i = 0; i < count; ++i) {
+    if (m_pPoints[i].x > m_fWidth) m_fWidth = m_pPoints[i].x;
+    if (m_pPoints[i].y > m_fHeight) m_fHeight = m_pPoints[i].y;
+  }
+  UpdateAllViews(nullptr);
+  return true;
 }

@@ -13,4 +13,17 @@ std::string FormatPointTable(const FPOINT* points, int count);
 
 // Reads and checks a whole table. Returns the points, or a message (Spanish) that says what is
 // wrong and on which line.
+//
+// The reader is tolerant in the way the C library's text-mode stream functions are: line 1 is
+// discarded (at most 254 characters of it), the count follows the conventions of "%i"
+// (optional sign, decimal, 0x hexadecimal or leading-0 octal), the rest of its line and line 3
+// are discarded (at most 254 characters each), then each point is two numbers with the
+// conventions of "%f" followed by the rest of its line (at most 254 characters). White space,
+// line ends included, may come before any number; CR LF and bare LF both end a line.
+// Refused: a missing, non-numeric or negative count, a count over 32768, fewer points than the
+// count, and a coordinate that is not a number or not finite as a 32-bit float.
 std::variant<std::vector<FPOINT>, std::string> ParsePointTable(std::string_view text);
+
+inline constexpr const char* kMsgExportOpen = "No se pudo abrir el fichero para exportar";
+inline constexpr const char* kMsgImportOpen = "No se pudo abrir el fichero para importar";
+inline constexpr const char* kMsgExportWrite = "No se pudo escribir el fichero exportado";

@@ -72,6 +72,10 @@ class CQuelvoDoc : public CDocument {
   void GeneratePoints(int count);
   void AddPoint(float x, float y);
   void MovePoint(int index, float dx, float dy);
+  // The view calls this at every press of the left button: a drag is the MovePoint calls
+  // between two presses, and a Steiner network that cannot follow the edits (no MST) says so
+  // once per drag, not at every movement.
+  void BeginPointDrag();
   // Writes the point table to `path`; shows the export message and returns false when the file
   // cannot be opened.
   bool ExportPointsTo(const std::string& path);
@@ -122,4 +126,11 @@ class CQuelvoDoc : public CDocument {
  protected:
   bool DispatchCommand(UINT id) override;
   bool DispatchUpdate(UINT id, CCmdUI& ui) override;
+
+ private:
+  // Steiner A1 refused during the current drag; cleared by BeginPointDrag.
+  bool m_bSteinerRefusedInDrag = false;
 };
+
+inline constexpr const char* kMsgTooManyPointsToAdd =
+    "No se pueden añadir más puntos: el máximo es 32768.";

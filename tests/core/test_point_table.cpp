@@ -1,0 +1,407 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/framework/testing/Fakes.h"
+#include "cli/Json.h"
+#include "cli/Runner.h"
+#include "model/PointTable.h"
+#include "model/QuelvoDoc.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<FPOINT> Parsed(std::string_view text) {
+  auto result = ParsePointTable(text);
+  if (auto* error = std::get_if<std::string>(&result)) {
+    ADD_FAILURE() << "refused: " << *error;
+    return {};
+  }
+  return std::get<std::vector<FPOINT>>(result);
+}
+
+std::string Refusal(std::string_view text) {
+  auto result = ParsePointTable(text);
+  if (auto* error = std::get_if<std::string>(&result)) return *error;
+  ADD_FAILURE() << "accepted";
+  return {};
+}
+
+void ExpectPoints(const std::vector<FPOINT>& got, const std::vector<FPOINT>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].x, want[i].x) << "point " << i;
+    EXPECT_EQ(got[i].y, want[i].y) << "point " << i;
+  }
+}
+
+std::string Bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+std::vector<FPOINT> Sequence(int count, float start = 0.0f) {
+  std::vector<FPOINT> points;
+  for (int i = 0; i < count; ++i) points.push_back({start + i, start + i + 0.5f});
+  return points;
+}
+
+std::string TableOf(int count, const std::string& countText) {
+  std::string text = "NUMERO DE PUNTOS\n" + countText + "\nPUNTOS\n";
+  for (int i = 0; i < count; ++i) text += std::to_string(i) + " " + std::to_string(i) + ".5\n";
+  return text;
+}
+
+TEST(PointTableFormat, WrittenFormByteForByte) {
+  const FPOINT two[] = {{0.5f, 0.25f}, {1.0f, 0.0f}};
+  EXPECT_EQ(FormatPointTable(two, 2),
+            "NUMERO DE PUNTOS\r\n2\r\nPUNTOS\r\n0.500000   0.250000\r\n1.000000   0.000000\r\n");
+  EXPECT_EQ(FormatPointTable(nullptr, 0), "NUMERO DE PUNTOS\r\n0\r\nPUNTOS\r\n");
+  const FPOINT odd[] = {{-1.5f, 0.1f}, {1234567.0f, -0.0000004f}, {2.0f / 3.0f, 1e-7f}};
+  EXPECT_EQ(FormatPointTable(odd, 3),
+            "NUMERO DE PUNTOS\r\n3\r\nPUNTOS\r\n"
+            "-1.500000   0.100000\r\n"
+            "1234567.000000   -0.000000\r\n"
+            "0.666667   0.000000\r\n");
+}
+
+TEST(PointTableParse, WhatTheReaderTolerates) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<FPOINT> points;
+  };
+  const std::string long254(254, 'A');
+  const std::vector<Case> cases = {
+      {"written form",
+       "NUMERO DE PUNTOS\r\n2\r\nPUNTOS\r\n0.500000   0.250000\r\n1.000000   0.000000\r\n",
+       {{0.5f, 0.25f}, {1.0f, 0.0f}}},
+      {"bare LF", "NUMERO DE PUNTOS\n2\nPUNTOS\n0.5 0.25\n1 0\n", {{0.5f, 0.25f}, {1.0f, 0.0f}}},
+      {"no final line end", "N\n1\nP\n3 4", {{3, 4}}},
+      {"octal count", TableOf(8, "010"), Sequence(8)},
+      {"hex count", TableOf(16, "0x10"), Sequence(16)},
+      {"hex count, capital X", TableOf(16, "0X10"), Sequence(16)},
+      {"signed count", TableOf(2, "+2"), Sequence(2)},
+      {"zero count", "NUMERO DE PUNTOS\r\n0\r\nPUNTOS\r\n", {}},
+      {"count of -0", "N\n-0\nP\n", {}},
+      {"more lines than the count", TableOf(2, "1") + "garbage\n", Sequence(1)},
+      {"words after the count and the numbers",
+       "NUMERO DE PUNTOS\n2 puntos en total\nPUNTOS\n1 2 primer punto\n3\t4;otro\n",
+       {{1, 2}, {3, 4}}},
+      {"any text on lines 1 and 3", "cualquier cosa 99\n1\n12 34\n5 6\n", {{5, 6}}},
+      {"empty lines 1 and 3", "\n1\n\n5 6\n", {{5, 6}}},
+      {"x and y on separate lines", "N\n2\nP\n1\n2\n\n3\n   4\n", {{1, 2}, {3, 4}}},
+      {"exponents",
+       "N\n3\nP\n1e-3 2.5E+2\n-1.5e1 +2E0\n5. .5\n",
+       {{0.001f, 250.0f}, {-15.0f, 2.0f}, {5.0f, 0.5f}}},
+      {"tabs and blank lines",
+       "N\n\n\n\t 2\nP\n\n\t1.25\t-2\n\n\n  \t3 4\n",
+       {{1.25f, -2.0f}, {3, 4}}},
+      {"many decimals",
+       "N\n1\nP\n0.1234567890123 -7.000000000001\n",
+       {{0.1234567890123f, -7.000000000001f}}},
+      {"tiny values read as zero or subnormal", "N\n1\nP\n1e-50 -1e-45\n", {{0.0f, -1e-45f}}},
+      {"largest float",
+       "N\n1\nP\n340282346638528859811704183484516925440.000000 -3.4028234e38\n",
+       {{3.4028234e38f, -3.4028234e38f}}},
+      // A line is read 254 characters at a time: the rest of a longer first line is where the
+      // count is looked for.
+      {"first line of 254 characters", long254 + "\n1\nP\n1 2\n", {{1, 2}}},
+      {"longer first line", long254 + "2\nPUNTOS\n1 2\n3 4\n", {{1, 2}, {3, 4}}},
+      {"long words after a point",
+       "N\n2\nP\n1 2 " + std::string(240, 'w') + "\n3 4\n",
+       {{1, 2}, {3, 4}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectPoints(Parsed(c.text), c.points);
+  }
+}
+
+TEST(PointTableParse, RefusedTablesSayWhatAndWhere) {
+  struct Case {
+    std::string text;
+    const char* message;
+  };
+  const std::string prefix = "Tabla de puntos no válida, línea ";
+  const std::vector<Case> cases = {
+      {"", "1: falta el número de puntos."},
+      {"NUMERO DE PUNTOS\r\n", "2: falta el número de puntos."},
+      {"NUMERO DE PUNTOS\r\n\r\n\r\n", "4: falta el número de puntos."},
+      {"NUMERO DE PUNTOS\r\ndos\r\nPUNTOS\r\n", "2: el número de puntos no es un número entero."},
+      {"N\n- 2\nP\n1 2\n3 4\n", "2: el número de puntos no es un número entero."},
+      {"N\n-2\nP\n1 2\n3 4\n", "2: el número de puntos es negativo."},
+      {"N\n32769\nP\n", "2: el número de puntos supera el máximo de 32768."},
+      {"N\n0x8001\nP\n", "2: el número de puntos supera el máximo de 32768."},
+      {"N\n99999999999999999999999999\nP\n", "2: el número de puntos supera el máximo de 32768."},
+      {"N\n32768\nP\n", "4: el fichero termina tras 0 de los 32768 puntos anunciados."},
+      {"N\n3\nP\n1 2\n3 4\n", "6: el fichero termina tras 2 de los 3 puntos anunciados."},
+      {"N\n2\nP\n1 2\n3", "5: el fichero termina tras 1 de los 2 puntos anunciados."},
+      {"N\n2\nP\n1 2\n3 x\n", "5: la coordenada y del punto 1 no es un número."},
+      {"N\n1\nP\n\n\nuno 2\n", "6: la coordenada x del punto 0 no es un número."},
+      {"N\n1\nP\n1,5 2\n", "4: la coordenada y del punto 0 no es un número."},
+      {"N\n1\nP\ninf 2\n", "4: la coordenada x del punto 0 no es un número."},
+      {"N\n1\nP\n1 nan\n", "4: la coordenada y del punto 0 no es un número."},
+      {"N\n1\nP\n1e39 2\n", "4: la coordenada x del punto 0 no es un número finito."},
+      {"N\n1\nP\n1 -3.5e38\n", "4: la coordenada y del punto 0 no es un número finito."},
+      {"N\n1\nP\n1 1" + std::string(400, '0') + "\n",
+       "4: la coordenada y del punto 0 no es un número finito."},
+      // A header over two lines: line 3 of the table is then the second header word.
+      {"NUMERO DE\nPUNTOS\n1\nPUNTOS\n1 2\n", "2: el número de puntos no es un número entero."},
+      // Words of more than 254 characters after a point: their rest is read as the next number.
+      {"N\n2\nP\n1 2 " + std::string(300, 'w') + "\n3 4\n",
+       "4: la coordenada x del punto 1 no es un número."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    EXPECT_EQ(Refusal(c.text), prefix + c.message);
+  }
+}
+
+class PointTableFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_dir = fs::temp_directory_path() /
+            ("quelvo_table_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(m_dir);
+  }
+  void TearDown() override { fs::remove_all(m_dir); }
+  fs::path File(const std::string& name) const { return m_dir / name; }
+
+  void Set(const std::vector<FPOINT>& points) {
+    doc.OnClearPoints();
+    for (const FPOINT& p : points) doc.AddPoint(p.x, p.y);
+  }
+  bool Export(const fs::path& path) {
+    fake.files.m_path = path.string();
+    const size_t before = fake.messages.m_messages.size();
+    doc.OnExportPoints();
+    return fake.messages.m_messages.size() == before;
+  }
+  bool Import(const fs::path& path) {
+    fake.files.m_path = path.string();
+    const size_t before = fake.messages.m_messages.size();
+    doc.OnImportPoints();
+    return fake.messages.m_messages.size() == before;
+  }
+  std::string LastMessage() const {
+    return fake.messages.m_messages.empty() ? "" : fake.messages.m_messages.back().text;
+  }
+
+  CFakeServices fake;
+  CQuelvoDoc doc;
+  fs::path m_dir;
+};
+
+TEST_F(PointTableFileTest, ExportWritesTheTableAndChangesNothing) {
+  Set({{0.5f, 0.25f}, {1.0f, 0.0f}, {0.0f, 1.0f}});
+  doc.OnSolveMst();
+  const std::string before = DocumentJson(doc);
+  const long updates = doc.UpdateCount();
+  ASSERT_TRUE(Export(File("tabla.txt")));
+  EXPECT_EQ(Bytes(File("tabla.txt")),
+            "NUMERO DE PUNTOS\r\n3\r\nPUNTOS\r\n0.500000   0.250000\r\n1.000000   0.000000\r\n"
+            "0.000000   1.000000\r\n");
+  EXPECT_EQ(DocumentJson(doc), before);
+  EXPECT_EQ(doc.UpdateCount(), updates);
+
+  ASSERT_EQ(fake.files.m_requests.size(), 1u);
+  const FileDialogRequest& request = fake.files.m_requests[0];
+  EXPECT_FALSE(request.open);
+  EXPECT_TRUE(request.promptOverwrite);
+  EXPECT_EQ(request.defaultExtension, "txt");
+  ASSERT_EQ(request.filters.size(), 2u);
+  EXPECT_EQ(request.filters[0].description, "Ficheros txt (*.txt)");
+  EXPECT_EQ(request.filters[0].pattern, "*.txt");
+  EXPECT_EQ(request.filters[1].description, "Todos los ficheros (*.*)");
+  EXPECT_EQ(request.filters[1].pattern, "*.*");
+
+  // Over an existing, longer file: it is emptied first.
+  Set({{2.0f, 3.0f}});
+  ASSERT_TRUE(Export(File("tabla.txt")));
+  EXPECT_EQ(Bytes(File("tabla.txt")), "NUMERO DE PUNTOS\r\n1\r\nPUNTOS\r\n2.000000   3.000000\r\n");
+}
+
+TEST_F(PointTableFileTest, EmptySetRoundTrip) {
+  ASSERT_TRUE(Export(File("vacia.txt")));
+  EXPECT_EQ(Bytes(File("vacia.txt")), "NUMERO DE PUNTOS\r\n0\r\nPUNTOS\r\n");
+  Set({{0.5f, 0.5f}});
+  ASSERT_TRUE(Import(File("vacia.txt")));
+  EXPECT_EQ(doc.m_nPoints, 0);
+  EXPECT_FALSE(doc.m_pPoints);
+  EXPECT_EQ(doc.m_fWidth, 0.0f);
+  EXPECT_EQ(doc.m_fHeight, 0.0f);
+  EXPECT_EQ(fake.files.m_requests.back().open, true);
+  EXPECT_EQ(fake.files.m_requests.back().defaultExtension, "txt");
+}
+
+TEST_F(PointTableFileTest, ImportReplacesTheSetAndSizesTheField) {
+  Set({{0.1f, 0.1f}, {0.9f, 0.2f}, {0.5f, 0.8f}});
+  doc.OnSolveMst();
+  doc.m_pContour = std::unique_ptr<std::int16_t[]>(new std::int16_t[4]{0, 1, 2, 0});
+  doc.m_nContour = 3;
+  doc.m_nMaxIterations = 9;
+  WriteBytes(File("t.txt"), "N\n3\nP\n-5 -1\n2.5 0.25\n1 -7\n");
+  const long updates = doc.UpdateCount();
+  ASSERT_TRUE(Import(File("t.txt"))) << LastMessage();
+  EXPECT_EQ(doc.UpdateCount(), updates + 1);
+  ASSERT_EQ(doc.m_nPoints, 3);
+  ExpectPoints({doc.m_pPoints.get(), doc.m_pPoints.get() + 3}, {{-5, -1}, {2.5f, 0.25f}, {1, -7}});
+  EXPECT_EQ(doc.m_fWidth, 2.5f);
+  EXPECT_EQ(doc.m_fHeight, 0.25f);
+  EXPECT_FALSE(doc.m_pMstAdj);
+  EXPECT_EQ(doc.m_fMstLength, 0.0f);
+  EXPECT_FALSE(doc.m_pContour);
+  EXPECT_EQ(doc.m_nMaxIterations, 9);
+
+  // Coordinates all 0 or negative leave the field at 0 by 0.
+  WriteBytes(File("neg.txt"), "N\n2\nP\n-1 -2\n0 -0.5\n");
+  ASSERT_TRUE(Import(File("neg.txt")));
+  EXPECT_EQ(doc.m_fWidth, 0.0f);
+  EXPECT_EQ(doc.m_fHeight, 0.0f);
+}
+
+TEST_F(PointTableFileTest, RoundTripsReadBackWhatWasWritten) {
+  fw::SetFixedSeed(99u);
+  fake.dialogs.Push({IDOK, {{1000, "200"}, {1001, "2"}, {1002, "0.5"}}});
+  doc.OnGeneratePoints();
+  ASSERT_EQ(doc.m_nPoints, 200);
+  const std::vector<FPOINT> generated(doc.m_pPoints.get(), doc.m_pPoints.get() + 200);
+  ASSERT_TRUE(Export(File("a.txt")));
+  ASSERT_TRUE(Import(File("a.txt")));
+  ASSERT_EQ(doc.m_nPoints, 200);
+  float maxX = 0.0f;
+  float maxY = 0.0f;
+  for (int i = 0; i < 200; ++i) {
+    EXPECT_NEAR(doc.m_pPoints[i].x, generated[i].x, 1e-6);
+    EXPECT_NEAR(doc.m_pPoints[i].y, generated[i].y, 1e-6);
+    maxX = std::max(maxX, doc.m_pPoints[i].x);
+    maxY = std::max(maxY, doc.m_pPoints[i].y);
+  }
+  // The field becomes the largest coordinates, not the size the set was generated with.
+  EXPECT_EQ(doc.m_fWidth, maxX);
+  EXPECT_EQ(doc.m_fHeight, maxY);
+  EXPECT_LT(doc.m_fWidth, 2.0f);
+  // Once rounded to the file's decimals the set is stable: a second pass writes the same bytes.
+  ASSERT_TRUE(Export(File("b.txt")));
+  ASSERT_TRUE(Import(File("b.txt")));
+  ASSERT_TRUE(Export(File("c.txt")));
+  EXPECT_EQ(Bytes(File("b.txt")), Bytes(File("c.txt")));
+
+  // Whatever finite coordinates a set holds, its table reads back.
+  const float big = std::numeric_limits<float>::max();
+  const float tiny = std::numeric_limits<float>::denorm_min();
+  Set({{big, -big}, {-0.0f, tiny}, {-1e-7f, 123456789.0f}, {0.1f, -2.5e-6f}});
+  ASSERT_TRUE(Export(File("d.txt")));
+  ASSERT_TRUE(Import(File("d.txt"))) << LastMessage();
+  ExpectPoints({doc.m_pPoints.get(), doc.m_pPoints.get() + 4},
+               {{big, -big}, {-0.0f, 0.0f}, {-0.0f, 123456792.0f}, {0.1f, -2.0e-6f}});
+}
+
+TEST_F(PointTableFileTest, RefusedTableLeavesTheDocumentAsItWas) {
+  Set({{0.1f, 0.1f}, {0.9f, 0.2f}, {0.5f, 0.8f}});
+  doc.OnSolveMst();
+  doc.m_pContour = std::unique_ptr<std::int16_t[]>(new std::int16_t[4]{0, 1, 2, 0});
+  doc.m_nContour = 3;
+  doc.m_fWidth = 2.0f;
+  const std::string before = DocumentJson(doc);
+  const FPOINT* block = doc.m_pPoints.get();
+  const long updates = doc.UpdateCount();
+  const std::vector<std::string> tables = {
+      "",
+      "NUMERO DE PUNTOS\r\n",
+      "N\nmuchos\nP\n1 2\n",
+      "N\n-1\nP\n1 2\n",
+      "N\n40000\nP\n1 2\n",
+      "N\n2147483647\nP\n1 2\n",
+      "N\n3\nP\n1 2\n3 4\n",
+      "N\n2\nP\n1 2\n3 abc\n",
+      "N\n2\nP\n1 2\n3 1e40\n",
+  };
+  for (const std::string& table : tables) {
+    SCOPED_TRACE(table);
+    WriteBytes(File("mala.txt"), table);
+    EXPECT_FALSE(Import(File("mala.txt")));
+    EXPECT_EQ(fake.messages.m_messages.back().caption, "error");
+    EXPECT_EQ(fake.messages.m_messages.back().text, std::get<std::string>(ParsePointTable(table)));
+    EXPECT_EQ(DocumentJson(doc), before);
+    EXPECT_EQ(doc.m_pPoints.get(), block);
+    EXPECT_TRUE(doc.m_pContour);
+    EXPECT_EQ(doc.UpdateCount(), updates);
+  }
+  EXPECT_EQ(fake.messages.m_messages.size(), tables.size());
+}
+
+TEST_F(PointTableFileTest, OpenFailuresAndCancel) {
+  Set({{0.1f, 0.1f}, {0.9f, 0.2f}});
+  const std::string before = DocumentJson(doc);
+
+  EXPECT_FALSE(Import(File("no-existe.txt")));
+  EXPECT_EQ(LastMessage(), "No se pudo abrir el fichero para importar");
+  EXPECT_FALSE(Import(m_dir));  // a folder opens but does not read
+  EXPECT_EQ(LastMessage(), "No se pudo abrir el fichero para importar");
+  EXPECT_FALSE(Export(File("no-existe") / "t.txt"));
+  EXPECT_EQ(LastMessage(), "No se pudo abrir el fichero para exportar");
+  for (const auto& m : fake.messages.m_messages) EXPECT_EQ(m.caption, "error");
+  if (fs::exists("/dev/full")) {
+    EXPECT_FALSE(Export("/dev/full"));
+    EXPECT_EQ(LastMessage(), "No se pudo escribir el fichero exportado");
+  }
+
+  const size_t shown = fake.messages.m_messages.size();
+  fake.files.m_path.reset();
+  doc.OnImportPoints();
+  doc.OnExportPoints();
+  EXPECT_EQ(fake.messages.m_messages.size(), shown);
+  EXPECT_EQ(DocumentJson(doc), before);
+}
+
+TEST_F(PointTableFileTest, ExportRefusesACoordinateThatIsNotFinite) {
+  Set({{0.5f, 0.5f}, {1.0f, 0.0f}});
+  WriteBytes(File("t.txt"), "antes");
+  doc.MovePoint(1, std::numeric_limits<float>::infinity(), 0.0f);
+  EXPECT_FALSE(Export(File("t.txt")));
+  EXPECT_EQ(LastMessage(),
+            "No se puede exportar: el punto 1 tiene una coordenada que no es un número finito.");
+  EXPECT_EQ(Bytes(File("t.txt")), "antes");
+}
+
+TEST_F(PointTableFileTest, CommandLineSteps) {
+  const std::string table = File("cli.txt").string();
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(RunCli({"--seed", "5", "generate", "4", "2", "1", "export", table, "clear", "import",
+                    table, "json"},
+                   out, err),
+            0)
+      << err.str();
+  EXPECT_EQ(err.str(), "");
+  EXPECT_NE(out.str().find("\"points\":[["), std::string::npos);
+  EXPECT_EQ(Bytes(table).substr(0, 29), "NUMERO DE PUNTOS\r\n4\r\nPUNTOS\r\n");
+
+  WriteBytes(table, "N\n2\nP\n1 2\n");
+  out.str("");
+  err.str("");
+  EXPECT_EQ(RunCli({"add", "0.5", "0.5", "import", table, "json"}, out, err), 1);
+  EXPECT_EQ(err.str(),
+            "error: Tabla de puntos no válida, línea 5: el fichero termina tras 1 de los 2 "
+            "puntos anunciados.\n");
+  EXPECT_NE(out.str().find("\"points\":[[0.5,0.5]]"), std::string::npos) << out.str();
+}
+
+}  // namespace
