@@ -1,7 +1,156 @@
-#include "model/QuelvoDoc.h"
+#include "solvers/RandomSteiner.h"
 
-void CQuelvoDoc::OnSolveRandomSteiner() {}
-void CQuelvoDoc::ScatterCandidates() {}
-void CQuelvoDoc::BuildCombinedEdges() {}
-void CQuelvoDoc::BuildSteinerAdjacency() {}
-void CQuelvoDoc::KeepDegree3Candidates() {}
+#include <cmath>
+#include <memory>
+#include <new>
+
+#include "app/framework/Services.h"
+#include "model/Dialogs.h"
+#include "model/QuelvoDoc.h"
+#include "solvers/EdgeTable.h"
+#include "solvers/Mst.h"
+
+namespace {
+
+// Releases and reallocates the working tables of one Kruskal pass over `nodes` nodes.
+void AllocatePassTables(CQuelvoDoc& doc, int nodes) {
+  doc.FreeSteinerAdjacency();
+  doc.FreeDegrees();
+  doc.FreeLabels();
+  doc.FreeEdgeLengths();
+  doc.FreeEdgeKeys();
+  const int edges = EdgeCount(nodes);
+  doc.m_pSteinerAdj =
+      std::make_unique_for_overwrite<std::int16_t[]>(4 * static_cast<size_t>(nodes));
+  doc.m_pDegree = std::make_unique_for_overwrite<std::int8_t[]>(nodes);
+  doc.m_pLabel = std::make_unique_for_overwrite<std::int16_t[]>(nodes);
+  doc.m_pEdgeLength = std::make_unique_for_overwrite<float[]>(edges);
+  doc.m_pEdgeKey = std::make_unique_for_overwrite<std::uint32_t[]>(edges);
+}
+
+// The network over the original points and the current candidates: the table of all pairs,
+// its order, then the Kruskal pass. Kept as one step so a faster equivalent can stand in for it.
+void SolveCombinedNetwork(CQuelvoDoc& doc) {
+  const int edges = EdgeCount(doc.m_nPoints + doc.m_nSteinerPoints);
+  doc.BuildCombinedEdges();
+  doc.SortEdges(edges);
+  doc.BuildSteinerAdjacency();
+}
+
+// Everything the search builds; what a failed search must not leave behind.
+void ReleaseSearch(CQuelvoDoc& doc) {
+  doc.FreeSteinerPoints();
+  doc.FreeSteinerAdjacency();
+  doc.FreeDegrees();
+  doc.FreeLabels();
+  doc.FreeEdgeLengths();
+  doc.FreeEdgeKeys();
+}
+
+}  // namespace
+
+void CQuelvoDoc::OnSolveRandomSteiner() {
+  CRandomSteinerDlg dlg;
+  dlg.m_nIterationCount = m_nIterations;
+  dlg.m_nCandidateCount = m_nSteinerPoints;
+  if (dlg.DoModal() != IDOK) return;
+  // Node indices are 16-bit: refuse before anything changes.
+  if (m_nPoints + dlg.m_nCandidateCount > kMaxNodes) {
+    fw::AfxMessageBox(kMsgTooManyNodesForRandomSteiner, fw::kCaptionError);
+    return;
+  }
+  m_nIterations = dlg.m_nIterationCount;
+  const int iterations = m_nIterations;
+  const std::uint32_t start = fw::timeGetTime();
+  FreeSteinerPoints();
+  m_nSteinerPoints = dlg.m_nCandidateCount;
+  try {
+    fw::SeedRandomFromClock();
+    m_pSteinerPoints = std::make_unique_for_overwrite<FPOINT[]>(m_nSteinerPoints);
+    m_nKept = 0;
+    AllocatePassTables(*this, m_nPoints + m_nSteinerPoints);
+    for (int it = 0; it < iterations; ++it) {
+      ScatterCandidates();
+      SolveCombinedNetwork(*this);
+      KeepDegree3Candidates();
+      if (m_nKept == m_nSteinerPoints) break;
+    }
+    // The final pass keeps every kept candidate, whatever its degree turns out to be.
+    m_nSteinerPoints = m_nKept;
+    AllocatePassTables(*this, m_nPoints + m_nSteinerPoints);
+    SolveCombinedNetwork(*this);
+  } catch (const std::bad_alloc&) {
+    ReleaseSearch(*this);
+    fw::ReportOutOfMemory();
+    UpdateAllViews(nullptr);
+    return;
+  }
+  m_dwCalcTime = fw::timeGetTime() - start;
+  FreeDegrees();
+  FreeLabels();
+  FreeEdgeLengths();
+  FreeEdgeKeys();
+  UpdateAllViews(nullptr);
+}
+
+void CQuelvoDoc::ScatterCandidates() {
+  for (int m = m_nKept; m < m_nSteinerPoints; ++m) {
+    const int rx = fw::Random();
+    m_pSteinerPoints[m].x =
+        static_cast<float>(static_cast<double>(rx) * m_fWidth * kCandidateScale);
+    const int ry = fw::Random();
+    m_pSteinerPoints[m].y =
+        static_cast<float>(static_cast<double>(ry) * m_fHeight * kCandidateScale);
+  }
+}
+
+void CQuelvoDoc::BuildCombinedEdges() {
+  const int nodes = m_nPoints + m_nSteinerPoints;
+  int e = 0;
+  for (int j = 0; j < nodes; ++j) {
+    const FPOINT& a = NodePosition(j);
+    for (int k = j + 1; k < nodes; ++k) {
+      m_pEdgeLength[e] = static_cast<float>(SquaredDistance(a, NodePosition(k)));
+      m_pEdgeKey[e] = PackEdgeKey(j, k);
+      ++e;
+    }
+  }
+}
+
+// Kruskal pass over the sorted table. As in the MST, an entry whose end already holds four
+// neighbours is skipped before it is offered to the labels, so no slot outside a node's own four
+// is written and the labels never record a join that has no edge.
+void CQuelvoDoc::BuildSteinerAdjacency() {
+  const int nodes = m_nPoints + m_nSteinerPoints;
+  const int edges = EdgeCount(nodes);
+  m_nNextLabel = 1;
+  for (int s = 0; s < 4 * nodes; ++s) m_pSteinerAdj[s] = kNoNode;
+  for (int i = 0; i < nodes; ++i) {
+    m_pLabel[i] = 0;
+    m_pDegree[i] = 0;
+  }
+  m_fSteinerLength = 0.0f;
+
+  for (int e = 0; e < edges; ++e) {
+    const int j = KeyFirst(m_pEdgeKey[e]);
+    const int k = KeySecond(m_pEdgeKey[e]);
+    if (m_pDegree[j] >= kMaxSlots || m_pDegree[k] >= kMaxSlots) continue;
+    if (JoinComponents(j, k, nodes) == 1) {
+      m_pSteinerAdj[4 * j + m_pDegree[j]] = static_cast<std::int16_t>(k);
+      m_pSteinerAdj[4 * k + m_pDegree[k]] = static_cast<std::int16_t>(j);
+      ++m_pDegree[j];
+      ++m_pDegree[k];
+      m_fSteinerLength = static_cast<float>(static_cast<double>(m_fSteinerLength) +
+                                            std::sqrt(static_cast<double>(m_pEdgeLength[e])));
+    }
+  }
+}
+
+// Moves the candidates with exactly three edges to the front, in order; the slots behind
+// m_nKept keep stale positions until the next scatter.
+void CQuelvoDoc::KeepDegree3Candidates() {
+  m_nKept = 0;
+  for (int m = 0; m < m_nSteinerPoints; ++m) {
+    if (m_pDegree[m_nPoints + m] == 3) m_pSteinerPoints[m_nKept++] = m_pSteinerPoints[m];
+  }
+}
