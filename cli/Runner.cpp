@@ -1,5 +1,6 @@
 #include "cli/Runner.h"
 
+#include <new>
 #include <ostream>
 
 #include "app/framework/CommandIds.h"
@@ -53,6 +54,67 @@ struct ServiceScope {
   }
 };
 
+// Applies one step as the menu command would. Returns false when the step failed without a
+// message box (the message is already on `err`).
+bool RunStep(const CliStep& step, CQuelvoDoc& doc, const CCommandRouter& router,
+             CScriptedDialogHost& dialogs, NamedFileDialog& files, std::ostream& out,
+             std::ostream& err) {
+  const auto& a = step.args;
+  if (step.name == "add") {
+    doc.AddPoint(*ParseFloatArgument(a[0]), *ParseFloatArgument(a[1]));
+  } else if (step.name == "mst") {
+    router.Execute(ID_SOLVE_MST);
+  } else if (step.name == "stats") {
+    for (const StatLine& line : StatisticsLines(doc, 0, 0, 0)) out << line.text << '\n';
+  } else if (step.name == "json") {
+    out << DocumentJson(doc) << '\n';
+  } else if (step.name == "generate") {
+    dialogs.Push(
+        {IDOK, {{IDC_POINT_COUNT, a[0]}, {IDC_FIELD_WIDTH, a[1]}, {IDC_FIELD_HEIGHT, a[2]}}});
+    router.Execute(ID_GENERATE_POINTS);
+  } else if (step.name == "clear") {
+    router.Execute(ID_CLEAR_POINTS);
+  } else if (step.name == "move") {
+    const int index = *ParseIntArgument(a[0]);
+    if (index < 0 || index >= doc.m_nPoints) {
+      err << "quelvo-cli: move: no hay ningún punto " << index << '\n';
+      return false;
+    }
+    // Each step is a drag of its own: a press, then one movement.
+    doc.BeginPointDrag();
+    doc.MovePoint(index, *ParseFloatArgument(a[1]), *ParseFloatArgument(a[2]));
+  } else if (step.name == "import") {
+    files.m_path = a[0];
+    router.Execute(ID_IMPORT_POINTS);
+  } else if (step.name == "export") {
+    files.m_path = a[0];
+    router.Execute(ID_EXPORT_POINTS);
+  } else if (step.name == "random") {
+    dialogs.Push({IDOK, {{IDC_ITERATIONS, a[0]}, {IDC_CANDIDATES, a[1]}}});
+    router.Execute(ID_SOLVE_RANDOM_STEINER);
+  } else if (step.name == "a1") {
+    dialogs.Push({IDOK, {{IDC_ITERATIONS, a[0]}, {IDC_APPROX_FACTOR, a[1]}}});
+    router.Execute(ID_SOLVE_STEINER_A1);
+  } else if (step.name == "contour") {
+    router.Execute(ID_SOLVE_CONTOUR);
+  } else if (step.name == "render") {
+    int w = 0;
+    int h = 0;
+    ParseSize(a[1], w, h);
+    std::string renderError;
+    if (!RenderToFile(doc, a[0], w, h, renderError)) {
+      err << "quelvo-cli: render: " << renderError << '\n';
+      return false;
+    }
+  } else if (step.name == "help") {
+    out << "quelvo-cli [--seed N] [--frozen-clock] PASO...\n"
+           "pasos: add X Y | mst | stats | json | generate N W H | clear | move I DX DY |\n"
+           "       import FICHERO | export FICHERO | random R S | a1 MAXIT K | contour |\n"
+           "       render FICHERO WxH\n";
+  }
+  return true;
+}
+
 }  // namespace
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -80,61 +142,12 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   bool failed = false;
 
   for (const CliStep& step : program->steps) {
-    const auto& a = step.args;
     dialogs.Clear();
     files.m_path.reset();
-    if (step.name == "add") {
-      doc.AddPoint(*ParseFloatArgument(a[0]), *ParseFloatArgument(a[1]));
-    } else if (step.name == "mst") {
-      router.Execute(ID_SOLVE_MST);
-    } else if (step.name == "stats") {
-      for (const StatLine& line : StatisticsLines(doc, 0, 0, 0)) out << line.text << '\n';
-    } else if (step.name == "json") {
-      out << DocumentJson(doc) << '\n';
-    } else if (step.name == "generate") {
-      dialogs.Push(
-          {IDOK, {{IDC_POINT_COUNT, a[0]}, {IDC_FIELD_WIDTH, a[1]}, {IDC_FIELD_HEIGHT, a[2]}}});
-      router.Execute(ID_GENERATE_POINTS);
-    } else if (step.name == "clear") {
-      router.Execute(ID_CLEAR_POINTS);
-    } else if (step.name == "move") {
-      const int index = *ParseIntArgument(a[0]);
-      if (index < 0 || index >= doc.m_nPoints) {
-        err << "quelvo-cli: move: no hay ningún punto " << index << '\n';
-        failed = true;
-      } else {
-        // Each step is a drag of its own: a press, then one movement.
-        doc.BeginPointDrag();
-        doc.MovePoint(index, *ParseFloatArgument(a[1]), *ParseFloatArgument(a[2]));
-      }
-    } else if (step.name == "import") {
-      files.m_path = a[0];
-      router.Execute(ID_IMPORT_POINTS);
-    } else if (step.name == "export") {
-      files.m_path = a[0];
-      router.Execute(ID_EXPORT_POINTS);
-    } else if (step.name == "random") {
-      dialogs.Push({IDOK, {{IDC_ITERATIONS, a[0]}, {IDC_CANDIDATES, a[1]}}});
-      router.Execute(ID_SOLVE_RANDOM_STEINER);
-    } else if (step.name == "a1") {
-      dialogs.Push({IDOK, {{IDC_ITERATIONS, a[0]}, {IDC_APPROX_FACTOR, a[1]}}});
-      router.Execute(ID_SOLVE_STEINER_A1);
-    } else if (step.name == "contour") {
-      router.Execute(ID_SOLVE_CONTOUR);
-    } else if (step.name == "render") {
-      int w = 0;
-      int h = 0;
-      ParseSize(a[1], w, h);
-      std::string renderError;
-      if (!RenderToFile(doc, a[0], w, h, renderError)) {
-        err << "quelvo-cli: render: " << renderError << '\n';
-        failed = true;
-      }
-    } else if (step.name == "help") {
-      out << "quelvo-cli [--seed N] [--frozen-clock] PASO...\n"
-             "pasos: add X Y | mst | stats | json | generate N W H | clear | move I DX DY |\n"
-             "       import FICHERO | export FICHERO | random R S | a1 MAXIT K | contour |\n"
-             "       render FICHERO WxH\n";
+    try {
+      if (!RunStep(step, doc, router, dialogs, files, out, err)) failed = true;
+    } catch (const std::bad_alloc&) {
+      fw::ReportOutOfMemory();
     }
   }
   out.flush();

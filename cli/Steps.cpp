@@ -1,6 +1,7 @@
 #include "cli/Steps.h"
 
 #include <array>
+#include <charconv>
 
 #include "app/framework/FieldText.h"
 
@@ -20,13 +21,13 @@ const std::array<StepSpec, 14>& StepTable() {
       {"mst", {}},
       {"stats", {}},
       {"json", {}},
-      {"generate", {K::kText, K::kText, K::kText}},
+      {"generate", {K::kInt, K::kFloat, K::kFloat}},
       {"clear", {}},
       {"move", {K::kInt, K::kFloat, K::kFloat}},
       {"import", {K::kText}},
       {"export", {K::kText}},
-      {"random", {K::kText, K::kText}},
-      {"a1", {K::kText, K::kText}},
+      {"random", {K::kInt, K::kInt}},
+      {"a1", {K::kInt, K::kFloat}},
       {"contour", {}},
       {"render", {K::kText, K::kSize}},
       {"help", {}},
@@ -51,6 +52,14 @@ std::optional<float> ParseFloatArgument(const std::string& text) {
   return fw::ParseNumberField(text);
 }
 
+std::optional<std::uint32_t> ParseSeed(const std::string& text) {
+  std::uint32_t seed = 0;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, seed);
+  if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
+  return seed;
+}
+
 bool ParseSize(const std::string& text, int& width, int& height) {
   const size_t x = text.find('x');
   if (x == std::string::npos) return false;
@@ -72,12 +81,12 @@ std::optional<CliProgram> ParseCommandLine(const std::vector<std::string>& args,
         error = "--seed necesita un número";
         return std::nullopt;
       }
-      auto seed = fw::ParseIntegerField(args[i + 1]);
-      if (!seed || *seed < 0) {
+      auto seed = ParseSeed(args[i + 1]);
+      if (!seed) {
         error = "semilla no válida: " + args[i + 1];
         return std::nullopt;
       }
-      program.seed = static_cast<std::uint32_t>(*seed);
+      program.seed = *seed;
       i += 2;
     } else if (args[i] == "--frozen-clock") {
       program.frozenClock = true;

@@ -3,7 +3,10 @@
 #include <algorithm>
 
 CDocument::~CDocument() {
-  for (CView* view : m_views) view->AttachDocument(nullptr);
+  // Detaching a view removes it from the list, so walk a copy.
+  const std::vector<CView*> views = std::move(m_views);
+  m_views.clear();
+  for (CView* view : views) view->AttachDocument(nullptr);
 }
 
 void CDocument::AddView(CView* view) {

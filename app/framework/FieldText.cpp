@@ -1,9 +1,7 @@
 #include "app/framework/FieldText.h"
 
-#include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace fw {
@@ -51,43 +49,63 @@ std::optional<float> ParseNumberField(std::string_view text) {
     negative = s.front() == '-';
     s.remove_prefix(1);
   }
-  // Check the shape ourselves: from_chars would also take "inf", "nan" and hex forms.
+  // Check the shape first: from_chars would also take "inf", "nan" and a bare "1e".
+  // Meanwhile find the decimal exponent of the leading significant digit (the value lies in
+  // [10^(e-1), 10^e)), which tells an overflow from an underflow.
   size_t i = 0;
   size_t digits = 0;
-  while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
+  long long leading = 0;  // position of the leading significant digit relative to the point
+  bool significant = false;
+  while (i < s.size() && IsDigit(s[i])) {
+    if (significant) {
+      ++leading;
+    } else if (s[i] != '0') {
+      significant = true;
+      leading = 1;
+    }
+    ++i, ++digits;
+  }
   if (i < s.size() && s[i] == '.') {
     ++i;
-    while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
+    while (i < s.size() && IsDigit(s[i])) {
+      if (!significant) {
+        if (s[i] != '0')
+          significant = true;
+        else
+          --leading;
+      }
+      ++i, ++digits;
+    }
   }
   if (digits == 0) return std::nullopt;
+  long long exponent = 0;
   if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
     size_t j = i + 1;
-    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+    bool negativeExponent = false;
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) negativeExponent = s[j++] == '-';
     size_t expDigits = 0;
-    while (j < s.size() && IsDigit(s[j])) ++j, ++expDigits;
+    while (j < s.size() && IsDigit(s[j])) {
+      if (exponent < 1000000) exponent = exponent * 10 + (s[j] - '0');
+      ++j, ++expDigits;
+    }
     if (expDigits == 0) return std::nullopt;
+    if (negativeExponent) exponent = -exponent;
     i = j;
   }
   if (i != s.size()) return std::nullopt;
 
-  double value = 0.0;
+  // One rounding, straight to the nearest float.
+  float value = 0.0f;
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
   if (end != s.data() + s.size()) return std::nullopt;
   if (ec == std::errc::result_out_of_range) {
-    // Below the smallest double the value is zero for a float too; above the largest it is no
-    // number a float can hold.
-    size_t e = s.find_first_of("eE");
-    bool tiny = e != std::string_view::npos && e + 1 < s.size() && s[e + 1] == '-';
-    if (!tiny) return std::nullopt;
-    value = 0.0;
+    // Too large for a float: no number a field can hold. Too small: it reads as zero.
+    if (leading + exponent > 0) return std::nullopt;
+    value = 0.0f;
   } else if (ec != std::errc()) {
     return std::nullopt;
   }
-  if (negative) value = -value;
-  if (!(std::fabs(value) <= static_cast<double>(std::numeric_limits<float>::max()))) {
-    return std::nullopt;
-  }
-  return static_cast<float>(value);
+  return negative ? -value : value;
 }
 
 std::string FormatIntegerField(int value) {
@@ -100,10 +118,6 @@ std::string FormatNumberField(float value) {
                                          std::chars_format::general, 6);
   return std::string(buf, r.ptr);
 }
-
-}  // namespace fw
-
-namespace fw {
 
 std::string FormatFixed(double value, int decimals) {
   if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
