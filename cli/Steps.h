@@ -17,10 +17,11 @@ struct CliProgram {
   std::vector<CliStep> steps;
 };
 
-// Parses `quelvo-cli [--seed N] [--frozen-clock] STEP...`. Every integer and number argument
-// must read as the dialogs' fields read it; the steps keep the texts as typed, so the values a
-// dialog takes (generate, random, a1) reach it unchanged and it checks their ranges itself.
-// On failure returns nothing and sets `error`.
+// Parses `quelvo-cli [--seed N] [--frozen-clock] STEP...`. The values a dialog takes
+// (generate, random, a1) are kept as typed, for the dialog's own field exchange to read and
+// check when the step runs, as a user's typing would be; every other integer and number
+// argument must read here as the dialogs' fields read them. On failure returns nothing and
+// sets `error`.
 std::optional<CliProgram> ParseCommandLine(const std::vector<std::string>& args,
                                            std::string& error);
 

@@ -134,16 +134,6 @@ TEST(Cli, ExitStatuses) {
        2,
        "quelvo-cli: argumento no válido para el paso add: inf",
        ""},
-      {"dialog count that is no integer",
-       {"generate", "1.5", "1", "1"},
-       2,
-       "quelvo-cli: argumento no válido para el paso generate: 1.5",
-       ""},
-      {"dialog factor that is no number",
-       {"a1", "3", "k"},
-       2,
-       "quelvo-cli: argumento no válido para el paso a1: k",
-       ""},
       {"negative seed", {"--seed", "-1", "stats"}, 2, "quelvo-cli: semilla no válida: -1", ""},
       {"seed past 32 bits",
        {"--seed", "4294967296"},
@@ -158,6 +148,11 @@ TEST(Cli, ExitStatuses) {
        1,
        "quelvo: Introduzca un número entero entre 1 y 10000.\n",
        "Longitud total MST= 0.000000  Tiempo calculo= 0.000000\nPuntos originales= 1\n"},
+      {"dialog count that is no integer",
+       {"generate", "1.5", "1", "1", "stats"},
+       1,
+       "quelvo: Introduzca un número entero.\n",
+       "Longitud total MST= 0.000000  Tiempo calculo= 0.000000\nPuntos originales= 0\n"},
       {"move without such a point",
        {"move", "0", "1", "1"},
        1,
@@ -176,14 +171,14 @@ TEST(Cli, ExitStatuses) {
   }
 }
 
-TEST(Cli, ArgumentsKeepTheirTextForTheDialog) {
+TEST(Cli, DialogArgumentsKeepTheirText) {
   std::string error;
   auto program =
-      ParseCommandLine({"--seed", "7", "generate", " 12 ", "2.", ".5", "a1", "-3", "1e0"}, error);
+      ParseCommandLine({"--seed", "7", "generate", " 12 ", "x", ".5", "a1", "-3", "1e0"}, error);
   ASSERT_TRUE(program) << error;
   EXPECT_EQ(program->seed, 7u);
   ASSERT_EQ(program->steps.size(), 2u);
-  EXPECT_EQ(program->steps[0].args, (std::vector<std::string>{" 12 ", "2.", ".5"}));
+  EXPECT_EQ(program->steps[0].args, (std::vector<std::string>{" 12 ", "x", ".5"}));
   EXPECT_EQ(program->steps[1].args, (std::vector<std::string>{"-3", "1e0"}));
 }
 
