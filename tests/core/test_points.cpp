@@ -312,6 +312,94 @@ TEST_F(PointsTest, ClickReleasesASteinerNetworkWithoutMst) {
   EXPECT_FALSE(doc.m_pDegree);
   EXPECT_EQ(doc.m_nSteinerPoints, 0);
   EXPECT_EQ(doc.m_fSteinerLength, 0.0f);
+  ASSERT_EQ(fake.messages.m_messages.size(), 1u);
+  EXPECT_EQ(fake.messages.m_messages[0].text, "Primero genera la MST hombre");
+  EXPECT_EQ(fake.messages.m_messages[0].caption, "Necio");
+  // The network is gone, so the next click has nothing to refuse.
+  doc.AddPoint(0.5f, 1.0f);
+  EXPECT_EQ(fake.messages.m_messages.size(), 1u);
+}
+
+// The document an edit should leave: the edited points solved from scratch.
+std::string SolvedFromScratch(const std::vector<FPOINT>& points, int maxIterations) {
+  CQuelvoDoc ref;
+  for (const FPOINT& p : points) ref.AddPoint(p.x, p.y);
+  ref.m_nMaxIterations = maxIterations;
+  ref.OnSolveMst();
+  ref.RunSteinerA1();
+  return DocumentJson(ref);
+}
+
+TEST_F(PointsTest, EditsResolveTheMstAndThenSteinerA1) {
+  std::vector<FPOINT> points = {{0.0f, 0.0f},  {1.0f, 0.0f}, {0.0f, 1.0f}, {0.9f, 0.8f},
+                                {0.4f, 0.45f}, {0.2f, 0.9f}, {0.7f, 0.1f}};
+  for (const FPOINT& p : points) doc.AddPoint(p.x, p.y);
+  doc.m_nMaxIterations = 20;
+  doc.OnSolveMst();
+  doc.RunSteinerA1();
+  ASSERT_TRUE(doc.m_pSteinerAdj);
+  ASSERT_GT(doc.m_nSteinerPoints, 0);
+  EXPECT_EQ(DocumentJson(doc), SolvedFromScratch(points, 20));
+
+  // A click: the MST takes the new point and A1 starts again from that MST.
+  doc.AddPoint(0.55f, 0.6f);
+  points.push_back({0.55f, 0.6f});
+  EXPECT_EQ(DocumentJson(doc), SolvedFromScratch(points, 20));
+
+  // Drag steps.
+  doc.BeginPointDrag();
+  for (int step = 0; step < 3; ++step) {
+    doc.MovePoint(4, 0.05f, -0.1f);
+    points[4] = {points[4].x + 0.05f, points[4].y - 0.1f};
+    EXPECT_EQ(DocumentJson(doc), SolvedFromScratch(points, 20)) << "step " << step;
+  }
+
+  // A move by (0, 0) still runs both again: spoiled results come back whole.
+  const std::string solved = DocumentJson(doc);
+  doc.m_fMstLength = -1.0f;
+  doc.m_fSteinerLength = -1.0f;
+  for (int s = 0; s < 4 * (doc.m_nPoints + doc.m_nSteinerPoints); ++s) doc.m_pSteinerAdj[s] = -1;
+  doc.m_nSteinerPoints = 0;
+  doc.MovePoint(0, 0.0f, 0.0f);
+  EXPECT_EQ(DocumentJson(doc), solved);
+  EXPECT_TRUE(fake.messages.m_messages.empty());
+}
+
+TEST_F(PointsTest, SteinerRefusalComesOncePerDrag) {
+  // A Steiner network with no MST beside it, as the random search leaves one.
+  Add({{0, 0}, {1, 0}, {0, 1}});
+  doc.m_pSteinerPoints = Marker<FPOINT>(1);
+  doc.m_pSteinerPoints[0] = {0.2f, 0.2f};
+  doc.m_nSteinerPoints = 1;
+  doc.m_pSteinerAdj = std::unique_ptr<std::int16_t[]>(
+      new std::int16_t[16]{3, -1, -1, -1, 3, -1, -1, -1, 3, -1, -1, -1, 0, 1, 2, -1});
+  doc.m_fSteinerLength = 2.5f;
+  const auto refusals = [&] { return fake.messages.m_messages.size(); };
+
+  doc.BeginPointDrag();
+  for (int step = 0; step < 5; ++step) doc.MovePoint(1, 0.1f, 0.0f);
+  EXPECT_EQ(doc.m_pPoints[1].x, 1.0f + 0.1f + 0.1f + 0.1f + 0.1f + 0.1f);
+  ASSERT_EQ(refusals(), 1u);
+  EXPECT_EQ(fake.messages.m_messages[0].text, "Primero genera la MST hombre");
+  EXPECT_EQ(fake.messages.m_messages[0].caption, "Necio");
+  // The network keeps its numbering and stays as it was.
+  ASSERT_TRUE(doc.m_pSteinerAdj);
+  EXPECT_EQ(doc.m_nSteinerPoints, 1);
+  EXPECT_EQ(doc.m_fSteinerLength, 2.5f);
+
+  // The next press starts a new drag, which says it again, once.
+  doc.BeginPointDrag();
+  doc.MovePoint(2, 0.0f, 0.1f);
+  doc.MovePoint(2, 0.0f, 0.1f);
+  EXPECT_EQ(refusals(), 2u);
+
+  // With an MST the next drag follows every movement.
+  doc.OnSolveMst();
+  doc.BeginPointDrag();
+  doc.MovePoint(2, 0.0f, -0.2f);
+  EXPECT_EQ(refusals(), 2u);
+  std::vector<FPOINT> moved(doc.m_pPoints.get(), doc.m_pPoints.get() + 3);
+  EXPECT_EQ(DocumentJson(doc), SolvedFromScratch(moved, 1));
 }
 
 TEST(PointsCli, RefusedValuesChangeNothing) {
