@@ -1,6 +1,6 @@
 #include "app/framework/qt/HeadlessGui.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 
 bool EnsureGuiApplication(std::string& error) {
   if (QCoreApplication* app = QCoreApplication::instance()) {
@@ -12,7 +12,8 @@ bool EnsureGuiApplication(std::string& error) {
   static int argc = 1;
   static char name[] = "quelvo";
   static char* argv[] = {name, nullptr};
-  // Never destroyed: tearing Qt down among the static destructors is not safe.
-  static QGuiApplication* app = new QGuiApplication(argc, argv);
+  // A widget application, so a view widget can be made too. Never destroyed: tearing Qt down
+  // among the static destructors is not safe.
+  static QApplication* app = new QApplication(argc, argv);
   return app != nullptr;
 }
