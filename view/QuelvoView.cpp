@@ -271,6 +271,8 @@ void CQuelvoView::OnLButtonDown(UINT, CPoint point) {
                         static_cast<double>(map.y0) - map.H < Y && Y < map.y0;
     if (inside) pDoc->AddPoint(fx, fy);
   } else if (m_bMovePoints) {
+    // A press starts a new drag: a re-solve refused during the last one may speak again.
+    pDoc->BeginPointDrag();
     m_nSelected = -1;
     // A square hit test around the point's stored position, not its marker pixel.
     for (int i = 0; map.usable && i < pDoc->m_nPoints; ++i) {

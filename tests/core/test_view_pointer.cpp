@@ -255,6 +255,26 @@ TEST_F(ViewPointer, UnusableFieldTakesNoClicks) {
   EXPECT_EQ(Points()[0], std::make_pair(0.0f, 0.0f));
 }
 
+TEST_F(ViewPointer, SteinerRefusalSpeaksOncePerDrag) {
+  // A Steiner network without an MST cannot follow the edits; each drag says so once.
+  Add(0.5f, 0.5f);
+  Add(0.2f, 0.2f);
+  doc.m_pSteinerAdj = std::make_unique<std::int16_t[]>(8);
+  for (int i = 0; i < 8; ++i) doc.m_pSteinerAdj[i] = -1;
+  doc.m_pSteinerAdj[0] = 1;
+  doc.m_pSteinerAdj[4] = 0;
+  view.OnMovePoints();
+  for (int drag = 1; drag <= 2; ++drag) {
+    const int x = 400 + 3 * (drag - 1);  // where the point stands now
+    Press(x, 300);
+    ASSERT_EQ(view.m_nSelected, 0);
+    for (int step = 1; step <= 3; ++step) Drag(x + step, 300);
+    EXPECT_EQ(services.messages.m_messages.size(), static_cast<size_t>(drag));
+  }
+  EXPECT_EQ(services.messages.m_messages[0].text, "Primero genera la MST hombre");
+  EXPECT_NEAR(doc.m_pPoints[0].x, 0.5f + 6.0f / 480.0f, 1e-6);
+}
+
 TEST_F(ViewPointer, ModeTable) {
   enum Mode { kIdle, kMouse, kMove };
   struct Case {
