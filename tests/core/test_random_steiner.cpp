@@ -267,6 +267,29 @@ TEST(RandomSteiner, RefusedOrCancelledDialogChangesNothing) {
   EXPECT_EQ(fakes.dialogs.m_offered[1].at(IDC_CANDIDATES), std::to_string(doc.m_nSteinerPoints));
 }
 
+// A clock that moves on by a fixed step at every reading.
+class TickingClock : public IClock {
+ public:
+  explicit TickingClock(std::uint32_t start) : m_ms(start) {}
+  std::uint32_t Milliseconds() override { return m_ms += 40; }
+  std::int64_t CalendarSeconds() override { return 5; }
+  std::uint32_t m_ms;
+};
+
+// The time taken is the difference of the start and end readings, also across a wrap of the
+// 32-bit counter.
+TEST(RandomSteiner, TimeTakenIsTheClockDifference) {
+  for (std::uint32_t start : {1000u, 0xFFFFFFF0u}) {
+    CFakeServices fakes;
+    TickingClock clock(start);
+    fw::SetClock(&clock);
+    CQuelvoDoc doc;
+    LoadPoints(doc, kFive);
+    RunSearch(fakes, doc, "2", "3");
+    EXPECT_EQ(doc.m_dwCalcTime, 40u);
+  }
+}
+
 TEST(RandomSteiner, MoreNodesThanTheIndexSpaceHoldsAreRefused) {
   CFakeServices fakes;
   CQuelvoDoc doc;
