@@ -1,0 +1,55 @@
+#include "app/DocFileCommands.h"
+
+#include <QFileInfo>
+#include <array>
+
+#include "app/Resources.h"
+#include "app/framework/CommandIds.h"
+#include "app/framework/Services.h"
+#include "model/QuelvoDoc.h"
+
+namespace {
+constexpr std::array<CommandEntry<CDocFileCommands>, 2> kMessageMap{{
+    {ID_FILE_SAVE, &CDocFileCommands::OnFileSave, nullptr},
+    {ID_FILE_SAVE_AS, &CDocFileCommands::OnFileSaveAs, nullptr},
+}};
+}  // namespace
+
+QString DocumentTitleOf(const QString& path) {
+  return QFileInfo(path).fileName();
+}
+
+bool CDocFileCommands::DispatchCommand(UINT id) {
+  return RunCommandMap<CDocFileCommands>(*this, kMessageMap, id);
+}
+
+bool CDocFileCommands::DispatchUpdate(UINT id, CCmdUI& ui) {
+  return RunUpdateMap<CDocFileCommands>(*this, kMessageMap, id, ui);
+}
+
+void CDocFileCommands::OnFileSave() {
+  if (m_doc.GetPathName().empty()) {
+    OnFileSaveAs();
+    return;
+  }
+  DoSave(QString::fromStdString(m_doc.GetPathName()));
+}
+
+void CDocFileCommands::OnFileSaveAs() {
+  FileDialogRequest request;
+  request.open = false;
+  request.filters = {{kAllFilesFilter, "*.*"}};
+  request.promptOverwrite = true;
+  request.initialName = m_doc.GetPathName().empty() ? m_doc.GetTitle() : m_doc.GetPathName();
+  const std::optional<std::string> path = fw::FileDialog().Run(request);
+  if (path) DoSave(QString::fromStdString(*path));
+}
+
+bool CDocFileCommands::DoSave(const QString& path) {
+  if (!m_doc.ExportPointsTo(path.toStdString())) return false;
+  m_doc.SetPathName(path.toStdString());
+  m_doc.SetTitle(DocumentTitleOf(path).toStdString());
+  m_doc.SetModifiedFlag(false);
+  if (m_saved) m_saved(path);
+  return true;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "app/framework/CmdTarget.h"
+
+class CQuelvoDoc;
+
+// The document's file commands "&Guardar" and "Guardar c&omo...": they write the point table,
+// exactly as "Exportar puntos..." does, so a saved file opens again with its points.
+class CDocFileCommands : public CCmdTarget {
+ public:
+  // `saved` is told the path of every successful save.
+  CDocFileCommands(CQuelvoDoc& doc, std::function<void(const QString&)> saved)
+      : m_doc(doc), m_saved(std::move(saved)) {}
+
+  void OnFileSave();
+  void OnFileSaveAs();
+  // Writes the table to `path`; on success the document takes the path and its file name as
+  // title. On failure the writer has shown its message and nothing changes.
+  bool DoSave(const QString& path);
+
+ protected:
+  bool DispatchCommand(UINT id) override;
+  bool DispatchUpdate(UINT id, CCmdUI& ui) override;
+
+ private:
+  CQuelvoDoc& m_doc;
+  std::function<void(const QString&)> m_saved;
+};
+
+// The document's title for a file: its name without the directories.
+QString DocumentTitleOf(const QString& path);

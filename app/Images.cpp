@@ -1,0 +1,206 @@
+#include "app/Images.h"
+
+#include <QPainter>
+#include <QSvgRenderer>
+#include <array>
+#include <string_view>
+
+#include "app/framework/CommandIds.h"
+
+namespace {
+
+// Colours of the 16-colour palette the images use; '.' is the button face, left transparent.
+QRgb PaletteColor(char c) {
+  switch (c) {
+    case 'k': return qRgb(0, 0, 0);
+    case 'w': return qRgb(255, 255, 255);
+    case 'r': return qRgb(255, 0, 0);
+    case 'y': return qRgb(255, 255, 0);
+    case 'c': return qRgb(0, 255, 255);
+    case 'C': return qRgb(0, 128, 128);
+    case 'g': return qRgb(128, 128, 128);
+    default: return qRgba(0, 0, 0, 0);
+  }
+}
+
+using Grid = std::array<std::string_view, kButtonHeight>;
+
+constexpr Grid kScatteredDots = {
+    "................",  //
+    ".kk.........kk..",  //
+    ".kk.........kk..",  //
+    "......kk........",  //
+    "......kk........",  //
+    "..............kk",  //
+    "..kk..........kk",  //
+    "..kk......kk....",  //
+    "..........kk....",  //
+    "................",  //
+    "......kk........",  //
+    "kk....kk.....kk.",  //
+    "kk...........kk.",  //
+    "................",  //
+    "................",  //
+};
+
+constexpr Grid kOneSquare = {
+    "................",  //
+    "................",  //
+    "................",  //
+    "................",  //
+    ".....kkkkkk.....",  //
+    ".....kkkkkk.....",  //
+    ".....kkkkkk.....",  //
+    ".....kkkkkk.....",  //
+    ".....kkkkkk.....",  //
+    ".....kkkkkk.....",  //
+    "................",  //
+    "................",  //
+    "................",  //
+    "................",  //
+    "................",  //
+};
+
+constexpr Grid kSquareWithArrows = {
+    ".......rr.......",  //
+    "......rrrr......",  //
+    ".......rr.......",  //
+    ".......rr.......",  //
+    "................",  //
+    ".r....kkkk....r.",  //
+    "rrrr..kkkk..rrrr",  //
+    "rrrr..kkkk..rrrr",  //
+    ".r....kkkk....r.",  //
+    "................",  //
+    ".......rr.......",  //
+    ".......rr.......",  //
+    "......rrrr......",  //
+    ".......rr.......",  //
+    "................",  //
+};
+
+constexpr Grid kBlackWhiteTree = {
+    "kkk.........kkk.",  //
+    "kwk.........kwk.",  //
+    "kkk.........kkk.",  //
+    "...k.......k.k..",  //
+    "....k.....k..k..",  //
+    ".....k...k...k..",  //
+    "......kkk....k..",  //
+    "......kwk....k..",  //
+    "......kkk....k..",  //
+    ".....k.......k..",  //
+    "....k........k..",  //
+    "...k.........k..",  //
+    "kkk.........kkk.",  //
+    "kwk.........kwk.",  //
+    "kkk.........kkk.",  //
+};
+
+constexpr Grid kSteinerTree = {
+    "kk............kk",  //
+    "kk............kk",  //
+    "..r..........r..",  //
+    "..r..........r..",  //
+    "...r........r...",  //
+    "....r......r....",  //
+    "...yyy....yyy...",  //
+    "...yyyrrrryyy...",  //
+    "...yyy....yyy...",  //
+    "....r......r....",  //
+    "...r........r...",  //
+    "..r..........r..",  //
+    "..r..........r..",  //
+    "kk............kk",  //
+    "kk............kk",  //
+};
+
+// A 3 x 5 pixel font for the labels of the layer buttons.
+using Glyph = std::array<std::string_view, 5>;
+Glyph GlyphOf(char c) {
+  switch (c) {
+    case 'S': return {"###", "#..", "###", "..#", "###"};
+    case 'H': return {"#.#", "#.#", "###", "#.#", "#.#"};
+    case 'O': return {"###", "#.#", "#.#", "#.#", "###"};
+    case 'W': return {"#.#", "#.#", "###", "###", "#.#"};
+    case 'M': return {"#.#", "###", "###", "#.#", "#.#"};
+    case 'T': return {"###", ".#.", ".#.", ".#.", ".#."};
+    case 'E': return {"###", "#..", "##.", "#..", "###"};
+    case '1': return {".#.", "##.", ".#.", ".#.", "###"};
+    case '2': return {"###", "..#", "###", "#..", "###"};
+    case '3': return {"###", "..#", "###", "..#", "###"};
+    default: return {"...", "...", "...", "...", "..."};
+  }
+}
+
+QImage BlankImage() {
+  QImage image(kButtonWidth, kButtonHeight, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  return image;
+}
+
+QImage FromGrid(const Grid& grid) {
+  QImage image = BlankImage();
+  for (int y = 0; y < kButtonHeight; ++y) {
+    for (int x = 0; x < kButtonWidth; ++x) image.setPixel(x, y, PaletteColor(grid[y][x]));
+  }
+  return image;
+}
+
+// Writes `text` with its top-left corner at (x, y), one column between letters.
+void DrawText(QImage& image, std::string_view text, int x, int y, QRgb color) {
+  for (char c : text) {
+    const Glyph glyph = GlyphOf(c);
+    for (int row = 0; row < 5; ++row) {
+      for (int col = 0; col < 3; ++col) {
+        if (glyph[row][col] == '#') image.setPixel(x + col, y + row, color);
+      }
+    }
+    x += 4;
+  }
+}
+
+QImage ShowLabel(std::string_view word) {
+  QImage image = BlankImage();
+  DrawText(image, "SHOW", 0, 1, PaletteColor('k'));
+  DrawText(image, word, 2, 8, PaletteColor('r'));
+  return image;
+}
+
+QImage SteppingDigits() {
+  QImage image = BlankImage();
+  DrawText(image, "1", 1, 0, PaletteColor('C'));
+  DrawText(image, "2", 6, 5, PaletteColor('C'));
+  DrawText(image, "3", 11, 10, PaletteColor('C'));
+  return image;
+}
+
+}  // namespace
+
+QImage ToolbarImage(UINT id) {
+  switch (id) {
+    case ID_GENERATE_POINTS: return FromGrid(kScatteredDots);
+    case ID_MOUSE_INPUT: return FromGrid(kOneSquare);
+    case ID_MOVE_POINTS: return FromGrid(kSquareWithArrows);
+    case ID_SOLVE_MST: return FromGrid(kBlackWhiteTree);
+    case ID_SOLVE_STEINER_A1: return FromGrid(kSteinerTree);
+    case ID_SHOW_MST: return ShowLabel("MST");
+    case ID_SHOW_STEINER_NET: return ShowLabel("STE");
+    case ID_SHOW_NUMBERS: return SteppingDigits();
+    default: return {};
+  }
+}
+
+QIcon AppIcon() {
+  QSvgRenderer renderer(QStringLiteral(":/quelvo/quelvo.svg"));
+  QIcon icon;
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    renderer.render(&painter);
+    painter.end();
+    icon.addPixmap(pixmap);
+  }
+  return icon;
+}

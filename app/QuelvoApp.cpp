@@ -1,0 +1,264 @@
+#include "app/QuelvoApp.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QScreen>
+#include <QSettings>
+#include <cstdio>
+
+#include "app/AboutDlg.h"
+#include "app/DocFileCommands.h"
+#include "app/Images.h"
+#include "app/MainFrame.h"
+#include "app/Resources.h"
+#include "app/framework/CommandIds.h"
+#include "app/framework/Services.h"
+#include "app/framework/qt/QtDialogHost.h"
+#include "app/framework/qt/QtFileDialog.h"
+#include "app/framework/qt/QtMessageBox.h"
+#include "model/QuelvoDoc.h"
+#include "view/QuelvoView.h"
+
+namespace {
+
+constexpr int kExitBadArguments = 2;
+constexpr int kExitOpenFailed = 1;
+// The size of the window the print switch draws, which is never shown.
+constexpr QSize kHiddenFrameSize(1024, 768);
+
+constexpr std::array<CommandEntry<CQuelvoApp>, 5> kMessageMap{{
+    {ID_FILE_NEW, &CQuelvoApp::OnFileNew, nullptr},
+    {ID_FILE_OPEN, &CQuelvoApp::OnFileOpen, nullptr},
+    {ID_FILE_PRINT_SETUP, &CQuelvoApp::OnFilePrintSetup, nullptr},
+    {ID_APP_ABOUT, &CQuelvoApp::OnAppAbout, nullptr},
+    {ID_APP_EXIT, &CQuelvoApp::OnAppExit, nullptr},
+}};
+
+bool IsRecentFileCommand(UINT id) {
+  return id >= ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_LAST;
+}
+
+}  // namespace
+
+CCommandLineInfo ParseCommandLine(const QStringList& arguments) {
+  CCommandLineInfo info;
+  bool print = false;
+  for (int i = 0; i < arguments.size(); ++i) {
+    const QString& arg = arguments[i];
+    if (arg == QLatin1String("-p") || arg == QLatin1String("--print")) {
+      print = true;
+    } else if (arg.startsWith(QLatin1String("--print-to="))) {
+      print = true;
+      info.printToFile = arg.mid(QStringLiteral("--print-to=").size());
+      if (info.printToFile.isEmpty()) {
+        info.error = QStringLiteral("--print-to necesita el nombre de un fichero PDF");
+        return info;
+      }
+    } else if (arg == QLatin1String("--print-to")) {
+      if (i + 1 >= arguments.size()) {
+        info.error = QStringLiteral("--print-to necesita el nombre de un fichero PDF");
+        return info;
+      }
+      print = true;
+      info.printToFile = arguments[++i];
+    } else if (arg.startsWith('-') && arg.size() > 1) {
+      info.error = QStringLiteral("opción desconocida: ") + arg;
+      return info;
+    } else if (info.fileName.isEmpty()) {
+      info.fileName = arg;
+    } else {
+      info.error = QStringLiteral("sobra el argumento: ") + arg;
+      return info;
+    }
+  }
+  info.action = print ? CCommandLineInfo::Action::kFilePrint
+                : info.fileName.isEmpty() ? CCommandLineInfo::Action::kFileNew
+                                          : CCommandLineInfo::Action::kFileOpen;
+  return info;
+}
+
+CQuelvoApp::CQuelvoApp() : m_recentFiles(QString::fromUtf8(kRecentFileSection), kMaxRecentFiles) {}
+
+CQuelvoApp::~CQuelvoApp() {
+  fw::SetMessageBox(nullptr);
+  fw::SetFileDialog(nullptr);
+  fw::SetDialogHost(nullptr);
+  m_router.SetChain({});
+  m_pFrame.reset();  // the view's window goes before the view
+}
+
+std::unique_ptr<QSettings> CQuelvoApp::OpenSettings() {
+  return std::make_unique<QSettings>(QString::fromUtf8(kSettingsOrganization),
+                                     QString::fromUtf8(kAppName));
+}
+
+bool CQuelvoApp::InitInstance(const QStringList& arguments) {
+  const CCommandLineInfo cmdInfo = ParseCommandLine(arguments);
+  if (!cmdInfo.error.isEmpty()) {
+    std::fprintf(stderr, "quelvo: %s\n", cmdInfo.error.toLocal8Bit().constData());
+    m_nExitCode = kExitBadArguments;
+    return false;
+  }
+
+  m_recentFiles.ReadList(*OpenSettings());
+  CreateDocumentFrameView();
+  InstallServices();
+
+  switch (cmdInfo.action) {
+    case CCommandLineInfo::Action::kFileNew:
+      OnFileNew();
+      break;
+    case CCommandLineInfo::Action::kFileOpen:
+      if (!OpenDocumentFile(cmdInfo.fileName)) {
+        m_nExitCode = kExitOpenFailed;
+        return false;
+      }
+      break;
+    case CCommandLineInfo::Action::kFilePrint:
+      if (cmdInfo.fileName.isEmpty()) {
+        OnFileNew();
+      } else if (!OpenDocumentFile(cmdInfo.fileName)) {
+        m_nExitCode = kExitOpenFailed;
+        return false;
+      }
+      if (!cmdInfo.printToFile.isEmpty()) {
+        m_printer.setOutputFormat(QPrinter::PdfFormat);
+        m_printer.setOutputFileName(cmdInfo.printToFile);
+      }
+      PrepareHiddenFrame();
+      m_router.Execute(ID_FILE_PRINT_DIRECT);
+      m_nExitCode = 0;
+      return false;
+  }
+
+  m_pFrame->UpdateCaption();
+  m_pFrame->UpdateToolbar();
+  // Without a window manager to maximize it, the window still covers the screen.
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    m_pFrame->setGeometry(screen->availableGeometry());
+  }
+  m_pFrame->showMaximized();
+  return true;
+}
+
+void CQuelvoApp::CreateDocumentFrameView() {
+  m_pDoc = std::make_unique<CQuelvoDoc>();
+  m_pView = std::make_unique<CQuelvoView>();
+  m_pView->AttachDocument(m_pDoc.get());
+  m_pPrintCommands = std::make_unique<CViewPrintCommands>(
+      *m_pView, m_printer, [this]() -> IPrintDialogs& { return PrintDialogs(); },
+      [this]() -> QWidget* { return m_pFrame.get(); });
+  m_pDocFileCommands = std::make_unique<CDocFileCommands>(
+      *m_pDoc, [this](const QString& path) { AddToRecentFiles(path); });
+  m_pFrame = std::make_unique<CMainFrame>(*m_pView, m_router);
+  m_pFrame->SetRecentFileItems([this] {
+    std::vector<std::pair<QString, UINT>> items;
+    for (int i = 0; i < m_recentFiles.Count(); ++i) {
+      items.emplace_back(m_recentFiles.MenuText(i, QDir::currentPath()), ID_FILE_MRU_FILE1 + i);
+    }
+    return items;
+  });
+  // The view first, then the document, then the frame, then the application.
+  m_router.SetChain({m_pView.get(), m_pPrintCommands.get(), m_pDoc.get(),
+                     m_pDocFileCommands.get(), m_pFrame.get(), this});
+}
+
+void CQuelvoApp::InstallServices() {
+  m_pMessageBox = std::make_unique<CQtMessageBox>();
+  m_pFileDialog = std::make_unique<CQtFileDialog>(m_pFrame.get());
+  m_pDialogHost = std::make_unique<CQtDialogHost>(DialogTemplates());
+  m_pDialogHost->SetParent(m_pFrame.get());
+  m_pDialogHost->SetIcon(IDR_MAINFRAME, AppIcon());
+  fw::SetMessageBox(m_pMessageBox.get());
+  fw::SetFileDialog(m_pFileDialog.get());
+  fw::SetDialogHost(m_pDialogHost.get());
+}
+
+void CQuelvoApp::PrepareHiddenFrame() {
+  // The picture is drawn at the size of the view's client area, so the window that is never
+  // shown still needs its size and its layout.
+  QSize size = kHiddenFrameSize;
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    size = screen->availableSize();
+  }
+  m_pFrame->resize(size);
+  if (QLayout* layout = m_pFrame->layout()) layout->activate();
+}
+
+void CQuelvoApp::ExitInstance() {
+  if (m_bExited) return;
+  m_bExited = true;
+  m_recentFiles.WriteList(*OpenSettings());
+}
+
+bool CQuelvoApp::DispatchCommand(UINT id) {
+  if (IsRecentFileCommand(id)) {
+    if (static_cast<int>(id - ID_FILE_MRU_FILE1) >= m_recentFiles.Count()) return false;
+    OnOpenRecentFile(id);
+    return true;
+  }
+  return RunCommandMap<CQuelvoApp>(*this, kMessageMap, id);
+}
+
+bool CQuelvoApp::DispatchUpdate(UINT id, CCmdUI& ui) {
+  if (IsRecentFileCommand(id)) {
+    // The placeholder stays disabled while the list is empty.
+    ui.Enable(static_cast<int>(id - ID_FILE_MRU_FILE1) < m_recentFiles.Count());
+    return true;
+  }
+  return RunUpdateMap<CQuelvoApp>(*this, kMessageMap, id, ui);
+}
+
+void CQuelvoApp::OnFileNew() {
+  // The document is never modified, so nothing asks to save; its contents stay.
+  m_pDoc->OnNewDocument();
+  m_pDoc->SetTitle(kUntitled);
+  m_pView->OnUpdate(nullptr, 0, nullptr);
+  m_pFrame->UpdateCaption();
+}
+
+void CQuelvoApp::OnFileOpen() {
+  FileDialogRequest request;
+  request.open = true;
+  request.filters = {{kAllFilesFilter, "*.*"}};
+  const std::optional<std::string> path = fw::FileDialog().Run(request);
+  if (path) OpenDocumentFile(QString::fromStdString(*path));
+}
+
+bool CQuelvoApp::OpenDocumentFile(const QString& path) {
+  const QString absolute = QFileInfo(path).absoluteFilePath();
+  if (!m_pDoc->ImportPointsFrom(absolute.toStdString())) return false;
+  m_pDoc->SetPathName(absolute.toStdString());
+  m_pDoc->SetTitle(DocumentTitleOf(absolute).toStdString());
+  m_pDoc->SetModifiedFlag(false);
+  AddToRecentFiles(absolute);
+  m_pView->OnUpdate(nullptr, 0, nullptr);
+  m_pFrame->UpdateCaption();
+  return true;
+}
+
+void CQuelvoApp::OnOpenRecentFile(UINT id) {
+  const int index = static_cast<int>(id - ID_FILE_MRU_FILE1);
+  if (index >= m_recentFiles.Count()) return;
+  // A file that no longer opens leaves the list, as the framework does.
+  if (!OpenDocumentFile(m_recentFiles[index])) m_recentFiles.Remove(index);
+}
+
+void CQuelvoApp::AddToRecentFiles(const QString& path) {
+  m_recentFiles.Add(path);
+}
+
+void CQuelvoApp::OnFilePrintSetup() {
+  PrintDialogs().RunPrintSetup(m_printer, m_pFrame.get());
+}
+
+void CQuelvoApp::OnAppAbout() {
+  CAboutDlg aboutDlg;
+  aboutDlg.DoModal();
+}
+
+void CQuelvoApp::OnAppExit() {
+  m_pFrame->close();
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QPrinter>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "app/Printing.h"
+#include "app/RecentFileList.h"
+#include "app/framework/CmdTarget.h"
+
+class CDocFileCommands;
+class CMainFrame;
+class CQtDialogHost;
+class CQtFileDialog;
+class CQtMessageBox;
+class CQuelvoDoc;
+class CQuelvoView;
+class QSettings;
+
+// What the command line asks for: a new document, a file to open, or printing (the file or a
+// new document) without showing the window.
+struct CCommandLineInfo {
+  enum class Action { kFileNew, kFileOpen, kFilePrint };
+  Action action = Action::kFileNew;
+  QString fileName;
+  QString printToFile;  // print into this PDF file instead of the default printer
+  QString error;        // an option the program does not know, or a missing argument
+};
+// Arguments without the program name: [FILE] [--print | -p] [--print-to=FILE.pdf].
+CCommandLineInfo ParseCommandLine(const QStringList& arguments);
+
+// The application: starts the one document, frame and view, handles the framework's
+// application commands (new, open, recent files, print setup, About, exit) and keeps the
+// recent-file list in the settings.
+class CQuelvoApp : public CCmdTarget {
+ public:
+  CQuelvoApp();
+  ~CQuelvoApp() override;
+  CQuelvoApp(const CQuelvoApp&) = delete;
+  CQuelvoApp& operator=(const CQuelvoApp&) = delete;
+
+  // Start-up; false ends the program with ExitCode() as its status.
+  bool InitInstance(const QStringList& arguments);
+  // Stores the recent-file list; called once on the way out.
+  void ExitInstance();
+  int ExitCode() const { return m_nExitCode; }
+
+  CQuelvoDoc& Document() { return *m_pDoc; }
+  CQuelvoView& View() { return *m_pView; }
+  CMainFrame& Frame() { return *m_pFrame; }
+  CRecentFileList& RecentFiles() { return m_recentFiles; }
+  QPrinter& Printer() { return m_printer; }
+  CCommandRouter& Router() { return m_router; }
+  // Replaces the print, preview and setup dialogs (tests); null puts Qt's back.
+  void SetPrintDialogs(IPrintDialogs* dialogs) { m_pPrintDialogs = dialogs; }
+  IPrintDialogs& PrintDialogs() { return m_pPrintDialogs ? *m_pPrintDialogs : m_qtPrintDialogs; }
+
+  void OnFileNew();
+  void OnFileOpen();
+  void OnFilePrintSetup();
+  void OnAppAbout();
+  void OnAppExit();
+  void OnOpenRecentFile(UINT id);
+  // Reads the point table at `path` into the document; on success the file gives the caption
+  // and joins the recent files. A file that is no table leaves everything as it was.
+  bool OpenDocumentFile(const QString& path);
+
+  // The settings of the program: organisation "Local AppWizard-Generated Applications",
+  // application "quelvo".
+  static std::unique_ptr<QSettings> OpenSettings();
+
+ protected:
+  bool DispatchCommand(UINT id) override;
+  bool DispatchUpdate(UINT id, CCmdUI& ui) override;
+
+ private:
+  void CreateDocumentFrameView();
+  void InstallServices();
+  void AddToRecentFiles(const QString& path);
+  void PrepareHiddenFrame();
+
+  CRecentFileList m_recentFiles;
+  QPrinter m_printer;
+  CQtPrintDialogs m_qtPrintDialogs;
+  IPrintDialogs* m_pPrintDialogs = nullptr;
+  CCommandRouter m_router;
+  std::unique_ptr<CQuelvoDoc> m_pDoc;
+  std::unique_ptr<CQuelvoView> m_pView;
+  std::unique_ptr<CViewPrintCommands> m_pPrintCommands;
+  std::unique_ptr<CDocFileCommands> m_pDocFileCommands;
+  std::unique_ptr<CMainFrame> m_pFrame;
+  std::unique_ptr<CQtMessageBox> m_pMessageBox;
+  std::unique_ptr<CQtFileDialog> m_pFileDialog;
+  std::unique_ptr<CQtDialogHost> m_pDialogHost;
+  bool m_bExited = false;
+  int m_nExitCode = 0;
+};

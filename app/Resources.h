@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QKeyCombination>
+#include <span>
+
+#include "app/framework/DialogTemplate.h"
+#include "app/framework/Types.h"
+
+// The program's resources as data: menu and accelerators 128, toolbar 133, the status-bar
+// prompts, the dialog templates and the strings the shell shows.
+
+// Menu 128 in the order of its resource script: a popup opens a level, kEnd closes it.
+enum class MenuKind { kItem, kSeparator, kPopup, kEnd };
+struct MenuEntry {
+  MenuKind kind;
+  const char* text;  // "\t" separates the item's text from its shortcut label
+  UINT id;
+};
+std::span<const MenuEntry> MainMenu();
+
+// Accelerator table 128.
+struct Accelerator {
+  QKeyCombination key;
+  UINT id;
+};
+std::span<const Accelerator> Accelerators();
+
+// Toolbar 133: command ids in order, ID_SEPARATOR for a gap.
+std::span<const UINT> ToolbarButtons();
+
+// The status-bar prompt of a command, the part shown in the message pane; null when it has none.
+const char* CommandPrompt(UINT id);
+
+std::span<const DialogTemplate> DialogTemplates();
+
+constexpr UINT IDR_MAINFRAME = 128;
+constexpr int kMaxRecentFiles = 4;
+
+inline constexpr const char* kAppName = "quelvo";
+inline constexpr const char* kUntitled = "Sin título";
+inline constexpr const char* kIdleMessage = "Preparado";
+inline constexpr const char* kRecentPlaceholder = "Archivo reciente";
+inline constexpr const char* kSettingsOrganization = "Local AppWizard-Generated Applications";
+inline constexpr const char* kRecentFileSection = "Recent File List";
+// Filter of the Open and Save As dialogs of the document file commands.
+inline constexpr const char* kAllFilesFilter = "Todos los archivos (*.*)";
+// Lock indicator texts: caps, num, scroll.
+inline constexpr const char* kIndicatorCaps = "MAY";
+inline constexpr const char* kIndicatorNum = "NUM";
+inline constexpr const char* kIndicatorScroll = "DESP";

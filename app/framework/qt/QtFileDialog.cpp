@@ -1,0 +1,35 @@
+#include "app/framework/qt/QtFileDialog.h"
+
+#include <QFileDialog>
+
+QString CQtFileDialog::NameFilters(const FileDialogRequest& request) {
+  QStringList filters;
+  for (const FileFilter& f : request.filters) {
+    // The description already names its pattern; Qt reads the patterns from the parentheses,
+    // so a description without them gets the pattern added.
+    QString description = QString::fromStdString(f.description);
+    QString pattern = QString::fromStdString(f.pattern);
+    if (!description.contains('(')) description += " (" + pattern + ")";
+    filters << description;
+  }
+  return filters.join(";;");
+}
+
+void CQtFileDialog::Configure(QFileDialog& dialog, const FileDialogRequest& request) {
+  dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+  dialog.setFileMode(request.open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, request.open || !request.promptOverwrite);
+  if (!request.filters.empty()) dialog.setNameFilter(NameFilters(request));
+  dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
+  if (!request.initialName.empty()) dialog.selectFile(QString::fromStdString(request.initialName));
+}
+
+std::optional<std::string> CQtFileDialog::Run(const FileDialogRequest& request) {
+  QFileDialog dialog(m_pParent);
+  Configure(dialog, request);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList files = dialog.selectedFiles();
+  if (files.isEmpty()) return std::nullopt;
+  return files.first().toStdString();
+}
