@@ -40,7 +40,6 @@ void CDocFileCommands::OnFileSaveAs() {
   request.open = false;
   request.filters = {{kAllFilesFilter, "*.*"}};
   request.promptOverwrite = true;
-  request.initialName = m_doc.GetPathName().empty() ? m_doc.GetTitle() : m_doc.GetPathName();
   const std::optional<std::string> path = fw::FileDialog().Run(request);
   if (path) DoSave(QString::fromStdString(*path));
 }

@@ -12,14 +12,22 @@ namespace {
 // Colours of the 16-colour palette the images use; '.' is the button face, left transparent.
 QRgb PaletteColor(char c) {
   switch (c) {
-    case 'k': return qRgb(0, 0, 0);
-    case 'w': return qRgb(255, 255, 255);
-    case 'r': return qRgb(255, 0, 0);
-    case 'y': return qRgb(255, 255, 0);
-    case 'c': return qRgb(0, 255, 255);
-    case 'C': return qRgb(0, 128, 128);
-    case 'g': return qRgb(128, 128, 128);
-    default: return qRgba(0, 0, 0, 0);
+    case 'k':
+      return qRgb(0, 0, 0);
+    case 'w':
+      return qRgb(255, 255, 255);
+    case 'r':
+      return qRgb(255, 0, 0);
+    case 'y':
+      return qRgb(255, 255, 0);
+    case 'c':
+      return qRgb(0, 255, 255);
+    case 'C':
+      return qRgb(0, 128, 128);
+    case 'g':
+      return qRgb(128, 128, 128);
+    default:
+      return qRgba(0, 0, 0, 0);
   }
 }
 
@@ -119,17 +127,28 @@ constexpr Grid kSteinerTree = {
 using Glyph = std::array<std::string_view, 5>;
 Glyph GlyphOf(char c) {
   switch (c) {
-    case 'S': return {"###", "#..", "###", "..#", "###"};
-    case 'H': return {"#.#", "#.#", "###", "#.#", "#.#"};
-    case 'O': return {"###", "#.#", "#.#", "#.#", "###"};
-    case 'W': return {"#.#", "#.#", "###", "###", "#.#"};
-    case 'M': return {"#.#", "###", "###", "#.#", "#.#"};
-    case 'T': return {"###", ".#.", ".#.", ".#.", ".#."};
-    case 'E': return {"###", "#..", "##.", "#..", "###"};
-    case '1': return {".#.", "##.", ".#.", ".#.", "###"};
-    case '2': return {"###", "..#", "###", "#..", "###"};
-    case '3': return {"###", "..#", "###", "..#", "###"};
-    default: return {"...", "...", "...", "...", "..."};
+    case 'S':
+      return {"###", "#..", "###", "..#", "###"};
+    case 'H':
+      return {"#.#", "#.#", "###", "#.#", "#.#"};
+    case 'O':
+      return {"###", "#.#", "#.#", "#.#", "###"};
+    case 'W':
+      return {"#.#", "#.#", "###", "###", "#.#"};
+    case 'M':
+      return {"#.#", "###", "###", "#.#", "#.#"};
+    case 'T':
+      return {"###", ".#.", ".#.", ".#.", ".#."};
+    case 'E':
+      return {"###", "#..", "##.", "#..", "###"};
+    case '1':
+      return {".#.", "##.", ".#.", ".#.", "###"};
+    case '2':
+      return {"###", "..#", "###", "#..", "###"};
+    case '3':
+      return {"###", "..#", "###", "..#", "###"};
+    default:
+      return {"...", "...", "...", "...", "..."};
   }
 }
 
@@ -179,15 +198,24 @@ QImage SteppingDigits() {
 
 QImage ToolbarImage(UINT id) {
   switch (id) {
-    case ID_GENERATE_POINTS: return FromGrid(kScatteredDots);
-    case ID_MOUSE_INPUT: return FromGrid(kOneSquare);
-    case ID_MOVE_POINTS: return FromGrid(kSquareWithArrows);
-    case ID_SOLVE_MST: return FromGrid(kBlackWhiteTree);
-    case ID_SOLVE_STEINER_A1: return FromGrid(kSteinerTree);
-    case ID_SHOW_MST: return ShowLabel("MST");
-    case ID_SHOW_STEINER_NET: return ShowLabel("STE");
-    case ID_SHOW_NUMBERS: return SteppingDigits();
-    default: return {};
+    case ID_GENERATE_POINTS:
+      return FromGrid(kScatteredDots);
+    case ID_MOUSE_INPUT:
+      return FromGrid(kOneSquare);
+    case ID_MOVE_POINTS:
+      return FromGrid(kSquareWithArrows);
+    case ID_SOLVE_MST:
+      return FromGrid(kBlackWhiteTree);
+    case ID_SOLVE_STEINER_A1:
+      return FromGrid(kSteinerTree);
+    case ID_SHOW_MST:
+      return ShowLabel("MST");
+    case ID_SHOW_STEINER_NET:
+      return ShowLabel("STE");
+    case ID_SHOW_NUMBERS:
+      return SteppingDigits();
+    default:
+      return {};
   }
 }
 

@@ -32,8 +32,7 @@ std::optional<LockKeyState> CLockKeyReader::Read() {
   auto* display = static_cast<Display*>(m_pDisplay);
   auto on = [display](Atom indicator) {
     Bool state = False;
-    return XkbGetNamedIndicator(display, indicator, nullptr, &state, nullptr, nullptr) &&
-           state;
+    return XkbGetNamedIndicator(display, indicator, nullptr, &state, nullptr, nullptr) && state;
   };
   return LockKeyState{on(m_caps), on(m_num), on(m_scroll)};
 }

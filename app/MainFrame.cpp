@@ -43,8 +43,7 @@ void ApplyState(QAction* action, const CCmdUI& ui) {
 
 }  // namespace
 
-CMainFrame::CMainFrame(CQuelvoView& view, CCommandRouter& router)
-    : m_view(view), m_router(router) {
+CMainFrame::CMainFrame(CQuelvoView& view, CCommandRouter& router) : m_view(view), m_router(router) {
   setWindowIcon(AppIcon());
   m_pViewWidget = new CQtViewWidget(&view, this);
   setCentralWidget(m_pViewWidget);

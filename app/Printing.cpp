@@ -12,10 +12,7 @@
 #include "app/Resources.h"
 #include "app/framework/CommandIds.h"
 #include "app/framework/Services.h"
-#if __has_include("app/framework/qt/QtDC.h")  // TEMP until the view lands
 #include "app/framework/qt/QtDC.h"
-#define HAVE_QTDC 1
-#endif
 #include "view/QuelvoView.h"
 
 namespace {
@@ -55,23 +52,26 @@ bool PrintView(CQuelvoView& view, QPrinter& printer) {
   printer.setResolution(ChoosePrintResolution(QSize(client.Width(), client.Height()), page.size()));
   QPainter painter;
   if (!painter.begin(&printer)) return false;
-#ifdef HAVE_QTDC
   {
     CQtDC dc(painter);
     view.OnDraw(&dc);
   }
-#else
-  painter.drawText(100, 100, "TEMP");
-#endif
   return painter.end();
 }
 
 bool CViewPrintCommands::DispatchCommand(UINT id) {
   switch (id) {
-    case ID_FILE_PRINT: OnFilePrint(); return true;
-    case ID_FILE_PRINT_DIRECT: OnFilePrintDirect(); return true;
-    case ID_FILE_PRINT_PREVIEW: OnFilePrintPreview(); return true;
-    default: return false;
+    case ID_FILE_PRINT:
+      OnFilePrint();
+      return true;
+    case ID_FILE_PRINT_DIRECT:
+      OnFilePrintDirect();
+      return true;
+    case ID_FILE_PRINT_PREVIEW:
+      OnFilePrintPreview();
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -49,7 +49,9 @@ class CViewPrintCommands : public CCmdTarget {
  public:
   CViewPrintCommands(CQuelvoView& view, QPrinter& printer, std::function<IPrintDialogs&()> dialogs,
                      std::function<QWidget*()> parent)
-      : m_view(view), m_printer(printer), m_dialogs(std::move(dialogs)),
+      : m_view(view),
+        m_printer(printer),
+        m_dialogs(std::move(dialogs)),
         m_parent(std::move(parent)) {}
 
   void OnFilePrint();

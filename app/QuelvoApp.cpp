@@ -73,18 +73,22 @@ CCommandLineInfo ParseCommandLine(const QStringList& arguments) {
       return info;
     }
   }
-  info.action = print ? CCommandLineInfo::Action::kFilePrint
+  info.action = print                     ? CCommandLineInfo::Action::kFilePrint
                 : info.fileName.isEmpty() ? CCommandLineInfo::Action::kFileNew
                                           : CCommandLineInfo::Action::kFileOpen;
   return info;
 }
 
-CQuelvoApp::CQuelvoApp() : m_recentFiles(QString::fromUtf8(kRecentFileSection), kMaxRecentFiles) {}
+CQuelvoApp::CQuelvoApp(bool qtServices)
+    : m_recentFiles(QString::fromUtf8(kRecentFileSection), kMaxRecentFiles),
+      m_bQtServices(qtServices) {}
 
 CQuelvoApp::~CQuelvoApp() {
-  fw::SetMessageBox(nullptr);
-  fw::SetFileDialog(nullptr);
-  fw::SetDialogHost(nullptr);
+  if (m_pMessageBox) {
+    fw::SetMessageBox(nullptr);
+    fw::SetFileDialog(nullptr);
+    fw::SetDialogHost(nullptr);
+  }
   m_router.SetChain({});
   m_pFrame.reset();  // the view's window goes before the view
 }
@@ -104,7 +108,7 @@ bool CQuelvoApp::InitInstance(const QStringList& arguments) {
 
   m_recentFiles.ReadList(*OpenSettings());
   CreateDocumentFrameView();
-  InstallServices();
+  if (m_bQtServices) InstallServices();
 
   switch (cmdInfo.action) {
     case CCommandLineInfo::Action::kFileNew:
@@ -161,8 +165,8 @@ void CQuelvoApp::CreateDocumentFrameView() {
     return items;
   });
   // The view first, then the document, then the frame, then the application.
-  m_router.SetChain({m_pView.get(), m_pPrintCommands.get(), m_pDoc.get(),
-                     m_pDocFileCommands.get(), m_pFrame.get(), this});
+  m_router.SetChain({m_pView.get(), m_pPrintCommands.get(), m_pDoc.get(), m_pDocFileCommands.get(),
+                     m_pFrame.get(), this});
 }
 
 void CQuelvoApp::InstallServices() {

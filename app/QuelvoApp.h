@@ -35,7 +35,8 @@ CCommandLineInfo ParseCommandLine(const QStringList& arguments);
 // recent-file list in the settings.
 class CQuelvoApp : public CCmdTarget {
  public:
-  CQuelvoApp();
+  // With `qtServices` false the services in force stay (tests install their fakes first).
+  explicit CQuelvoApp(bool qtServices = true);
   ~CQuelvoApp() override;
   CQuelvoApp(const CQuelvoApp&) = delete;
   CQuelvoApp& operator=(const CQuelvoApp&) = delete;
@@ -93,6 +94,7 @@ class CQuelvoApp : public CCmdTarget {
   std::unique_ptr<CQtMessageBox> m_pMessageBox;
   std::unique_ptr<CQtFileDialog> m_pFileDialog;
   std::unique_ptr<CQtDialogHost> m_pDialogHost;
+  bool m_bQtServices;
   bool m_bExited = false;
   int m_nExitCode = 0;
 };

@@ -68,18 +68,18 @@ constexpr MenuEntry kMainMenu[] = {
 // The keys for open, save and print are Ctrl+O, Ctrl+S and Ctrl+P, although the menu labels
 // show Ctrl+A, Ctrl+G and Ctrl+I; those three are bound to nothing.
 const Accelerator kAccelerators[] = {
-    {Qt::CTRL | Qt::Key_N, ID_FILE_NEW},       {Qt::CTRL | Qt::Key_O, ID_FILE_OPEN},
-    {Qt::CTRL | Qt::Key_S, ID_FILE_SAVE},      {Qt::CTRL | Qt::Key_P, ID_FILE_PRINT},
-    {Qt::CTRL | Qt::Key_Z, ID_EDIT_UNDO},      {Qt::CTRL | Qt::Key_X, ID_EDIT_CUT},
-    {Qt::CTRL | Qt::Key_C, ID_EDIT_COPY},      {Qt::CTRL | Qt::Key_V, ID_EDIT_PASTE},
+    {Qt::CTRL | Qt::Key_N, ID_FILE_NEW},         {Qt::CTRL | Qt::Key_O, ID_FILE_OPEN},
+    {Qt::CTRL | Qt::Key_S, ID_FILE_SAVE},        {Qt::CTRL | Qt::Key_P, ID_FILE_PRINT},
+    {Qt::CTRL | Qt::Key_Z, ID_EDIT_UNDO},        {Qt::CTRL | Qt::Key_X, ID_EDIT_CUT},
+    {Qt::CTRL | Qt::Key_C, ID_EDIT_COPY},        {Qt::CTRL | Qt::Key_V, ID_EDIT_PASTE},
     {Qt::ALT | Qt::Key_Backspace, ID_EDIT_UNDO}, {Qt::SHIFT | Qt::Key_Delete, ID_EDIT_CUT},
-    {Qt::CTRL | Qt::Key_Insert, ID_EDIT_COPY}, {Qt::SHIFT | Qt::Key_Insert, ID_EDIT_PASTE},
+    {Qt::CTRL | Qt::Key_Insert, ID_EDIT_COPY},   {Qt::SHIFT | Qt::Key_Insert, ID_EDIT_PASTE},
     {QKeyCombination(Qt::Key_F6), ID_NEXT_PANE}, {Qt::SHIFT | Qt::Key_F6, ID_PREV_PANE},
 };
 
 constexpr UINT kToolbar[] = {
-    ID_GENERATE_POINTS, ID_MOUSE_INPUT, ID_MOVE_POINTS, ID_SEPARATOR, ID_SOLVE_MST,
-    ID_SOLVE_STEINER_A1, ID_SEPARATOR, ID_SHOW_MST, ID_SHOW_STEINER_NET, ID_SHOW_NUMBERS,
+    ID_GENERATE_POINTS,  ID_MOUSE_INPUT, ID_MOVE_POINTS, ID_SEPARATOR,        ID_SOLVE_MST,
+    ID_SOLVE_STEINER_A1, ID_SEPARATOR,   ID_SHOW_MST,    ID_SHOW_STEINER_NET, ID_SHOW_NUMBERS,
 };
 
 struct Prompt {
@@ -137,14 +137,10 @@ constexpr DlgItemTemplate kAboutItems[] = {
 };
 
 constexpr DlgItemTemplate kGeneratePointsItems[] = {
-    {kDefPushButton, IDOK, "OK", 23, 92, 50, 14},
-    {kPushButton, IDCANCEL, "Cancel", 83, 92, 50, 14},
-    {kEdit, IDC_POINT_COUNT, "", 77, 19, 40, 14},
-    {kStatic, -1, "Numero de puntos", 7, 22, 59, 8},
-    {kEdit, IDC_FIELD_WIDTH, "", 77, 42, 40, 14},
-    {kEdit, IDC_FIELD_HEIGHT, "", 77, 65, 40, 14},
-    {kStatic, -1, "Ancho", 42, 45, 22, 8},
-    {kStatic, -1, "Alto", 47, 68, 13, 8},
+    {kDefPushButton, IDOK, "OK", 23, 92, 50, 14}, {kPushButton, IDCANCEL, "Cancel", 83, 92, 50, 14},
+    {kEdit, IDC_POINT_COUNT, "", 77, 19, 40, 14}, {kStatic, -1, "Numero de puntos", 7, 22, 59, 8},
+    {kEdit, IDC_FIELD_WIDTH, "", 77, 42, 40, 14}, {kEdit, IDC_FIELD_HEIGHT, "", 77, 65, 40, 14},
+    {kStatic, -1, "Ancho", 42, 45, 22, 8},        {kStatic, -1, "Alto", 47, 68, 13, 8},
 };
 
 constexpr DlgItemTemplate kRandomSteinerItems[] = {

@@ -24,7 +24,6 @@ struct FileDialogRequest {
   std::string defaultExtension;  // added when the user types a name without one ("txt")
   std::vector<FileFilter> filters;
   bool promptOverwrite = false;  // save mode: ask before replacing an existing file
-  std::string initialName;       // the name offered when the dialog opens, if any
 };
 
 // Returns the full path chosen, or nothing when the dialog was cancelled.

@@ -115,7 +115,7 @@ void CQtDialog::LoadTexts() {
   for (auto& [id, edit] : m_edits) {
     auto it = m_dialog.ControlTexts().find(id);
     edit->setText(it != m_dialog.ControlTexts().end() ? QString::fromStdString(it->second)
-                                                       : QString());
+                                                      : QString());
   }
 }
 

@@ -22,7 +22,6 @@ void CQtFileDialog::Configure(QFileDialog& dialog, const FileDialogRequest& requ
   dialog.setOption(QFileDialog::DontConfirmOverwrite, request.open || !request.promptOverwrite);
   if (!request.filters.empty()) dialog.setNameFilter(NameFilters(request));
   dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
-  if (!request.initialName.empty()) dialog.selectFile(QString::fromStdString(request.initialName));
 }
 
 std::optional<std::string> CQtFileDialog::Run(const FileDialogRequest& request) {

@@ -1,0 +1,285 @@
+// The Qt side of the framework's dialogs: templates laid out in dialog units, the field
+// exchange on OK, the message box and the file dialog.
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "ShellTestSupport.h"
+#include "app/AboutDlg.h"
+#include "app/Resources.h"
+#include "app/framework/qt/QtDialogHost.h"
+#include "app/framework/qt/QtFileDialog.h"
+#include "app/framework/qt/QtMessageBox.h"
+#include "app/framework/testing/Fakes.h"
+#include "model/Dialogs.h"
+
+namespace {
+
+const DialogTemplate& TemplateOf(UINT id) {
+  for (const DialogTemplate& t : DialogTemplates()) {
+    if (t.id == id) return t;
+  }
+  qFatal("no template %u", id);
+}
+
+// Runs `action` on the modal window once it is up.
+template <class F>
+void WhenModal(F action) {
+  QTimer::singleShot(0, [action] {
+    QWidget* modal = QApplication::activeModalWidget();
+    QVERIFY(modal);
+    action(modal);
+  });
+}
+
+struct Placement {
+  int id;
+  int x, y, cx, cy;  // dialog units
+};
+
+}  // namespace
+
+class DialogTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void templatesLaidOutInDialogUnits_data() {
+    QTest::addColumn<uint>("id");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QList<int>>("placements");  // id, x, y, cx, cy of every edit and button
+    QTest::newRow("130") << 130u << "Genera puntos..." << QSize(156, 113)
+                         << QList<int>{1,  23, 92,   50, 14, 2,  83, 92,   50, 14, 1000, 77, 19,
+                                       40, 14, 1001, 77, 42, 40, 14, 1002, 77, 65, 40,   14};
+    QTest::newRow("131") << 131u << "Steiner fuerza bruta" << QSize(148, 95)
+                         << QList<int>{1,    18, 74, 50, 14, 2,    79, 74, 50, 14,
+                                       1003, 94, 21, 40, 14, 1004, 94, 41, 40, 14};
+    QTest::newRow("132") << 132u << "Resolver Steiner A1" << QSize(147, 87)
+                         << QList<int>{1,    17, 66, 50, 14, 2,    81, 66, 50, 14,
+                                       1003, 77, 17, 40, 14, 1006, 77, 39, 40, 14};
+    QTest::newRow("100") << 100u << "Acerca de quelvo" << QSize(235, 55)
+                         << QList<int>{1, 178, 7, 50, 14};
+  }
+  void templatesLaidOutInDialogUnits() {
+    QFETCH(uint, id);
+    QFETCH(QString, caption);
+    QFETCH(QSize, size);
+    QFETCH(QList<int>, placements);
+    CDialog dialog(id);
+    CQtDialog window(dialog, TemplateOf(id), {});
+    QCOMPARE(window.windowTitle(), caption);
+    QCOMPARE(window.font().pointSize(), 8);
+
+    const QSize base = CQtDialog::BaseUnits(window.font());
+    QVERIFY(base.width() > 0 && base.height() > 0);
+    auto px = [](int du, int unit, int per) { return qRound(double(du) * unit / per); };
+    QCOMPARE(window.size(),
+             QSize(px(size.width(), base.width(), 4), px(size.height(), base.height(), 8)));
+    for (int i = 0; i < placements.size(); i += 5) {
+      const int control = placements[i];
+      QWidget* widget = control <= 2 ? static_cast<QWidget*>(window.Button(control))
+                                     : static_cast<QWidget*>(window.Edit(control));
+      QVERIFY2(widget, qPrintable(QString::number(control)));
+      QCOMPARE(
+          widget->geometry(),
+          QRect(px(placements[i + 1], base.width(), 4), px(placements[i + 2], base.height(), 8),
+                px(placements[i + 3], base.width(), 4), px(placements[i + 4], base.height(), 8)));
+    }
+    QVERIFY(window.Button(IDOK)->isDefault());
+    QCOMPARE(window.Button(IDOK)->text(), id == 100 ? QStringLiteral("Aceptar") : "OK");
+    if (id != 100) QCOMPARE(window.Button(IDCANCEL)->text(), QStringLiteral("Cancel"));
+  }
+
+  void labelsAndTabOrder() {
+    CGeneratePointsDlg dialog;
+    CQtDialog window(dialog, TemplateOf(130), {});
+    QStringList labels;
+    for (QLabel* label : window.findChildren<QLabel*>()) labels << label->text();
+    QCOMPARE(labels, QStringList({"Numero de puntos", "Ancho", "Alto"}));
+    // Tab order is template order; the dialog opens on its first control.
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QList<QWidget*> order;
+    for (int i = 0; i < 6; ++i) {
+      order << QApplication::focusWidget();
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(order,
+             (QList<QWidget*>{window.Button(IDOK), window.Button(IDCANCEL), window.Edit(1000),
+                              window.Edit(1001), window.Edit(1002), window.Button(IDOK)}));
+  }
+
+  void aboutBox() {
+    CAboutDlg dialog;
+    CQtDialog window(dialog, TemplateOf(100), {{IDR_MAINFRAME, QIcon(QPixmap(32, 32))}});
+    QStringList texts;
+    bool picture = false;
+    for (QLabel* label : window.findChildren<QLabel*>()) {
+      if (!label->pixmap().isNull()) picture = true;
+      if (!label->text().isEmpty()) texts << label->text();
+    }
+    QVERIFY(picture);
+    QCOMPARE(texts.value(0), QStringLiteral("quelvo Versión 1.0"));
+    QCOMPARE(texts.size(), 2);
+  }
+
+  // A refused value keeps the dialog open on its field, with the framework's exact message.
+  void refusedValuesKeepTheDialogOpen_data() {
+    QTest::addColumn<uint>("id");
+    QTest::addColumn<QList<int>>("controls");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<int>("failed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("count 0") << 130u << QList<int>{1000, 1001, 1002} << QStringList{"0", "1", "1"}
+                             << 1000 << "Introduzca un número entero entre 1 y 10000.";
+    QTest::newRow("count letters") << 130u << QList<int>{1000} << QStringList{"diez"} << 1000
+                                   << "Introduzca un número entero.";
+    QTest::newRow("width") << 130u << QList<int>{1000, 1001} << QStringList{"10", "ancho"} << 1001
+                           << "Introduzca un número.";
+    QTest::newRow("height") << 130u << QList<int>{1000, 1002} << QStringList{"10", "1,5"} << 1002
+                            << "Introduzca un número.";
+    QTest::newRow("iterations") << 131u << QList<int>{1003, 1004} << QStringList{"1001", "0"}
+                                << 1003 << "Introduzca un número entero entre 1 y 1000.";
+    QTest::newRow("candidates") << 131u << QList<int>{1003, 1004} << QStringList{"5", "-1"} << 1004
+                                << "Introduzca un número entero entre 0 y 10000.";
+    QTest::newRow("a1 limit") << 132u << QList<int>{1003, 1006} << QStringList{"1.5", "0.8"} << 1003
+                              << "Introduzca un número entero.";
+    QTest::newRow("a1 factor") << 132u << QList<int>{1003, 1006} << QStringList{"-3", "k"} << 1006
+                               << "Introduzca un número.";
+  }
+  void refusedValuesKeepTheDialogOpen() {
+    QFETCH(uint, id);
+    QFETCH(QList<int>, controls);
+    QFETCH(QStringList, texts);
+    QFETCH(int, failed);
+    QFETCH(QString, message);
+    CGeneratePointsDlg generate;
+    CRandomSteinerDlg random;
+    CSteinerA1Dlg a1;
+    CDialog& dialog = id == 130   ? static_cast<CDialog&>(generate)
+                      : id == 131 ? static_cast<CDialog&>(random)
+                                  : static_cast<CDialog&>(a1);
+    CRecordingMessageBox messages;
+    fw::SetMessageBox(&messages);
+    CQtDialog window(dialog, TemplateOf(id), {});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    for (int i = 0; i < controls.size(); ++i) window.Edit(controls[i])->setText(texts[i]);
+    QTest::mouseClick(window.Button(IDOK), Qt::LeftButton);
+    fw::SetMessageBox(nullptr);
+
+    QCOMPARE(messages.m_messages.size(), size_t{1});
+    QCOMPARE(QString::fromStdString(messages.m_messages[0].text), message);
+    QCOMPARE(messages.m_messages[0].caption, std::string("quelvo"));
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.result(), 0);
+    QCOMPARE(QApplication::focusWidget(), window.Edit(failed));
+    QCOMPARE(window.Edit(failed)->selectedText(), window.Edit(failed)->text());
+  }
+
+  void okReadsTheFieldsBack() {
+    CFakeServices fakes;
+    CQtDialogHost host(DialogTemplates());
+    CGeneratePointsDlg dialog;
+    dialog.m_nPointCount = 0;
+    dialog.m_fFieldWidth = 1.0f;
+    dialog.m_fFieldHeight = 0.8f;
+    fw::SetDialogHost(&host);
+    QStringList offered;
+    WhenModal([&offered](QWidget* modal) {
+      auto* window = static_cast<CQtDialog*>(modal);
+      for (int id : {1000, 1001, 1002}) offered << window->Edit(id)->text();
+      // Enter presses OK, the default button; the first try is refused, the second taken.
+      QTest::keyClick(window->Edit(1000), Qt::Key_Return);
+      window->Edit(1000)->setText("250");
+      window->Edit(1001)->setText("2");
+      window->Edit(1002)->setText(" .5 ");
+      QTest::keyClick(window->Edit(1002), Qt::Key_Return);
+    });
+    QCOMPARE(dialog.DoModal(), IDOK);
+    QCOMPARE(offered, QStringList({"0", "1", "0.8"}));
+    QCOMPARE(fakes.messages.m_messages.size(), size_t{1});
+    QCOMPARE(dialog.m_nPointCount, 250);
+    QCOMPARE(dialog.m_fFieldWidth, 2.0f);
+    QCOMPARE(dialog.m_fFieldHeight, 0.5f);
+
+    // Cancel, Escape and the window's close button all cancel and leave the members alone.
+    WhenModal([](QWidget* modal) {
+      static_cast<CQtDialog*>(modal)->Edit(1000)->setText("7");
+      QTest::mouseClick(static_cast<CQtDialog*>(modal)->Button(IDCANCEL), Qt::LeftButton);
+    });
+    QCOMPARE(dialog.DoModal(), IDCANCEL);
+    WhenModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+    QCOMPARE(dialog.DoModal(), IDCANCEL);
+    QCOMPARE(dialog.m_nPointCount, 250);
+
+    CDialog unknown(999);
+    QCOMPARE(host.RunModal(unknown), -1);
+  }
+
+  void messageBoxHasTextCaptionAndOneButton() {
+    CQtMessageBox box;
+    QString title, text;
+    int buttons = 0;
+    WhenModal([&](QWidget* modal) {
+      auto* message = qobject_cast<QMessageBox*>(modal);
+      QVERIFY(message);
+      title = message->windowTitle();
+      text = message->text();
+      buttons = static_cast<int>(message->buttons().size());
+      QCOMPARE(message->parentWidget(), nullptr);
+      message->buttons().value(0)->click();
+    });
+    box.Show("Primero genera la MST hombre", "Necio");
+    QCOMPARE(title, QStringLiteral("Necio"));
+    QCOMPARE(text, QStringLiteral("Primero genera la MST hombre"));
+    QCOMPARE(buttons, 1);
+  }
+
+  void fileDialogRequests() {
+    FileDialogRequest request;
+    request.open = false;
+    request.defaultExtension = "txt";
+    request.filters = {{"Ficheros txt (*.txt)", "*.txt"}, {"Todos los ficheros (*.*)", "*.*"}};
+    request.promptOverwrite = true;
+    QFileDialog dialog;
+    CQtFileDialog::Configure(dialog, request);
+    QCOMPARE(dialog.nameFilters(),
+             QStringList({"Ficheros txt (*.txt)", "Todos los ficheros (*.*)"}));
+    QCOMPARE(dialog.defaultSuffix(), QStringLiteral("txt"));
+    QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptSave);
+    QVERIFY(!dialog.testOption(QFileDialog::DontConfirmOverwrite));
+
+    request.open = true;
+    CQtFileDialog::Configure(dialog, request);
+    QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptOpen);
+    QCOMPARE(dialog.fileMode(), QFileDialog::ExistingFile);
+  }
+
+  void fileDialogAddsTheDefaultExtension() {
+    QTemporaryDir dir;
+    QDir::setCurrent(dir.path());
+    FileDialogRequest request;
+    request.open = false;
+    request.defaultExtension = "txt";
+    request.filters = {{"Todos los ficheros (*.*)", "*.*"}};
+    CQtFileDialog files;
+    WhenModal([&dir](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      QVERIFY(dialog);
+      dialog->setDirectory(dir.path());
+      dialog->selectFile("tabla");
+      QMetaObject::invokeMethod(dialog, "accept");
+    });
+    const std::optional<std::string> path = files.Run(request);
+    QVERIFY(path);
+    QCOMPARE(QString::fromStdString(*path), dir.filePath("tabla.txt"));
+  }
+};
+
+QUELVO_SHELL_TEST_MAIN(DialogTest)
+#include "test_dialogs.moc"
