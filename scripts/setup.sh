@@ -8,6 +8,7 @@ packages=(
   clang clang-format libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-translations-l10n libgl-dev fonts-dejavu-core
+  libx11-dev xvfb xauth
   libcgal-dev libgmp-dev libmpfr-dev
 )
 
