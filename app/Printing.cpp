@@ -34,6 +34,14 @@ void CQtPrintDialogs::RunPreview(QPrinter& printer, const std::function<void(QPr
 }
 
 bool CQtPrintDialogs::RunPrintSetup(QPrinter& printer, QWidget* parent) {
+  // The setup dialog sets up a printer of the system, not a file.
+  if (QPrinterInfo::availablePrinters().isEmpty()) {
+    fw::AfxMessageBox(kMsgNoPrinter, kAppName);
+    return false;
+  }
+  if (printer.outputFormat() != QPrinter::NativeFormat) {
+    printer.setOutputFormat(QPrinter::NativeFormat);
+  }
   QPageSetupDialog dialog(&printer, parent);
   return dialog.exec() == QDialog::Accepted;
 }
