@@ -42,6 +42,12 @@ void operator delete[](void* p, size_t) noexcept {
 
 namespace {
 
+// QUELVO_FUZZ_TRACE=1 lists the commands of an input as they run (to read a failing input).
+bool Tracing() {
+  static const bool on = std::getenv("QUELVO_FUZZ_TRACE") != nullptr;
+  return on;
+}
+
 // Small sets keep every execution fast.
 constexpr int kMaxPoints = 48;
 constexpr int kMaxCandidates = 24;
@@ -205,6 +211,12 @@ class Driver {
     m_failAt = m_in.ConsumeIntegralInRange(0, 15) == 15 ? m_in.ConsumeIntegralInRange(0, 7) : -1;
     bool mustNotChange = false;
     const char* name = Execute(command, mustNotChange);
+    if (Tracing()) {
+      std::fprintf(stderr, "%-40s n=%d steiner=%d mst=%d net=%d contour=%d\n", name,
+                   m_doc.m_nPoints, m_doc.m_nSteinerPoints, m_doc.m_pMstAdj != nullptr,
+                   m_doc.m_pSteinerAdj != nullptr, m_doc.m_pContour != nullptr);
+      if (std::getenv("QUELVO_FUZZ_TRACE")[0] == '2') DumpDocument();
+    }
 
     const bool outOfMemory = ShownOutOfMemory(m_services.messages, messagesBefore);
     // A network built afresh is the random search's or Steiner A1's; one left in place while
@@ -436,6 +448,22 @@ class Driver {
   std::string PointBytes() const {
     const char* p = reinterpret_cast<const char*>(m_doc.m_pPoints.get());
     return p ? std::string(p, sizeof(FPOINT) * m_doc.m_nPoints) : std::string();
+  }
+
+  void DumpDocument() const {
+    std::fprintf(stderr, "  field %.9g x %.9g\n", static_cast<double>(m_doc.m_fWidth),
+                 static_cast<double>(m_doc.m_fHeight));
+    for (int i = 0; i < m_doc.m_nPoints; ++i) {
+      std::fprintf(
+          stderr, "  point %d: %a %a (%.9g, %.9g)\n", i, static_cast<double>(m_doc.m_pPoints[i].x),
+          static_cast<double>(m_doc.m_pPoints[i].y), static_cast<double>(m_doc.m_pPoints[i].x),
+          static_cast<double>(m_doc.m_pPoints[i].y));
+    }
+    if (m_doc.m_pContour) {
+      std::fprintf(stderr, "  contour:");
+      for (int k = 0; k <= m_doc.m_nContour; ++k) std::fprintf(stderr, " %d", m_doc.m_pContour[k]);
+      std::fprintf(stderr, "\n");
+    }
   }
 
   // A contour just traced: its start is the highest point, the leftmost among equals.

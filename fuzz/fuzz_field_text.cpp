@@ -1,7 +1,6 @@
 // Dialog field exchange: what counts as an integer and as a number, and that every value a
 // dialog shows reads back.
 #include <cerrno>
-#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -63,9 +62,10 @@ std::optional<float> ReferenceNumber(std::string_view text) {
     if (expDigits == 0) return std::nullopt;
   }
   if (i != s.size()) return std::nullopt;
-  const double v = std::strtod(s.c_str(), nullptr);
-  if (!(std::fabs(v) <= static_cast<double>(FLT_MAX))) return std::nullopt;
-  return static_cast<float>(v);
+  // Rounded once to the nearest float; beyond the largest float it is no number a field holds.
+  const float v = std::strtof(s.c_str(), nullptr);
+  if (!std::isfinite(v)) return std::nullopt;
+  return v;
 }
 
 // Six significant digits: the shown text reads back within half a unit of its sixth digit.

@@ -58,6 +58,11 @@ void CQuelvoDoc::AddPoint(float x, float y) {
     m_pPoints = std::make_unique<FPOINT[]>(1);
     m_pPoints[0] = {x, y};
     m_nPoints = 1;
+    // A random search over no points left a network of candidates alone; the new point takes
+    // its node 0, so it no longer fits the numbering.
+    FreeSteinerPoints();
+    FreeSteinerAdjacency();
+    FreeDegrees();
     UpdateAllViews(nullptr);
     return;
   }

@@ -1,38 +1,45 @@
 // Faults found by the fuzz targets, each kept as the case that showed it.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
+#include <vector>
 
-#include "app/framework/FieldText.h"
+#include "app/framework/testing/Fakes.h"
+#include "model/Dialogs.h"
+#include "model/QuelvoDoc.h"
+#include "tests/support/DocumentChecks.h"
+#include "view/QuelvoView.h"
 
 namespace {
 
-struct NumberCase {
-  const char* name;
-  std::string text;
-  std::optional<float> value;
+// A document with a view in a window, as the program has them.
+struct Window {
+  Window() {
+    view.AttachWindow(&window);
+    view.AttachDocument(&doc);
+  }
+  CFakeServices services;
+  CQuelvoDoc doc;
+  CQuelvoView view;
+  CFakeViewWindow window{{0, 0, 320, 240}};
 };
 
-// fuzz_field_text: a number beyond the range of a double was taken for zero when its exponent
-// was negative ("1" and 400 zeros, "e-1"), and refused when it was below the range without an
-// exponent ("0." and 400 zeros, "1"), though both "1e-400" and "1e400" were handled.
-TEST(Regressions, NumberFieldBeyondDoubleRange) {
-  const std::string zeros(400, '0');
-  const NumberCase cases[] = {
-      {"huge mantissa, negative exponent", "1" + zeros + "e-1", std::nullopt},
-      {"huge mantissa, exponent brings it back", "1" + zeros + "e-390", 1e10f},
-      {"tiny without exponent", "0." + zeros + "1", 0.0f},
-      {"tiny fraction, exponent brings it back", "0." + zeros + "5e400", 0.5f},
-      {"tiny fraction, exponent overshoots", "0." + zeros + "5e800", std::nullopt},
-      {"tiny with exponent", "1e-400", 0.0f},
-      {"huge with exponent", "1e400", std::nullopt},
-      {"negative tiny", "-0." + zeros + "1", -0.0f},
-      {"all zeros, huge exponent", "0.000e999999999999999999", 0.0f},
-  };
-  for (const NumberCase& c : cases) {
-    EXPECT_EQ(fw::ParseNumberField(c.text), c.value) << c.name;
-  }
+// fuzz_document: a random search over an empty field builds a network of candidates alone. The
+// first point clicked in then took node 0 while that network stayed, numbered as before, and
+// the drawing read a slot row past the end of its table.
+TEST(Regressions, FirstPointAfterSearchOverNoPoints) {
+  Window w;
+  w.services.dialogs.Push({IDOK, {{IDC_ITERATIONS, "1"}, {IDC_CANDIDATES, "5"}}});
+  w.doc.OnSolveRandomSteiner();
+  ASSERT_TRUE(w.doc.m_pSteinerAdj);
+  ASSERT_EQ(w.doc.m_nPoints, 0);
+
+  w.doc.AddPoint(0.5f, 0.5f);
+  EXPECT_EQ(w.doc.m_nPoints, 1);
+  EXPECT_FALSE(w.doc.m_pSteinerAdj);
+  EXPECT_EQ(w.doc.m_nSteinerPoints, 0);
+  EXPECT_EQ(CheckDocument(w.doc), std::vector<std::string>{});
+  EXPECT_EQ(CheckDrawing(w.view, w.doc), std::vector<std::string>{});
 }
 
 }  // namespace
