@@ -248,8 +248,8 @@ class DialogTest : public QObject {
     request.promptOverwrite = true;
     QFileDialog dialog;
     CQtFileDialog::Configure(dialog, request);
-    QCOMPARE(dialog.nameFilters(),
-             QStringList({"Ficheros txt (*.txt)", "Todos los ficheros (*.*)"}));
+    // "*.*" shows every file, those without an extension too.
+    QCOMPARE(dialog.nameFilters(), QStringList({"Ficheros txt (*.txt)", "Todos los ficheros (*)"}));
     QCOMPARE(dialog.defaultSuffix(), QStringLiteral("txt"));
     QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptSave);
     QVERIFY(!dialog.testOption(QFileDialog::DontConfirmOverwrite));
@@ -262,11 +262,10 @@ class DialogTest : public QObject {
 
   void fileDialogAddsTheDefaultExtension() {
     QTemporaryDir dir;
-    QDir::setCurrent(dir.path());
     FileDialogRequest request;
     request.open = false;
     request.defaultExtension = "txt";
-    request.filters = {{"Todos los ficheros (*.*)", "*.*"}};
+    request.filters = {{"Ficheros txt (*.txt)", "*.txt"}, {"Todos los ficheros (*.*)", "*.*"}};
     CQtFileDialog files;
     WhenModal([&dir](QWidget* modal) {
       auto* dialog = qobject_cast<QFileDialog*>(modal);

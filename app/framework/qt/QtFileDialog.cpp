@@ -5,11 +5,16 @@
 QString CQtFileDialog::NameFilters(const FileDialogRequest& request) {
   QStringList filters;
   for (const FileFilter& f : request.filters) {
-    // The description already names its pattern; Qt reads the patterns from the parentheses,
-    // so a description without them gets the pattern added.
     QString description = QString::fromStdString(f.description);
     QString pattern = QString::fromStdString(f.pattern);
-    if (!description.contains('(')) description += " (" + pattern + ")";
+    // "*.*" means every file where it comes from; here it would hide every file without an
+    // extension (a table saved as "campo"), so it becomes "*", in the text shown too.
+    if (pattern == QLatin1String("*.*")) {
+      pattern = QStringLiteral("*");
+      description.replace(QLatin1String("(*.*)"), QLatin1String("(*)"));
+    }
+    // Qt reads the patterns from the parentheses at the end of the text.
+    if (!description.endsWith(')')) description += " (" + pattern + ")";
     filters << description;
   }
   return filters.join(";;");
