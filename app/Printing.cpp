@@ -91,7 +91,8 @@ bool CViewPrintCommands::DispatchUpdate(UINT id, CCmdUI& ui) {
 }
 
 void CViewPrintCommands::Print() {
-  if (!PrintView(m_view, m_printer)) fw::AfxMessageBox(kMsgPrintFailed, kAppName);
+  m_bPrinted = PrintView(m_view, m_printer);
+  if (!m_bPrinted) fw::AfxMessageBox(kMsgPrintFailed, kAppName);
 }
 
 void CViewPrintCommands::OnFilePrint() {
@@ -99,6 +100,7 @@ void CViewPrintCommands::OnFilePrint() {
 }
 
 void CViewPrintCommands::OnFilePrintDirect() {
+  m_bPrinted = false;
   // A printer set up to write a file needs no installed printer.
   if (m_printer.outputFormat() == QPrinter::NativeFormat &&
       QPrinterInfo::availablePrinters().isEmpty()) {

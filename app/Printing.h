@@ -57,6 +57,8 @@ class CViewPrintCommands : public CCmdTarget {
   void OnFilePrint();
   void OnFilePrintDirect();
   void OnFilePrintPreview();
+  // Whether the last page sent to a printer came out.
+  bool LastPrintSucceeded() const { return m_bPrinted; }
 
  protected:
   bool DispatchCommand(UINT id) override;
@@ -69,4 +71,5 @@ class CViewPrintCommands : public CCmdTarget {
   QPrinter& m_printer;
   std::function<IPrintDialogs&()> m_dialogs;
   std::function<QWidget*()> m_parent;
+  bool m_bPrinted = false;
 };

@@ -25,6 +25,7 @@ namespace {
 
 constexpr int kExitBadArguments = 2;
 constexpr int kExitOpenFailed = 1;
+constexpr int kExitPrintFailed = 1;
 // The size of the window the print switch draws, which is never shown.
 constexpr QSize kHiddenFrameSize(1024, 768);
 
@@ -133,7 +134,7 @@ bool CQuelvoApp::InitInstance(const QStringList& arguments) {
       }
       PrepareHiddenFrame();
       m_router.Execute(ID_FILE_PRINT_DIRECT);
-      m_nExitCode = 0;
+      m_nExitCode = m_pPrintCommands->LastPrintSucceeded() ? 0 : kExitPrintFailed;
       return false;
   }
 

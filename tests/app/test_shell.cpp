@@ -610,6 +610,13 @@ class ShellTest : public QObject {
     QCOMPARE(app.ExitCode(), 0);
     QVERIFY(!app.Frame().isVisible());
     QCOMPARE(PdfPageCount(pdf), 1);
+    QVERIFY(fakes.messages.m_messages.empty());
+
+    // A PDF file that cannot be written is reported and the status says so.
+    CQuelvoApp failing(false);
+    QVERIFY(!failing.InitInstance({"--print-to=" + m_dir->filePath("no/such/dir/p.pdf")}));
+    QCOMPARE(failing.ExitCode(), 1);
+    QCOMPARE(fakes.messages.m_messages.size(), size_t{1});
   }
 
   void printResolution_data() {
