@@ -46,6 +46,7 @@ bool CQuelvoDoc::OnNewDocument() {
 void CQuelvoDoc::FreePoints() {
   m_pPoints.reset();
   m_nPoints = 0;
+  ++m_nPointSetSerial;
 }
 
 void CQuelvoDoc::FreeSteinerPoints() {

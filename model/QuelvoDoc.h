@@ -121,6 +121,10 @@ class CQuelvoDoc : public CDocument {
     return node < m_nPoints ? m_pPoints[node] : m_pSteinerPoints[node - m_nPoints];
   }
 
+  // Changes whenever the point block is released, so a holder of a point index can tell a set
+  // that was replaced (even by equal points) from one that was only edited.
+  std::uint32_t PointSetSerial() const { return m_nPointSetSerial; }
+
   bool OnNewDocument() override;
 
  protected:
@@ -130,6 +134,7 @@ class CQuelvoDoc : public CDocument {
  private:
   // Steiner A1 refused during the current drag; cleared by BeginPointDrag.
   bool m_bSteinerRefusedInDrag = false;
+  std::uint32_t m_nPointSetSerial = 0;
 };
 
 inline constexpr const char* kMsgTooManyPointsToAdd =

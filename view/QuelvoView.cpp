@@ -282,6 +282,7 @@ void CQuelvoView::OnLButtonDown(UINT, CPoint point) {
         m_ptLast = point;
         m_nSelected = i;
         m_selectedAt = p;
+        m_selectedSet = pDoc->PointSetSerial();
         break;
       }
     }
@@ -312,8 +313,8 @@ void CQuelvoView::OnMouseMove(UINT nFlags, CPoint point) {
 
 bool CQuelvoView::SelectionStillNamesPoint() const {
   const CQuelvoDoc* pDoc = GetDocument();
-  return pDoc && pDoc->m_pPoints && m_nSelected >= 0 && m_nSelected < pDoc->m_nPoints &&
-         SamePosition(pDoc->m_pPoints[m_nSelected], m_selectedAt);
+  return pDoc && pDoc->m_pPoints && pDoc->PointSetSerial() == m_selectedSet && m_nSelected >= 0 &&
+         m_nSelected < pDoc->m_nPoints && SamePosition(pDoc->m_pPoints[m_nSelected], m_selectedAt);
 }
 
 bool CQuelvoView::DispatchCommand(UINT id) {

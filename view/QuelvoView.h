@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "app/framework/DocView.h"
 #include "app/framework/Types.h"
 #include "model/Types.h"
@@ -60,9 +62,11 @@ class CQuelvoView : public CView {
   bool DispatchUpdate(UINT id, CCmdUI& ui) override;
 
  private:
-  // Whether m_nSelected still names the point it was set for: an index inside the set whose
-  // point stands where the selection last saw it (a set replaced, cleared or shrunk fails).
+  // Whether m_nSelected still names the point it was set for: an index inside the same point set
+  // (not replaced since the press, even by equal points) whose point stands where the selection
+  // last saw it.
   bool SelectionStillNamesPoint() const;
 
   FPOINT m_selectedAt{0.0f, 0.0f};  // where the selected point stood after the last press or move
+  std::uint32_t m_selectedSet = 0;  // the document's point set the selection was made in
 };

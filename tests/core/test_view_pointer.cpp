@@ -216,6 +216,15 @@ TEST_F(ViewPointer, SelectionThatNoLongerNamesItsPointIsDropped) {
          d.OnClearPoints();
          for (int i = 0; i < 3; ++i) d.AddPoint(0.1f * static_cast<float>(i), 0.1f);
        }},
+      // A replaced set is a new set even where its points stand where the old ones stood (a
+      // second generation in the same second, the same table imported again).
+      {"replaced by the same points",
+       [](CQuelvoDoc& d) {
+         d.OnClearPoints();
+         d.AddPoint(0.1f, 0.1f);
+         d.AddPoint(0.2f, 0.2f);
+         d.AddPoint(0.5f, 0.5f);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
