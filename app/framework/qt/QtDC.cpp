@@ -1,8 +1,11 @@
 #include "app/framework/qt/QtDC.h"
 
+#include <QPaintEngine>
 #include <QPolygon>
 #include <QRect>
 #include <QString>
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -16,7 +19,9 @@ QColor ToQColor(COLORREF c) {
 
 }  // namespace
 
-CQtDC::CQtDC(QPainter& painter) : m_painter(painter) {
+CQtDC::CQtDC(QPainter& painter)
+    : m_painter(painter),
+      m_bPixels(painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster) {
   m_painter.save();
   m_initialPen = m_painter.pen();
   m_painter.setRenderHint(QPainter::Antialiasing, false);
@@ -57,7 +62,28 @@ void CQtDC::MoveTo(int x, int y) {
 void CQtDC::LineTo(int x, int y) {
   const QPoint to(x, y);
   // A line that ends where it starts has no pixel left once its end is left out.
-  if (to != m_pos) m_painter.drawLine(m_pos, to);
+  if (to != m_pos) {
+    // The flat cap leaves out the end that lies further along the line's major axis, whichever
+    // way the line runs. When that is the start, the line's own end is kept out by a clip of its
+    // column (or row), and the start pixel is set by itself.
+    const int dx = to.x() - m_pos.x();
+    const int dy = to.y() - m_pos.y();
+    const bool xMajor = std::abs(dx) >= std::abs(dy);
+    const bool endLeftOut = xMajor ? dx > 0 : dy > 0;
+    if (endLeftOut || !m_bPixels) {
+      m_painter.drawLine(m_pos, to);
+    } else {
+      const QRect keep = xMajor ? QRect(QPoint(to.x() + 1, std::min(to.y(), m_pos.y())),
+                                        QPoint(m_pos.x(), std::max(to.y(), m_pos.y())))
+                                : QRect(QPoint(std::min(to.x(), m_pos.x()), to.y() + 1),
+                                        QPoint(std::max(to.x(), m_pos.x()), m_pos.y()));
+      m_painter.save();
+      m_painter.setClipRect(keep, Qt::IntersectClip);
+      m_painter.drawLine(m_pos, to);
+      m_painter.drawPoint(m_pos);
+      m_painter.restore();
+    }
+  }
   m_pos = to;
 }
 

@@ -28,6 +28,9 @@ class CQtDC : public CDC {
 
  private:
   QPainter& m_painter;
+  // Drawing into pixels (a window, an image), where a line's left-out end pixel is exact; on a
+  // vector device (printer, preview, SVG) a line is its segment.
+  const bool m_bPixels;
   QPen m_initialPen;
   const CPen* m_pPen = nullptr;
   QPoint m_pos;
