@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <optional>
 
@@ -35,22 +36,33 @@ int DigitValue(int c) {
   return 99;
 }
 
-// The table's bytes as a text-mode stream sees them: CR LF reads as one line end.
+// The table's bytes as a text-mode stream sees them: CR LF reads as one line end. The bytes
+// come from memory or, a block at a time, from an open file, so a file is read only as far as
+// the table goes.
 class TableStream {
  public:
   static constexpr int kEnd = -1;
 
   explicit TableStream(std::string_view text) : m_text(text) {}
+  explicit TableStream(std::FILE* file) : m_file(file) {}
+  TableStream(const TableStream&) = delete;
+  TableStream& operator=(const TableStream&) = delete;
 
-  int Peek() const {
-    if (m_pos >= m_text.size()) return kEnd;
+  int Peek() {
+    if (!Have(1)) return kEnd;
     if (IsCrLf()) return '\n';
     return static_cast<unsigned char>(m_text[m_pos]);
   }
+  // The raw byte `ahead` places after the next one, or kEnd.
+  int PeekAhead(size_t ahead) {
+    if (!Have(ahead + 1)) return kEnd;
+    return static_cast<unsigned char>(m_text[m_pos + ahead]);
+  }
   void Advance() {
-    if (m_pos >= m_text.size()) return;
-    const bool lineEnd = IsCrLf() || m_text[m_pos] == '\n';
-    m_pos += IsCrLf() ? 2 : 1;
+    if (!Have(1)) return;
+    const bool crLf = IsCrLf();
+    const bool lineEnd = crLf || m_text[m_pos] == '\n';
+    m_pos += crLf ? 2 : 1;
     if (lineEnd) ++m_line;
   }
   void SkipSpace() {
@@ -65,19 +77,40 @@ class TableStream {
     }
   }
   // The line the next character is on, counted from 1.
-  int Line() const { return m_line; }
+  long long Line() const { return m_line; }
+  // Whether reading the file failed (as opposed to ending).
+  bool ReadFailed() const { return m_file && std::ferror(m_file); }
 
  private:
-  bool IsCrLf() const {
-    return m_text[m_pos] == '\r' && m_pos + 1 < m_text.size() && m_text[m_pos + 1] == '\n';
+  static constexpr size_t kBlock = 65536;
+
+  // Whether `count` bytes are available from the current position; reads on from the file when
+  // they are not buffered yet.
+  bool Have(size_t count) {
+    while (m_text.size() - m_pos < count && m_file && !m_bFileEnded) {
+      m_buffer.erase(0, m_pos);
+      m_pos = 0;
+      const size_t old = m_buffer.size();
+      m_buffer.resize(old + kBlock);
+      const size_t got = std::fread(m_buffer.data() + old, 1, kBlock, m_file);
+      m_buffer.resize(old + got);
+      if (got == 0) m_bFileEnded = true;
+      m_text = m_buffer;
+    }
+    return m_text.size() - m_pos >= count;
   }
+  // A CR with an LF after it (only called with a byte available).
+  bool IsCrLf() { return m_text[m_pos] == '\r' && Have(2) && m_text[m_pos + 1] == '\n'; }
 
   std::string_view m_text;
   size_t m_pos = 0;
-  int m_line = 1;
+  long long m_line = 1;
+  std::FILE* m_file = nullptr;
+  std::string m_buffer;
+  bool m_bFileEnded = false;
 };
 
-std::string Refusal(int line, const std::string& what) {
+std::string Refusal(long long line, const std::string& what) {
   return "Tabla de puntos no válida, línea " + std::to_string(line) + ": " + what;
 }
 
@@ -90,7 +123,7 @@ struct CountResult {
 
 CountResult ReadCount(TableStream& in) {
   in.SkipSpace();
-  const int line = in.Line();
+  const long long line = in.Line();
   if (in.Peek() == TableStream::kEnd) return {0, Refusal(line, "falta el número de puntos.")};
   bool negative = false;
   if (in.Peek() == '+' || in.Peek() == '-') {
@@ -150,7 +183,7 @@ enum class NumberStatus { kOk, kEnd, kNotNumber, kNotFinite };
 // One number, read as "%f" reads it: white space first, an optional sign, digits with an
 // optional point (at least one digit), an optional exponent. Only decimal forms.
 // `line` becomes the line the number starts on (or where the file ends).
-NumberStatus ReadNumber(TableStream& in, std::string& token, float& value, int& line) {
+NumberStatus ReadNumber(TableStream& in, std::string& token, float& value, long long& line) {
   in.SkipSpace();
   line = in.Line();
   if (in.Peek() == TableStream::kEnd) return NumberStatus::kEnd;
@@ -179,20 +212,19 @@ NumberStatus ReadNumber(TableStream& in, std::string& token, float& value, int& 
   const size_t mantissaSize = token.size();
   if (in.Peek() == 'e' || in.Peek() == 'E') {
     // An exponent needs a digit; without one the number ends before the 'e'.
-    TableStream ahead = in;
-    std::string exponent = "e";
-    ahead.Advance();
-    if (ahead.Peek() == '+' || ahead.Peek() == '-') {
-      exponent.push_back(static_cast<char>(ahead.Peek()));
-      ahead.Advance();
-    }
-    if (IsDigit(ahead.Peek())) {
-      while (IsDigit(ahead.Peek())) {
-        exponent.push_back(static_cast<char>(ahead.Peek()));
-        ahead.Advance();
+    const int sign = in.PeekAhead(1);
+    const size_t signs = (sign == '+' || sign == '-') ? 1 : 0;
+    if (IsDigit(in.PeekAhead(1 + signs))) {
+      token.push_back('e');
+      in.Advance();
+      if (signs) {
+        token.push_back(static_cast<char>(sign));
+        in.Advance();
       }
-      token += exponent;
-      in = ahead;
+      while (IsDigit(in.Peek())) {
+        token.push_back(static_cast<char>(in.Peek()));
+        in.Advance();
+      }
     }
   }
   const char* first = token.data();
@@ -217,7 +249,7 @@ std::string ParseCoordinates(TableStream& in, std::vector<FPOINT>& points, int c
   for (int i = 0; i < count; ++i) {
     float xy[2] = {0.0f, 0.0f};
     for (int axis = 0; axis < 2; ++axis) {
-      int line = 0;
+      long long line = 0;
       const NumberStatus status = ReadNumber(in, token, xy[axis], line);
       if (status == NumberStatus::kOk) continue;
       const std::string name =
@@ -238,6 +270,25 @@ std::string ParseCoordinates(TableStream& in, std::vector<FPOINT>& points, int c
     in.DiscardLine();
   }
   return {};
+}
+
+std::variant<std::vector<FPOINT>, std::string> ParseTableStream(TableStream& in) {
+  in.DiscardLine();
+  const CountResult count = ReadCount(in);
+  if (count.error) return *count.error;
+  in.DiscardLine();
+  in.DiscardLine();
+
+  const int n = static_cast<int>(count.value);
+  std::vector<FPOINT> points;
+  try {
+    points.reserve(static_cast<size_t>(n));
+  } catch (const std::bad_alloc&) {
+    return "No hay memoria suficiente para leer " + std::to_string(n) + " puntos.";
+  }
+  std::string error = ParseCoordinates(in, points, n);
+  if (!error.empty()) return error;
+  return points;
 }
 
 }  // namespace
@@ -262,25 +313,14 @@ std::string FormatPointTable(const FPOINT* points, int count) {
 
 std::variant<std::vector<FPOINT>, std::string> ParsePointTable(std::string_view text) {
   TableStream in(text);
-  in.DiscardLine();
-  const CountResult count = ReadCount(in);
-  if (count.error) return *count.error;
-  in.DiscardLine();
-  in.DiscardLine();
-
-  const int n = static_cast<int>(count.value);
-  std::vector<FPOINT> points;
-  try {
-    points.reserve(static_cast<size_t>(n));
-  } catch (const std::bad_alloc&) {
-    return "No hay memoria suficiente para leer " + std::to_string(n) + " puntos.";
-  }
-  std::string error = ParseCoordinates(in, points, n);
-  if (!error.empty()) return error;
-  return points;
+  return ParseTableStream(in);
 }
 
 namespace {
+
+struct CloseFile {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
 
 const FileDialogRequest& PointTableRequest(bool open) {
   static const std::vector<FileFilter> filters{{"Ficheros txt (*.txt)", "*.txt"},
@@ -288,18 +328,6 @@ const FileDialogRequest& PointTableRequest(bool open) {
   static const FileDialogRequest openRequest{true, "txt", filters, true};
   static const FileDialogRequest saveRequest{false, "txt", filters, true};
   return open ? openRequest : saveRequest;
-}
-
-// The whole file as bytes; false when it cannot be opened or read.
-bool ReadFileBytes(const std::string& path, std::string& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  char buffer[65536];
-  size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, got);
-  const bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
 }
 
 }  // namespace
@@ -352,12 +380,17 @@ bool CQuelvoDoc::ImportPointsFrom(const std::string& path) {
   std::unique_ptr<FPOINT[]> block;
   int count = 0;
   try {
-    std::string bytes;
-    if (!ReadFileBytes(path, bytes)) {
+    const std::unique_ptr<std::FILE, CloseFile> file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
       fw::AfxMessageBox(kMsgImportOpen, fw::kCaptionError);
       return false;
     }
-    auto table = ParsePointTable(bytes);
+    TableStream in(file.get());
+    const auto table = ParseTableStream(in);
+    if (in.ReadFailed()) {
+      fw::AfxMessageBox(kMsgImportOpen, fw::kCaptionError);
+      return false;
+    }
     if (const std::string* refusal = std::get_if<std::string>(&table)) {
       fw::AfxMessageBox(*refusal, fw::kCaptionError);
       return false;

@@ -1,13 +1,30 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <QPainter>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "app/framework/qt/HeadlessGui.h"
 #include "app/framework/qt/QtDC.h"
+#include "app/framework/testing/Fakes.h"
+#include "model/QuelvoDoc.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUELVO_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUELVO_ASAN 1
+#endif
+#endif
 
 namespace {
 
@@ -72,6 +89,78 @@ TEST(QtLineEnds, StartKeptEndLeftOutInEveryDirection) {
     backward.insert({c.from.x, c.from.y});
     EXPECT_EQ(forward, backward);
   }
+}
+
+#ifndef QUELVO_ASAN
+long AddressSpaceInUse() {
+  long pages = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  return pages * sysconf(_SC_PAGESIZE);
+}
+
+// A file picked by mistake under "Todos los ficheros (*.*)" is read only as far as the table
+// goes wrong, not held in memory whole first: /dev/zero, which never ends, is refused at its
+// first line within 64 MB of room. Runs in a child process; exits 0 when all holds.
+[[noreturn]] void ImportAnEndlessFile() {
+  CFakeServices services;
+  CQuelvoDoc doc;
+  doc.AddPoint(0.25f, 0.75f);
+  const rlim_t limit = static_cast<rlim_t>(AddressSpaceInUse()) + (64u << 20);
+  const rlimit rl{limit, limit};
+  if (setrlimit(RLIMIT_AS, &rl) != 0) std::_Exit(3);
+  const bool imported = doc.ImportPointsFrom("/dev/zero");
+  const auto& shown = services.messages.m_messages;
+  const bool ok = !imported && shown.size() == 1 &&
+                  shown[0].text.starts_with("Tabla de puntos no válida, línea 1: ") &&
+                  shown[0].caption == "error" && doc.m_nPoints == 1 &&
+                  doc.m_pPoints[0].x == 0.25f && doc.m_pPoints[0].y == 0.75f;
+  std::_Exit(ok ? 0 : 1);
+}
+#endif
+
+TEST(PointTableImportDeathTest, EndlessFileIsRefusedAtItsFirstLine) {
+#ifdef QUELVO_ASAN
+  GTEST_SKIP() << "the sanitizer's shadow memory needs an unlimited address space";
+#else
+  if (!std::filesystem::exists("/dev/zero")) GTEST_SKIP() << "no /dev/zero";
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(ImportAnEndlessFile(), ::testing::ExitedWithCode(0), "");
+#endif
+}
+
+// Line numbers in a refusal count past 32 bits: a table whose count follows 2^31 blank lines
+// (fed through a pipe, so nothing holds them) is refused on the right line.
+TEST(PointTableImportSlow, LineNumbersPastTwoToTheThirtyOne) {
+  const std::filesystem::path fifo =
+      std::filesystem::temp_directory_path() / ("quelvo_audit_fifo_" + std::to_string(getpid()));
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  constexpr long long kBlankLines = (1LL << 31) + 5;
+  std::thread writer([&] {
+    std::FILE* f = std::fopen(fifo.c_str(), "wb");
+    if (!f) return;
+    std::fputs("NUMERO DE PUNTOS\n", f);
+    const std::string block(1 << 20, '\n');
+    long long left = kBlankLines;
+    while (left > 0) {
+      const size_t n = static_cast<size_t>(std::min<long long>(left, 1 << 20));
+      if (std::fwrite(block.data(), 1, n, f) != n) break;
+      left -= static_cast<long long>(n);
+    }
+    std::fputs("dos\n", f);
+    std::fclose(f);
+  });
+  CFakeServices services;
+  CQuelvoDoc doc;
+  EXPECT_FALSE(doc.ImportPointsFrom(fifo.string()));
+  writer.join();
+  std::filesystem::remove(fifo);
+  ASSERT_EQ(services.messages.m_messages.size(), 1u);
+  EXPECT_EQ(services.messages.m_messages[0].text,
+            "Tabla de puntos no válida, línea " + std::to_string(kBlankLines + 2) +
+                ": el número de puntos no es un número entero.");
 }
 
 }  // namespace
