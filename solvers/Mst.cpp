@@ -7,6 +7,7 @@
 #include "app/framework/Services.h"
 #include "model/QuelvoDoc.h"
 #include "solvers/EdgeTable.h"
+#include "solvers/FastMst.h"
 
 int CountUsedSlots(const std::int16_t* slots) {
   for (int s = 0; s < kMaxSlots; ++s) {
@@ -31,9 +32,12 @@ void CQuelvoDoc::OnSolveMst() {
   ClearMst();
   try {
     const std::uint32_t start = fw::timeGetTime();
-    BuildMstEdges();
-    SortEdges(EdgeCount(n));
-    BuildMstAdjacency();
+    // The certified fast path gives the table method's result bit for bit, or declines.
+    if (!SolveMstFast(*this)) {
+      BuildMstEdges();
+      SortEdges(EdgeCount(n));
+      BuildMstAdjacency();
+    }
     m_dwCalcTime = fw::timeGetTime() - start;
   } catch (const std::bad_alloc&) {
     // No half-built tree stays behind; the other results are untouched.

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "model/Types.h"
+
+// The edges of a Delaunay triangulation of the given locations, which must be pairwise
+// distinct. Each location carries a node index; an edge is a pair of those indices. The
+// predicates are exact on the float coordinates, so degenerate sets (collinear points,
+// cocircular points, a single location) give a valid triangulation; among cocircular points
+// the choice of diagonal is the library's.
+std::vector<std::pair<int, int>> DelaunayEdges(const std::vector<std::pair<FPOINT, int>>& sites);

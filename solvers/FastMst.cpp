@@ -1,0 +1,529 @@
+#include "solvers/FastMst.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <numeric>
+#include <utility>
+
+#include "model/QuelvoDoc.h"
+#include "solvers/Delaunay.h"
+#include "solvers/EdgeTable.h"
+#include "solvers/Mst.h"
+#include "solvers/PrunedSort.h"
+
+namespace {
+
+constexpr float kNoFourthEdge = std::numeric_limits<float>::infinity();
+
+struct Controls {
+  bool forceFull = false;
+  std::function<bool(int, int)> dropCandidate;
+  CSpanningCounters counters;
+};
+Controls& Settings() {
+  static Controls controls;
+  return controls;
+}
+
+// A pair's length exactly as the candidate table stores it.
+float EdgeLength(const FPOINT& a, const FPOINT& b) {
+  return static_cast<float>(SquaredDistance(a, b));
+}
+
+struct Candidate {
+  float length;
+  int a;
+  int b;
+};
+
+struct TreeEdge {
+  int a;
+  int b;
+  float length;
+};
+
+// Union-find with path halving; only connectivity matters to a Kruskal pass, not the labels.
+class CDisjointSets {
+ public:
+  explicit CDisjointSets(int count) : m_parent(count) {
+    std::iota(m_parent.begin(), m_parent.end(), 0);
+  }
+  int Find(int i) {
+    while (m_parent[i] != i) {
+      m_parent[i] = m_parent[m_parent[i]];
+      i = m_parent[i];
+    }
+    return i;
+  }
+  // Joins the sets of i and j; false when they are one set already.
+  bool Join(int i, int j) {
+    i = Find(i);
+    j = Find(j);
+    if (i == j) return false;
+    m_parent[j] = i;
+    return true;
+  }
+
+ private:
+  std::vector<int> m_parent;
+};
+
+void ResetNetwork(CSpanningNetwork& net, int count) {
+  net.slots.assign(4 * static_cast<size_t>(count), static_cast<std::int16_t>(kNoNode));
+  net.degree.assign(count, 0);
+  net.total = 0.0f;
+  net.longest = 0.0f;
+  net.edges = 0;
+}
+
+// Takes the edge i-j into the network unless an end already holds four neighbours or the edge
+// closes a cycle, exactly as the table method's pass does.
+bool Offer(CSpanningNetwork& net, CDisjointSets& sets, int i, int j, float length) {
+  if (net.degree[i] >= kMaxSlots || net.degree[j] >= kMaxSlots) return false;
+  if (!sets.Join(i, j)) return false;
+  net.slots[4 * i + net.degree[i]] = static_cast<std::int16_t>(j);
+  net.slots[4 * j + net.degree[j]] = static_cast<std::int16_t>(i);
+  ++net.degree[i];
+  ++net.degree[j];
+  net.total =
+      static_cast<float>(static_cast<double>(net.total) + std::sqrt(static_cast<double>(length)));
+  net.longest = length;
+  ++net.edges;
+  return true;
+}
+
+bool AllFinite(const FPOINT* nodes, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (!std::isfinite(nodes[i].x) || !std::isfinite(nodes[i].y)) return false;
+  }
+  return true;
+}
+
+// The first node at each node's location (equal floats, so 0 and -0 are one location).
+std::vector<int> FirstAtLocation(const FPOINT* nodes, int count) {
+  auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v == 0.0f ? 0.0f : v); };
+  size_t capacity = 16;
+  while (capacity < 2 * static_cast<size_t>(count)) capacity *= 2;
+  std::vector<int> table(capacity, -1);
+  std::vector<int> first(count);
+  for (int i = 0; i < count; ++i) {
+    const std::uint64_t key =
+        (static_cast<std::uint64_t>(bits(nodes[i].x)) << 32) | bits(nodes[i].y);
+    size_t slot = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (capacity - 1);
+    for (;; slot = (slot + 1) & (capacity - 1)) {
+      const int other = table[slot];
+      if (other < 0) {
+        table[slot] = i;
+        first[i] = i;
+        break;
+      }
+      if (nodes[other].x == nodes[i].x && nodes[other].y == nodes[i].y) {
+        first[i] = other;
+        break;
+      }
+    }
+  }
+  return first;
+}
+
+// The distinct locations and how the nodes share them: each location is named by its first
+// node, and the further nodes at a location are chained behind it.
+struct CLocations {
+  std::vector<int> first;                     // first node at each node's location
+  std::vector<int> nextCopy;                  // next node at the same location, -1 after the last
+  std::vector<std::pair<FPOINT, int>> sites;  // one per location, with its first node
+};
+
+CLocations GroupLocations(const FPOINT* nodes, int count) {
+  CLocations locations;
+  locations.first = FirstAtLocation(nodes, count);
+  locations.nextCopy.assign(count, -1);
+  std::vector<int> last(count);
+  for (int i = 0; i < count; ++i) {
+    const int f = locations.first[i];
+    if (f == i) {
+      locations.sites.emplace_back(nodes[i], i);
+      last[i] = i;
+    } else {
+      locations.nextCopy[last[f]] = i;
+      last[f] = i;
+    }
+  }
+  return locations;
+}
+
+// Delaunay edges between locations, and a zero-length edge from each further copy of a location
+// to its first node.
+std::vector<Candidate> BuildCandidates(const FPOINT* nodes, int count, const CLocations& locations,
+                                       const std::vector<std::pair<int, int>>& delaunay,
+                                       const std::vector<int>& original) {
+  std::vector<Candidate> candidates;
+  candidates.reserve(delaunay.size() + (count - locations.sites.size()));
+  for (auto [a, b] : delaunay) {
+    candidates.push_back({EdgeLength(nodes[a], nodes[b]), std::min(a, b), std::max(a, b)});
+  }
+  for (int i = 0; i < count; ++i) {
+    const int f = locations.first[i];
+    if (f != i) candidates.push_back({EdgeLength(nodes[f], nodes[i]), f, i});
+  }
+  if (const auto& drop = Settings().dropCandidate) {
+    std::erase_if(candidates, [&](const Candidate& c) {
+      return drop(std::min(original[c.a], original[c.b]), std::max(original[c.a], original[c.b]));
+    });
+  }
+  return candidates;
+}
+
+// Candidate numbers in increasing length (ties in any order): a radix sort on the lengths' bit
+// patterns, which order like the values since no squared length is negative.
+std::vector<std::uint32_t> ByLength(const std::vector<Candidate>& candidates) {
+  const size_t m = candidates.size();
+  std::vector<std::uint64_t> items(m), spare(m);
+  for (size_t k = 0; k < m; ++k) {
+    items[k] =
+        (static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(candidates[k].length)) << 32) | k;
+  }
+  constexpr int kDigitBits = 11;
+  constexpr std::uint64_t kDigitMask = (1u << kDigitBits) - 1;
+  for (int shift = 32; shift < 64; shift += kDigitBits) {
+    std::vector<size_t> start((1u << kDigitBits) + 1, 0);
+    for (std::uint64_t item : items) ++start[((item >> shift) & kDigitMask) + 1];
+    for (size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
+    for (std::uint64_t item : items) spare[start[(item >> shift) & kDigitMask]++] = item;
+    items.swap(spare);
+  }
+  std::vector<std::uint32_t> order(m);
+  for (size_t k = 0; k < m; ++k) order[k] = static_cast<std::uint32_t>(items[k]);
+  return order;
+}
+
+// Kruskal pass over the candidates in increasing length.
+std::vector<TreeEdge> CandidateTree(int count, const std::vector<Candidate>& candidates,
+                                    CSpanningNetwork& net) {
+  const std::vector<std::uint32_t> order = ByLength(candidates);
+  ResetNetwork(net, count);
+  CDisjointSets sets(count);
+  std::vector<TreeEdge> tree;
+  tree.reserve(count > 0 ? count - 1 : 0);
+  for (std::uint32_t k : order) {
+    const Candidate& c = candidates[k];
+    if (Offer(net, sets, c.a, c.b, c.length)) tree.push_back({c.a, c.b, c.length});
+    if (net.edges == count - 1) break;
+  }
+  return tree;
+}
+
+// The nodes near a given node, found by walking the Delaunay triangulation of the locations:
+// the locations within any distance of a location p are connected to p through Delaunay edges
+// whose far ends come ever closer to p (leaving a Voronoi cell on the way to p enters a
+// neighbour's cell that is strictly closer). So a walk that only steps to locations within reach
+// finds every one of them, however the points cluster.
+class CNeighbourhood {
+ public:
+  CNeighbourhood(const FPOINT* nodes, int count, const CLocations& locations,
+                 const std::vector<std::pair<int, int>>& delaunay)
+      : m_nodes(nodes),
+        m_locations(locations),
+        m_start(count + 1, 0),
+        m_neighbour(2 * delaunay.size()),
+        m_seen(count, -1),
+        m_queue(count + 1) {
+    for (auto [a, b] : delaunay) {
+      ++m_start[a + 1];
+      ++m_start[b + 1];
+    }
+    for (int i = 0; i < count; ++i) m_start[i + 1] += m_start[i];
+    std::vector<int> fill(m_start.begin(), m_start.end() - 1);
+    for (auto [a, b] : delaunay) {
+      m_neighbour[fill[a]++] = b;
+      m_neighbour[fill[b]++] = a;
+    }
+  }
+
+  // Calls visit(b) for every node b whose SquaredDistance to node a is at most limit (and for
+  // some a little farther), until visit returns false. Each distance computed costs one unit of
+  // budget. Returns false when visit stopped the walk or the budget ran out.
+  template <class Visit>
+  bool ForEachWithin(int a, double limit, std::int64_t& budget, Visit&& visit) {
+    const FPOINT& centre = m_nodes[a];
+    ++m_query;
+    const int origin = m_locations.first[a];
+    m_seen[origin] = m_query;
+    m_queue[0] = origin;
+    int queued = 1;
+    for (int head = 0; head < queued; ++head) {
+      const int location = m_queue[head];
+      for (int b = location; b >= 0; b = m_locations.nextCopy[b]) {
+        if (!visit(b)) return false;
+      }
+      const int begin = m_start[location];
+      const int end = m_start[location + 1];
+      budget -= end - begin;
+      // Without branches: whether a neighbour is new and near is a coin toss for the predictor.
+      for (int k = begin; k < end; ++k) {
+        const int next = m_neighbour[k];
+        const bool fresh = m_seen[next] != m_query;
+        m_seen[next] = m_query;
+        const bool near = SquaredDistance(centre, m_nodes[next]) <= limit;
+        m_queue[queued] = next;
+        queued += static_cast<int>(fresh & near);
+      }
+      if (budget < 0) return false;
+    }
+    return true;
+  }
+
+ private:
+  const FPOINT* m_nodes;
+  const CLocations& m_locations;
+  std::vector<int> m_start;  // Delaunay neighbours of location i: m_neighbour[m_start[i]...]
+  std::vector<int> m_neighbour;
+  std::vector<int> m_seen;  // query that last reached each location
+  std::vector<int> m_queue;
+  int m_query = 0;
+};
+
+// Work allowed for the pair check before the pruned method is cheaper anyway.
+std::int64_t PairCheckBudget(int count) {
+  return std::max<std::int64_t>(std::int64_t{1} << 20,
+                                static_cast<std::int64_t>(count) * count / 4);
+}
+
+// The bounding box of a component.
+struct CBox {
+  float minX, maxX, minY, maxY;
+
+  explicit CBox(const FPOINT& p) : minX(p.x), maxX(p.x), minY(p.y), maxY(p.y) {}
+  void Add(const CBox& other) {
+    minX = std::min(minX, other.minX);
+    maxX = std::max(maxX, other.maxX);
+    minY = std::min(minY, other.minY);
+    maxY = std::max(maxY, other.maxY);
+  }
+  // Computed as SquaredDistance computes it, so by monotone rounding never above the
+  // SquaredDistance from p to any point inside.
+  double SquaredGap(const FPOINT& p) const {
+    const double gx =
+        std::max({static_cast<double>(minX) - p.x, p.x - static_cast<double>(maxX), 0.0});
+    const double gy =
+        std::max({static_cast<double>(minY) - p.y, p.y - static_cast<double>(maxY), 0.0});
+    return gx * gx + gy * gy;
+  }
+};
+
+// Every pair (a, b) outside the tree must be longer than the longest tree edge on its path, or
+// than a's or b's fourth tree edge. The tree is replayed in increasing order, merging the
+// smaller component into the larger: the edge that joins components A and B is the longest on
+// the path of every a in A and b in B, so each a of the smaller side looks for the b of the
+// other side within that length (and within its own fourth edge), unless B's bounding box is
+// already out of reach.
+ECertificate CheckPairs(const FPOINT* nodes, int count, const CSpanningNetwork& net,
+                        const std::vector<float>& slotLength, const std::vector<TreeEdge>& tree,
+                        CNeighbourhood& near) {
+  std::vector<float> fourth(count, kNoFourthEdge);
+  for (int i = 0; i < count; ++i) {
+    if (net.degree[i] == kMaxSlots) fourth[i] = slotLength[4 * i + 3];
+  }
+  // Components as lists of their nodes, named by a member.
+  std::vector<int> component(count), next(count, -1), head(count), tail(count), size(count, 1);
+  std::iota(component.begin(), component.end(), 0);
+  std::iota(head.begin(), head.end(), 0);
+  std::iota(tail.begin(), tail.end(), 0);
+  std::vector<CBox> box(nodes, nodes + count);
+
+  std::int64_t budget = PairCheckBudget(count);
+  for (const TreeEdge& e : tree) {
+    int small = component[e.a];
+    int large = component[e.b];
+    if (size[small] > size[large]) std::swap(small, large);
+    for (int a = head[small]; a >= 0; a = next[a]) {
+      const float reach = std::min(e.length, fourth[a]);
+      // A float length at most `reach` comes from a double at most half an ulp above it (or
+      // below 2^-149 when it flushes to 0); the walk passes only through nodes nearer than the
+      // ones it looks for, whose computed distances may round a few double ulps apart.
+      const double limit = static_cast<double>(reach) * (1.0 + 0x1p-20) + 0x1p-140;
+      if (box[large].SquaredGap(nodes[a]) > limit) continue;
+      bool violated = false;
+      const bool finished = near.ForEachWithin(a, limit, budget, [&](int b) {
+        if (component[b] != large) return true;
+        const float length = EdgeLength(nodes[a], nodes[b]);
+        if (length > e.length || length > fourth[a] || length > fourth[b]) return true;
+        if ((a == e.a && b == e.b) || (a == e.b && b == e.a)) return true;
+        violated = true;
+        return false;
+      });
+      if (!finished) return violated ? ECertificate::kPairNotLonger : ECertificate::kWorkCap;
+    }
+    for (int a = head[small]; a >= 0; a = next[a]) component[a] = large;
+    next[tail[large]] = head[small];
+    tail[large] = tail[small];
+    size[large] += size[small];
+    box[large].Add(box[small]);
+  }
+  return ECertificate::kCertified;
+}
+
+// The fast path over nodes renumbered in spatial order; `original` gives each node's number in
+// the caller's numbering.
+ECertificate CertifyInSpatialOrder(const FPOINT* nodes, int count, const std::vector<int>& original,
+                                   CSpanningNetwork& net) {
+  const CLocations locations = GroupLocations(nodes, count);
+  std::vector<std::pair<int, int>> delaunay;
+  if (locations.sites.size() >= 2) delaunay = DelaunayEdges(locations.sites);
+  const std::vector<Candidate> candidates =
+      BuildCandidates(nodes, count, locations, delaunay, original);
+  for (const Candidate& c : candidates) {
+    if (!std::isfinite(c.length)) return ECertificate::kUnsupportedInput;
+  }
+  const std::vector<TreeEdge> tree = CandidateTree(count, candidates, net);
+  if (net.edges != count - 1) return ECertificate::kNotSpanning;
+
+  // Lengths of each node's slots, in acceptance order and so never decreasing.
+  std::vector<float> slotLength(4 * static_cast<size_t>(count), kNoFourthEdge);
+  std::vector<std::int8_t> filled(count, 0);
+  for (const TreeEdge& e : tree) {
+    slotLength[4 * e.a + filled[e.a]++] = e.length;
+    slotLength[4 * e.b + filled[e.b]++] = e.length;
+  }
+  for (int i = 0; i < count; ++i) {
+    for (int s = 1; s < net.degree[i]; ++s) {
+      if (slotLength[4 * i + s] == slotLength[4 * i + s - 1]) return ECertificate::kEqualAtNode;
+    }
+  }
+  CNeighbourhood near(nodes, count, locations, delaunay);
+  return CheckPairs(nodes, count, net, slotLength, tree, near);
+}
+
+// Interleaves the bits of two 16-bit values.
+std::uint32_t MortonCode(std::uint32_t x, std::uint32_t y) {
+  auto spread = [](std::uint32_t v) {
+    v = (v | (v << 8)) & 0x00FF00FFu;
+    v = (v | (v << 4)) & 0x0F0F0F0Fu;
+    v = (v | (v << 2)) & 0x33333333u;
+    v = (v | (v << 1)) & 0x55555555u;
+    return v;
+  };
+  return spread(x) | (spread(y) << 1);
+}
+
+// The nodes along a Z-order curve over their bounding box: near nodes get near numbers, so the
+// pair check's walks stay within a few cache lines.
+std::vector<int> SpatialOrder(const FPOINT* nodes, int count) {
+  float minX = nodes[0].x, maxX = minX, minY = nodes[0].y, maxY = minY;
+  for (int i = 1; i < count; ++i) {
+    minX = std::min(minX, nodes[i].x);
+    maxX = std::max(maxX, nodes[i].x);
+    minY = std::min(minY, nodes[i].y);
+    maxY = std::max(maxY, nodes[i].y);
+  }
+  const double spanX = static_cast<double>(maxX) - minX;
+  const double spanY = static_cast<double>(maxY) - minY;
+  const double scaleX = spanX > 0.0 ? 65535.0 / spanX : 0.0;
+  const double scaleY = spanY > 0.0 ? 65535.0 / spanY : 0.0;
+  std::vector<std::uint64_t> keys(count);
+  for (int i = 0; i < count; ++i) {
+    const auto qx = static_cast<std::uint32_t>((nodes[i].x - static_cast<double>(minX)) * scaleX);
+    const auto qy = static_cast<std::uint32_t>((nodes[i].y - static_cast<double>(minY)) * scaleY);
+    keys[i] =
+        (static_cast<std::uint64_t>(MortonCode(qx, qy)) << 32) | static_cast<std::uint32_t>(i);
+  }
+  std::sort(keys.begin(), keys.end());
+  std::vector<int> order(count);
+  for (int r = 0; r < count; ++r) order[r] = static_cast<int>(static_cast<std::uint32_t>(keys[r]));
+  return order;
+}
+
+}  // namespace
+
+ECertificate CertifiedSpanningNetwork(const FPOINT* nodes, int count, CSpanningNetwork& net) {
+  ResetNetwork(net, count);
+  if (count <= 1) return ECertificate::kCertified;
+  if (count > kMaxNodes || !AllFinite(nodes, count)) return ECertificate::kUnsupportedInput;
+
+  const std::vector<int> order = SpatialOrder(nodes, count);
+  std::vector<FPOINT> local(count);
+  for (int r = 0; r < count; ++r) local[r] = nodes[order[r]];
+  CSpanningNetwork found;
+  const ECertificate verdict = CertifyInSpatialOrder(local.data(), count, order, found);
+  // Back to the caller's numbering; each node's slots keep their order.
+  for (int r = 0; r < count; ++r) {
+    const int i = order[r];
+    net.degree[i] = found.degree[r];
+    for (int s = 0; s < found.degree[r]; ++s) {
+      net.slots[4 * i + s] = static_cast<std::int16_t>(order[found.slots[4 * r + s]]);
+    }
+  }
+  net.total = found.total;
+  net.longest = found.longest;
+  net.edges = found.edges;
+  return verdict;
+}
+
+bool PrunedSpanningNetwork(const FPOINT* nodes, int count, float bound, CSpanningNetwork& net) {
+  ResetNetwork(net, count);
+  const int entries = EdgeCount(count);
+  auto length = std::make_unique_for_overwrite<float[]>(entries);
+  auto key = std::make_unique_for_overwrite<std::uint32_t[]>(entries);
+  int k = 0;
+  for (int i = 0; i < count; ++i) {
+    for (int j = i + 1; j < count; ++j) {
+      length[k] = EdgeLength(nodes[i], nodes[j]);
+      key[k] = PackEdgeKey(i, j);
+      ++k;
+    }
+  }
+  const int prefix = SortEdgePrefix(length.get(), key.get(), entries, bound);
+  CDisjointSets sets(count);
+  // Once every node is joined the table method rejects every later entry.
+  for (k = 0; k < prefix && net.edges < count - 1; ++k) {
+    Offer(net, sets, KeyFirst(key[k]), KeySecond(key[k]), length[k]);
+  }
+  return net.edges == count - 1 || count <= 1;
+}
+
+ESpanningMethod SolveSpanningNetwork(const FPOINT* nodes, int count, CSpanningNetwork& net) {
+  Controls& settings = Settings();
+  if (settings.forceFull) {
+    ++settings.counters.full;
+    return ESpanningMethod::kFull;
+  }
+  const ECertificate outcome = CertifiedSpanningNetwork(nodes, count, net);
+  if (outcome == ECertificate::kCertified) {
+    ++settings.counters.fast;
+    return ESpanningMethod::kFast;
+  }
+  if (outcome != ECertificate::kNotSpanning && outcome != ECertificate::kUnsupportedInput &&
+      PrunedSpanningNetwork(nodes, count, net.longest, net)) {
+    ++settings.counters.pruned;
+    return ESpanningMethod::kPruned;
+  }
+  ++settings.counters.full;
+  return ESpanningMethod::kFull;
+}
+
+bool SolveMstFast(CQuelvoDoc& doc) {
+  const int n = doc.m_nPoints;
+  CSpanningNetwork net;
+  if (SolveSpanningNetwork(doc.m_pPoints.get(), n, net) == ESpanningMethod::kFull) return false;
+  auto adjacency = std::make_unique_for_overwrite<std::int16_t[]>(4 * static_cast<size_t>(n));
+  std::copy(net.slots.begin(), net.slots.end(), adjacency.get());
+  doc.m_pMstAdj = std::move(adjacency);
+  doc.m_fMstLength = net.total;
+  return true;
+}
+
+void SetForceFullMethod(bool force) {
+  Settings().forceFull = force;
+}
+bool ForceFullMethod() {
+  return Settings().forceFull;
+}
+void SetCandidateDropHook(std::function<bool(int a, int b)> hook) {
+  Settings().dropCandidate = std::move(hook);
+}
+CSpanningCounters& SpanningCounters() {
+  return Settings().counters;
+}

@@ -1,0 +1,348 @@
+// The certified fast path against the table method: every result bit for bit.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/framework/Services.h"
+#include "app/framework/testing/Fakes.h"
+#include "model/QuelvoDoc.h"
+#include "solvers/EdgeTable.h"
+#include "solvers/FastMst.h"
+#include "solvers/PrunedSort.h"
+
+namespace {
+
+using Points = std::vector<FPOINT>;
+
+struct MstResult {
+  std::vector<std::int16_t> slots;
+  std::uint32_t lengthBits = 0;
+  std::array<int, 5> degreeCount{};
+};
+
+void LoadPoints(CQuelvoDoc& doc, const Points& points) {
+  doc.m_nPoints = static_cast<int>(points.size());
+  doc.m_pPoints = std::make_unique<FPOINT[]>(points.size());
+  std::copy(points.begin(), points.end(), doc.m_pPoints.get());
+}
+
+MstResult SolveMst(const Points& points, bool fullMethod) {
+  SetForceFullMethod(fullMethod);
+  CQuelvoDoc doc;
+  LoadPoints(doc, points);
+  doc.OnSolveMst();
+  SetForceFullMethod(false);
+  MstResult r;
+  r.slots.assign(doc.m_pMstAdj.get(), doc.m_pMstAdj.get() + 4 * points.size());
+  r.lengthBits = std::bit_cast<std::uint32_t>(doc.m_fMstLength);
+  std::copy(std::begin(doc.m_nDegreeCount), std::end(doc.m_nDegreeCount), r.degreeCount.begin());
+  EXPECT_FALSE(doc.m_pEdgeLength);
+  EXPECT_FALSE(doc.m_pEdgeKey);
+  EXPECT_FALSE(doc.m_pLabel);
+  return r;
+}
+
+// Solves with the fast path and with the table method, checks that both agree bit for bit and
+// returns the way the fast path's solve went.
+ESpanningMethod ExpectSameAsFullMethod(const Points& points, const std::string& what) {
+  const MstResult full = SolveMst(points, true);
+  const CSpanningCounters before = SpanningCounters();
+  const MstResult fast = SolveMst(points, false);
+  const CSpanningCounters after = SpanningCounters();
+  EXPECT_EQ(fast.slots, full.slots) << what;
+  EXPECT_EQ(fast.lengthBits, full.lengthBits) << what;
+  EXPECT_EQ(fast.degreeCount, full.degreeCount) << what;
+  if (after.fast != before.fast) return ESpanningMethod::kFast;
+  if (after.pruned != before.pruned) return ESpanningMethod::kPruned;
+  return ESpanningMethod::kFull;
+}
+
+class FastMstTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    SetForceFullMethod(false);
+    SetCandidateDropHook(nullptr);
+  }
+  CFakeServices services;
+};
+
+// A field as "Generar puntos..." makes it, with a fixed seed.
+Points GeneratedField(int count, float width, float height, std::uint32_t seed) {
+  fw::SetFixedSeed(seed);
+  CQuelvoDoc doc;
+  doc.m_fWidth = width;
+  doc.m_fHeight = height;
+  doc.GeneratePoints(count);
+  fw::SetFixedSeed(std::nullopt);
+  return Points(doc.m_pPoints.get(), doc.m_pPoints.get() + count);
+}
+
+// Test data from a portable generator: raw mt19937 words mapped by hand.
+class CDraws {
+ public:
+  explicit CDraws(std::uint32_t seed) : m_engine(seed) {}
+  int Int(int bound) { return static_cast<int>(m_engine() % static_cast<std::uint32_t>(bound)); }
+  float Unit() { return static_cast<float>(m_engine() >> 8) * 0x1p-24f; }
+
+ private:
+  std::mt19937 m_engine;
+};
+
+Points IntegerLattice(int count, int side, std::uint32_t seed) {
+  CDraws draws(seed);
+  Points p(count);
+  for (FPOINT& q : p)
+    q = {static_cast<float>(draws.Int(side)), static_cast<float>(draws.Int(side))};
+  return p;
+}
+
+Points Grid(int columns, int rows, float spacing, float jitter, std::uint32_t seed) {
+  CDraws draws(seed);
+  Points p;
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      p.push_back({c * spacing + jitter * (draws.Unit() - 0.5f),
+                   r * spacing + jitter * (draws.Unit() - 0.5f)});
+    }
+  }
+  return p;
+}
+
+Points Clusters(int clusters, int perCluster, float spread, std::uint32_t seed) {
+  CDraws draws(seed);
+  Points p;
+  for (int c = 0; c < clusters; ++c) {
+    const float cx = 1000.0f * draws.Unit();
+    const float cy = 1000.0f * draws.Unit();
+    for (int k = 0; k < perCluster; ++k) {
+      p.push_back({cx + spread * draws.Unit(), cy + spread * draws.Unit()});
+    }
+  }
+  return p;
+}
+
+Points Duplicated(Points base, int copies) {
+  const size_t n = base.size();
+  for (int c = 1; c < copies; ++c) {
+    for (size_t i = 0; i < n; ++i) base.push_back(base[(i * 7 + c) % n]);
+  }
+  return base;
+}
+
+Points Collinear(int count, bool evenlySpaced, std::uint32_t seed) {
+  CDraws draws(seed);
+  Points p(count);
+  for (int i = 0; i < count; ++i) {
+    const float t = evenlySpaced ? static_cast<float>((i * 37) % count) : draws.Unit() * 100.0f;
+    p[i] = {t, 0.5f * t + 3.0f};
+  }
+  return p;
+}
+
+// A centre with five neighbours at squared distance 625, each farther from the others than
+// from the centre; with `farther` a ring of five more at squared distance 2500.
+Points CentreWithFiveEquidistant(bool farther) {
+  Points p = {{0, 0}, {25, 0}, {7, 24}, {-20, 15}, {-20, -15}, {7, -24}};
+  if (farther) {
+    for (int k = 1; k <= 5; ++k) p.push_back({2.0f * p[k].x, 2.0f * p[k].y});
+  }
+  return p;
+}
+
+TEST_F(FastMstTest, SmallGeneratedFieldsAreCertifiedAndExact) {
+  const std::array<std::pair<float, float>, 4> fields = {
+      {{1.0f, 1.0f}, {2.0f, 0.5f}, {100.0f, 100.0f}, {32767.0f, 32767.0f}}};
+  for (auto [w, h] : fields) {
+    for (int count : {50, 200, 1000}) {
+      for (std::uint32_t seed : {1u, 2u}) {
+        const std::string what = std::to_string(count) + " points on " + std::to_string(w) + " x " +
+                                 std::to_string(h) + ", seed " + std::to_string(seed);
+        const ESpanningMethod way = ExpectSameAsFullMethod(GeneratedField(count, w, h, seed), what);
+        EXPECT_NE(way, ESpanningMethod::kFull) << what;
+      }
+    }
+  }
+}
+
+TEST_F(FastMstTest, SlowLargeGeneratedFieldsAreExact) {
+  const std::array<std::pair<float, float>, 4> fields = {
+      {{1.0f, 1.0f}, {2.0f, 0.5f}, {100.0f, 100.0f}, {32767.0f, 32767.0f}}};
+  for (auto [w, h] : fields) {
+    for (int count : {2000, 5000}) {
+      const std::string what =
+          std::to_string(count) + " points on " + std::to_string(w) + " x " + std::to_string(h);
+      ExpectSameAsFullMethod(GeneratedField(count, w, h, 7), what);
+    }
+  }
+}
+
+// Sets full of equal lengths and coincident points: the fast path must notice and fall back.
+TEST_F(FastMstTest, DegenerateFamiliesAreExact) {
+  struct Case {
+    std::string name;
+    Points points;
+  };
+  const std::vector<Case> cases = {
+      {"integer lattice 20 with repeats", IntegerLattice(300, 20, 3)},
+      {"integer lattice 1000", IntegerLattice(500, 1000, 4)},
+      {"exact grid 20 x 15, spacing 1", Grid(20, 15, 1.0f, 0.0f, 0)},
+      {"exact grid 17 x 17, spacing 0.1", Grid(17, 17, 0.1f, 0.0f, 0)},
+      {"jittered grid 25 x 20", Grid(25, 20, 1.0f, 1e-3f, 5)},
+      {"slightly jittered grid 25 x 20", Grid(25, 20, 1.0f, 1e-6f, 6)},
+      {"clusters 10 x 40", Clusters(10, 40, 1.0f, 7)},
+      {"tight clusters 6 x 60", Clusters(6, 60, 1e-3f, 8)},
+      {"each point twice", Duplicated(GeneratedField(200, 1.0f, 1.0f, 9), 2)},
+      {"each point three times", Duplicated(GeneratedField(100, 1.0f, 1.0f, 10), 3)},
+      {"one location", Points(40, FPOINT{0.25f, 0.75f})},
+      {"zero and minus zero", {{0.0f, 0.0f}, {-0.0f, 0.0f}, {1.0f, -0.0f}, {1.0f, 0.0f}}},
+      {"collinear, random", Collinear(200, false, 11)},
+      {"collinear, evenly spaced", Collinear(200, true, 0)},
+      {"centre with five equidistant", CentreWithFiveEquidistant(false)},
+      {"centre with two rings of five", CentreWithFiveEquidistant(true)},
+      {"lengths that flush to zero", {{0.0f, 0.0f}, {1e-30f, 0.0f}, {0.0f, 2e-30f}, {1.0f, 1.0f}}},
+      {"huge coordinates", {{-3e18f, 0.0f}, {3e18f, 1.0f}, {0.0f, 2e18f}, {1.0f, 1.0f}}},
+      {"one point", {{0.5f, 0.5f}}},
+      {"two points", {{0.0f, 0.0f}, {3.0f, 4.0f}}},
+      {"two coincident points", {{2.0f, 2.0f}, {2.0f, 2.0f}}},
+  };
+  for (const Case& c : cases) ExpectSameAsFullMethod(c.points, c.name);
+}
+
+// The centre keeps four of its five equal neighbours, in the table's tie order; the fifth
+// joins through its nearest other neighbour.
+TEST_F(FastMstTest, FifthEquidistantNeighbourIsSkipped) {
+  const MstResult r = SolveMst(CentreWithFiveEquidistant(false), false);
+  const std::vector<std::int16_t> slots = {
+      1, 4,  5,  3,   // the centre, in the table's tie order
+      0, -1, -1, -1,  //
+      3, -1, -1, -1,  // left out by the centre, joined at squared distance 810
+      0, 2,  -1, -1,  //
+      0, -1, -1, -1,  //
+      0, -1, -1, -1,
+  };
+  EXPECT_EQ(r.slots, slots);
+  EXPECT_EQ(std::bit_cast<float>(r.lengthBits), static_cast<float>(100.0 + std::sqrt(810.0)));
+  EXPECT_EQ(r.degreeCount, (std::array<int, 5>{0, 4, 1, 0, 1}));
+}
+
+// A small adversarial set: few distinct coordinates, so ties, coincident points, collinear
+// runs and crowded neighbourhoods are the rule.
+Points AdversarialSet(CDraws& draws) {
+  const int n = 1 + draws.Int(12);
+  const int kind = draws.Int(4);
+  Points p(n);
+  for (FPOINT& q : p) {
+    switch (kind) {
+      case 0:  // a 4 x 4 lattice
+        q = {static_cast<float>(draws.Int(4)), static_cast<float>(draws.Int(4))};
+        break;
+      case 1:  // a lattice whose spacing does not round evenly
+        q = {0.1f * static_cast<float>(draws.Int(6)), 0.3f * static_cast<float>(draws.Int(3))};
+        break;
+      case 2:  // on a line
+        q.x = static_cast<float>(draws.Int(8));
+        q.y = 2.0f * q.x;
+        break;
+      default:  // near a lattice, within rounding of ties
+        q = {static_cast<float>(draws.Int(5)) + 1e-7f * static_cast<float>(draws.Int(3)),
+             static_cast<float>(draws.Int(5)) - 1e-7f * static_cast<float>(draws.Int(3))};
+        break;
+    }
+  }
+  return p;
+}
+
+void RunFuzz(int sets, std::uint32_t seed) {
+  CDraws draws(seed);
+  for (int s = 0; s < sets; ++s) {
+    const Points p = AdversarialSet(draws);
+    ExpectSameAsFullMethod(p, "fuzz set " + std::to_string(s));
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+TEST_F(FastMstTest, FuzzSmallAdversarialSets) {
+  RunFuzz(20000, 12);
+}
+
+TEST_F(FastMstTest, SlowFuzzManySmallAdversarialSets) {
+  RunFuzz(300000, 13);
+}
+
+// Leaving candidates out can only turn a certified solve into a fallback.
+TEST_F(FastMstTest, DroppedCandidatesOnlyCauseFallbacks) {
+  int fallbacks = 0;
+  for (std::uint32_t seed = 0; seed < 40; ++seed) {
+    const Points p = seed % 2 ? GeneratedField(300, 1.0f, 1.0f, seed) : Clusters(5, 40, 1.0f, seed);
+    SetCandidateDropHook([seed](int a, int b) { return (a * 31 + b * 17 + seed) % 5 == 0; });
+    if (ExpectSameAsFullMethod(p, "seed " + std::to_string(seed)) != ESpanningMethod::kFast) {
+      ++fallbacks;
+    }
+  }
+  EXPECT_GT(fallbacks, 0);
+  SetCandidateDropHook([](int, int) { return true; });
+  EXPECT_EQ(ExpectSameAsFullMethod(GeneratedField(100, 1.0f, 1.0f, 3), "no candidates"),
+            ESpanningMethod::kFull);
+}
+
+TEST_F(FastMstTest, CertificateVerdicts) {
+  CSpanningNetwork net;
+  EXPECT_EQ(CertifiedSpanningNetwork(GeneratedField(500, 1.0f, 1.0f, 21).data(), 500, net),
+            ECertificate::kCertified);
+  EXPECT_EQ(net.edges, 499);
+  const Points grid = Grid(5, 5, 1.0f, 0.0f, 0);
+  EXPECT_EQ(CertifiedSpanningNetwork(grid.data(), 25, net), ECertificate::kEqualAtNode);
+  const Points twice = Duplicated(GeneratedField(20, 1.0f, 1.0f, 22), 2);
+  EXPECT_EQ(CertifiedSpanningNetwork(twice.data(), 40, net), ECertificate::kPairNotLonger);
+  const Points notFinite = {{0.0f, 0.0f}, {NAN, 1.0f}, {1.0f, 1.0f}};
+  EXPECT_EQ(CertifiedSpanningNetwork(notFinite.data(), 3, net), ECertificate::kUnsupportedInput);
+}
+
+// With an infinite bound the prefix ordering is the table's ordering entry for entry; with a
+// finite bound its prefix agrees with it.
+TEST_F(FastMstTest, PrefixOrderingMatchesTheTableOrdering) {
+  for (std::uint32_t seed : {1u, 2u, 3u}) {
+    CQuelvoDoc doc;
+    LoadPoints(doc, IntegerLattice(120, 6 + 4 * static_cast<int>(seed), seed));
+    const int count = EdgeCount(doc.m_nPoints);
+    doc.BuildMstEdges();
+    std::vector<float> length(doc.m_pEdgeLength.get(), doc.m_pEdgeLength.get() + count);
+    std::vector<std::uint32_t> key(doc.m_pEdgeKey.get(), doc.m_pEdgeKey.get() + count);
+    doc.SortEdges(count);
+    for (float bound : {INFINITY, 9.0f, 2.0f, 0.0f}) {
+      std::vector<float> l = length;
+      std::vector<std::uint32_t> k = key;
+      const int prefix = SortEdgePrefix(l.data(), k.data(), count, bound);
+      if (bound == INFINITY) {
+        EXPECT_EQ(prefix, count);
+      }
+      ASSERT_LE(prefix, count);
+      for (int e = 0; e < prefix; ++e) {
+        ASSERT_EQ(k[e], doc.m_pEdgeKey[e]) << "bound " << bound << " entry " << e;
+      }
+      for (int e = 0; e < count; ++e) {
+        if (doc.m_pEdgeLength[e] <= bound) {
+          ASSERT_LT(e, prefix) << "bound " << bound;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(FastMstTest, PrunedMethodIsExactOrDeclines) {
+  const Points grid = Grid(12, 10, 1.0f, 0.0f, 0);
+  const MstResult full = SolveMst(grid, true);
+  CSpanningNetwork net;
+  ASSERT_TRUE(PrunedSpanningNetwork(grid.data(), static_cast<int>(grid.size()), 1.0f, net));
+  EXPECT_EQ(net.slots, full.slots);
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(net.total), full.lengthBits);
+  EXPECT_FALSE(PrunedSpanningNetwork(grid.data(), static_cast<int>(grid.size()), 0.5f, net));
+}
+
+}  // namespace
