@@ -155,8 +155,8 @@ CLocations GroupLocations(const FPOINT* nodes, int count) {
   return locations;
 }
 
-// Delaunay edges between locations, and a zero-length edge from each further copy of a location
-// to its first node.
+// Delaunay edges between locations, and zero-length edges chaining the nodes at each location
+// (a chain rather than a star, so that a crowded location does not run out of slots).
 std::vector<Candidate> BuildCandidates(const FPOINT* nodes, int count, const CLocations& locations,
                                        const std::vector<std::pair<int, int>>& delaunay,
                                        const std::vector<int>& original) {
@@ -165,9 +165,10 @@ std::vector<Candidate> BuildCandidates(const FPOINT* nodes, int count, const CLo
   for (auto [a, b] : delaunay) {
     candidates.push_back({EdgeLength(nodes[a], nodes[b]), std::min(a, b), std::max(a, b)});
   }
-  for (int i = 0; i < count; ++i) {
-    const int f = locations.first[i];
-    if (f != i) candidates.push_back({EdgeLength(nodes[f], nodes[i]), f, i});
+  for (const auto& site : locations.sites) {
+    for (int a = site.second, b = locations.nextCopy[a]; b >= 0; a = b, b = locations.nextCopy[b]) {
+      candidates.push_back({EdgeLength(nodes[a], nodes[b]), a, b});
+    }
   }
   if (const auto& drop = Settings().dropCandidate) {
     std::erase_if(candidates, [&](const Candidate& c) {

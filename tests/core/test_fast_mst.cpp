@@ -205,6 +205,19 @@ TEST_F(FastMstTest, DegenerateFamiliesAreExact) {
       {"collinear, evenly spaced", Collinear(200, true, 0)},
       {"centre with five equidistant", CentreWithFiveEquidistant(false)},
       {"centre with two rings of five", CentreWithFiveEquidistant(true)},
+      // A pair as long as the fourth edge of one end: the tie order decides the slot.
+      {"a pair as long as a fourth edge",
+       {{0, 0},
+        {-1, 8},
+        {7, -8},
+        {7, 4},
+        {5, 9},
+        {3, 5},
+        {-2, -3},
+        {-5, 2},
+        {8, -4},
+        {2, -4},
+        {-2, 2}}},
       {"lengths that flush to zero", {{0.0f, 0.0f}, {1e-30f, 0.0f}, {0.0f, 2e-30f}, {1.0f, 1.0f}}},
       {"huge coordinates", {{-3e18f, 0.0f}, {3e18f, 1.0f}, {0.0f, 2e18f}, {1.0f, 1.0f}}},
       {"one point", {{0.5f, 0.5f}}},
@@ -235,7 +248,7 @@ TEST_F(FastMstTest, FifthEquidistantNeighbourIsSkipped) {
 // runs and crowded neighbourhoods are the rule.
 Points AdversarialSet(CDraws& draws) {
   const int n = 1 + draws.Int(12);
-  const int kind = draws.Int(4);
+  const int kind = draws.Int(5);
   Points p(n);
   for (FPOINT& q : p) {
     switch (kind) {
@@ -249,30 +262,43 @@ Points AdversarialSet(CDraws& draws) {
         q.x = static_cast<float>(draws.Int(8));
         q.y = 2.0f * q.x;
         break;
-      default:  // near a lattice, within rounding of ties
+      case 3:  // near a lattice, within rounding of ties
         q = {static_cast<float>(draws.Int(5)) + 1e-7f * static_cast<float>(draws.Int(3)),
              static_cast<float>(draws.Int(5)) - 1e-7f * static_cast<float>(draws.Int(3))};
+        break;
+      default:  // crowding the first point, which then holds four neighbours
+        q = {static_cast<float>(draws.Int(13) - 6), static_cast<float>(draws.Int(13) - 6)};
+        if (&q == &p[0]) q = {0.0f, 0.0f};
         break;
     }
   }
   return p;
 }
 
+// Every other set also loses some candidates, so the certificate sees wrong trees too.
 void RunFuzz(int sets, std::uint32_t seed) {
   CDraws draws(seed);
   for (int s = 0; s < sets; ++s) {
     const Points p = AdversarialSet(draws);
+    if (s % 2) {
+      const std::uint32_t salt = draws.Int(1 << 20);
+      SetCandidateDropHook(
+          [salt](int a, int b) { return (a * 7919 + b * 104729 + salt) % 4 == 0; });
+    } else {
+      SetCandidateDropHook(nullptr);
+    }
     ExpectSameAsFullMethod(p, "fuzz set " + std::to_string(s));
     if (::testing::Test::HasFailure()) return;
   }
+  SetCandidateDropHook(nullptr);
 }
 
 TEST_F(FastMstTest, FuzzSmallAdversarialSets) {
-  RunFuzz(20000, 12);
+  RunFuzz(100000, 12);
 }
 
 TEST_F(FastMstTest, SlowFuzzManySmallAdversarialSets) {
-  RunFuzz(300000, 13);
+  RunFuzz(1000000, 13);
 }
 
 // Leaving candidates out can only turn a certified solve into a fallback.
