@@ -3,21 +3,30 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <QImage>
+#include <QPainter>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <numeric>
+#include <string>
 #include <vector>
 
+#include "app/framework/Dialog.h"
 #include "app/framework/Services.h"
+#include "app/framework/qt/HeadlessGui.h"
+#include "app/framework/qt/QtDC.h"
 #include "app/framework/testing/Fakes.h"
+#include "model/Dialogs.h"
 #include "model/QuelvoDoc.h"
 #include "solvers/Delaunay.h"
 #include "solvers/EdgeTable.h"
 #include "solvers/FastMst.h"
+#include "view/QuelvoView.h"
 
 // Heap accounting for the working-memory figures: bytes in use and the peak since a reset.
 namespace {
@@ -73,10 +82,10 @@ namespace {
 
 // A uniform field of the generator's kind on the unit square.
 std::vector<FPOINT> Field(int count, std::uint32_t seed) {
-  CFakeServices services;
   fw::SetFixedSeed(seed);
   CQuelvoDoc doc;
   doc.GeneratePoints(count);
+  fw::SetFixedSeed(std::nullopt);
   return std::vector<FPOINT>(doc.m_pPoints.get(), doc.m_pPoints.get() + count);
 }
 
@@ -216,5 +225,140 @@ void BM_FallbackRate(benchmark::State& state) {
   state.counters["fallbacks_of_100"] = fallbacks;
 }
 BENCHMARK(BM_FallbackRate)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A drag in move mode over a generated field with its MST and a Steiner A1 network, in an
+// 800 x 600 view: one step is MovePoint (which re-solves both) and one repaint into an image.
+struct DragScene {
+  DragScene(int count, bool fullMethod) {
+    doc.m_nMaxIterations = 20;
+    LoadPoints(doc, Field(count, DragSeed(count)));
+    SetForceFullMethod(fullMethod);
+    doc.OnSolveMst();
+    doc.RunSteinerA1();
+    view.AttachWindow(&window);
+    view.AttachDocument(&doc);
+  }
+  ~DragScene() { SetForceFullMethod(false); }
+
+  // A field that the fast path certifies with point 0 where it is and moved by kStep.
+  static std::uint32_t DragSeed(int count) {
+    for (std::uint32_t seed = 1;; ++seed) {
+      std::vector<FPOINT> p = Field(count, seed);
+      CSpanningNetwork net;
+      if (CertifiedSpanningNetwork(p.data(), count, net) != ECertificate::kCertified) continue;
+      p[0].x += kStep;
+      if (CertifiedSpanningNetwork(p.data(), count, net) == ECertificate::kCertified) return seed;
+    }
+  }
+
+  void Step() {
+    doc.MovePoint(0, m_dx, 0.0f);
+    m_dx = -m_dx;  // back and forth, so the field stays the same
+    Repaint();
+  }
+
+  void Repaint() {
+    QPainter painter(&image);
+    painter.fillRect(image.rect(), Qt::white);
+    CQtDC dc(painter);
+    view.OnDraw(&dc);
+  }
+
+  static constexpr float kStep = 0.002f;
+  float m_dx = kStep;
+  CFakeServices services;
+  CQuelvoDoc doc;
+  CFakeViewWindow window{{0, 0, 800, 600}};
+  CQuelvoView view;
+  QImage image{800, 600, QImage::Format_RGB32};
+};
+
+void DragStepBench(benchmark::State& state, bool fullMethod) {
+  std::string error;
+  if (!EnsureGuiApplication(error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  DragScene scene(static_cast<int>(state.range(0)), fullMethod);
+  const CSpanningCounters before = SpanningCounters();
+  for (auto _ : state) scene.Step();
+  state.counters["fast"] = SpanningCounters().fast - before.fast;
+  state.counters["steiner_points"] = scene.doc.m_nSteinerPoints;
+}
+
+void BM_DragStepFast(benchmark::State& state) {
+  DragStepBench(state, false);
+}
+BENCHMARK(BM_DragStepFast)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The same step taken apart: the MST re-solve, Steiner A1 and the repaint, each timed.
+void BM_DragStepBreakdown(benchmark::State& state) {
+  std::string error;
+  if (!EnsureGuiApplication(error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  DragScene scene(static_cast<int>(state.range(0)), false);
+  using Clock = std::chrono::steady_clock;
+  auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  double mst = 0.0, a1 = 0.0, paint = 0.0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    scene.doc.m_pPoints[0].x += scene.m_dx;
+    scene.m_dx = -scene.m_dx;
+    scene.doc.OnSolveMst();
+    const auto t1 = Clock::now();
+    scene.doc.RunSteinerA1();
+    const auto t2 = Clock::now();
+    scene.Repaint();
+    const auto t3 = Clock::now();
+    mst += ms(t1 - t0);
+    a1 += ms(t2 - t1);
+    paint += ms(t3 - t2);
+  }
+  const double steps = static_cast<double>(state.iterations());
+  state.counters["mst_ms"] = mst / steps;
+  state.counters["a1_ms"] = a1 / steps;
+  state.counters["repaint_ms"] = paint / steps;
+}
+BENCHMARK(BM_DragStepBreakdown)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void BM_DragStepFull(benchmark::State& state) {
+  DragStepBench(state, true);
+}
+BENCHMARK(BM_DragStepFull)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// "Resolver Steiner aleatorio..." over 1000 points with 500 candidates and 20 iterations.
+void RandomSearchBench(benchmark::State& state, bool fullMethod) {
+  CFakeServices services;
+  CQuelvoDoc doc;
+  LoadPoints(doc, Field(1000, 3));
+  fw::SetFixedSeed(11u);
+  SetForceFullMethod(fullMethod);
+  const CSpanningCounters before = SpanningCounters();
+  double peak = 0.0;
+  for (auto _ : state) {
+    services.dialogs.Push({IDOK, {{IDC_ITERATIONS, "20"}, {IDC_CANDIDATES, "500"}}});
+    const std::int64_t start = StartHeapMeasure();
+    doc.OnSolveRandomSteiner();
+    peak = std::max(peak, HeapPeakMegabytes(start));
+    benchmark::DoNotOptimize(doc.m_fSteinerLength);
+  }
+  SetForceFullMethod(false);
+  state.counters["kept"] = doc.m_nSteinerPoints;
+  state.counters["fast_passes"] = SpanningCounters().fast - before.fast;
+  state.counters["pruned_passes"] = SpanningCounters().pruned - before.pruned;
+  state.counters["peak_MB"] = peak;
+}
+
+void BM_RandomSearch1000x500x20Fast(benchmark::State& state) {
+  RandomSearchBench(state, false);
+}
+BENCHMARK(BM_RandomSearch1000x500x20Fast)->Unit(benchmark::kMillisecond);
+
+void BM_RandomSearch1000x500x20Full(benchmark::State& state) {
+  RandomSearchBench(state, true);
+}
+BENCHMARK(BM_RandomSearch1000x500x20Full)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -72,7 +72,7 @@ class CDisjointSets {
 };
 
 void ResetNetwork(CSpanningNetwork& net, int count) {
-  net.slots.assign(4 * static_cast<size_t>(count), static_cast<std::int16_t>(kNoNode));
+  net.adjacency.assign(4 * static_cast<size_t>(count), static_cast<std::int16_t>(kNoNode));
   net.degree.assign(count, 0);
   net.total = 0.0f;
   net.longest = 0.0f;
@@ -84,8 +84,8 @@ void ResetNetwork(CSpanningNetwork& net, int count) {
 bool Offer(CSpanningNetwork& net, CDisjointSets& sets, int i, int j, float length) {
   if (net.degree[i] >= kMaxSlots || net.degree[j] >= kMaxSlots) return false;
   if (!sets.Join(i, j)) return false;
-  net.slots[4 * i + net.degree[i]] = static_cast<std::int16_t>(j);
-  net.slots[4 * j + net.degree[j]] = static_cast<std::int16_t>(i);
+  net.adjacency[4 * i + net.degree[i]] = static_cast<std::int16_t>(j);
+  net.adjacency[4 * j + net.degree[j]] = static_cast<std::int16_t>(i);
   ++net.degree[i];
   ++net.degree[j];
   net.total =
@@ -454,7 +454,7 @@ ECertificate CertifiedSpanningNetwork(const FPOINT* nodes, int count, CSpanningN
     const int i = order[r];
     net.degree[i] = found.degree[r];
     for (int s = 0; s < found.degree[r]; ++s) {
-      net.slots[4 * i + s] = static_cast<std::int16_t>(order[found.slots[4 * r + s]]);
+      net.adjacency[4 * i + s] = static_cast<std::int16_t>(order[found.adjacency[4 * r + s]]);
     }
   }
   net.total = found.total;
@@ -463,8 +463,29 @@ ECertificate CertifiedSpanningNetwork(const FPOINT* nodes, int count, CSpanningN
   return verdict;
 }
 
-bool PrunedSpanningNetwork(const FPOINT* nodes, int count, float bound, CSpanningNetwork& net) {
+namespace {
+
+// The pruned method's ordering and Kruskal pass over a table filled as the table method fills it.
+bool PrunedPass(float* length, std::uint32_t* key, int count, float bound, CSpanningNetwork& net) {
   ResetNetwork(net, count);
+  const int prefix = SortEdgePrefix(length, key, EdgeCount(count), bound);
+  CDisjointSets sets(count);
+  // Once every node is joined the table method rejects every later entry.
+  for (int k = 0; k < prefix && net.edges < count - 1; ++k) {
+    Offer(net, sets, KeyFirst(key[k]), KeySecond(key[k]), length[k]);
+  }
+  return net.edges == count - 1 || count <= 1;
+}
+
+// Verdicts after which the candidates' tree spans all nodes, so its longest edge bounds the
+// pruned method.
+bool Spans(ECertificate verdict) {
+  return verdict != ECertificate::kNotSpanning && verdict != ECertificate::kUnsupportedInput;
+}
+
+}  // namespace
+
+bool PrunedSpanningNetwork(const FPOINT* nodes, int count, float bound, CSpanningNetwork& net) {
   const int entries = EdgeCount(count);
   auto length = std::make_unique_for_overwrite<float[]>(entries);
   auto key = std::make_unique_for_overwrite<std::uint32_t[]>(entries);
@@ -476,13 +497,7 @@ bool PrunedSpanningNetwork(const FPOINT* nodes, int count, float bound, CSpannin
       ++k;
     }
   }
-  const int prefix = SortEdgePrefix(length.get(), key.get(), entries, bound);
-  CDisjointSets sets(count);
-  // Once every node is joined the table method rejects every later entry.
-  for (k = 0; k < prefix && net.edges < count - 1; ++k) {
-    Offer(net, sets, KeyFirst(key[k]), KeySecond(key[k]), length[k]);
-  }
-  return net.edges == count - 1 || count <= 1;
+  return PrunedPass(length.get(), key.get(), count, bound, net);
 }
 
 ESpanningMethod SolveSpanningNetwork(const FPOINT* nodes, int count, CSpanningNetwork& net) {
@@ -496,8 +511,7 @@ ESpanningMethod SolveSpanningNetwork(const FPOINT* nodes, int count, CSpanningNe
     ++settings.counters.fast;
     return ESpanningMethod::kFast;
   }
-  if (outcome != ECertificate::kNotSpanning && outcome != ECertificate::kUnsupportedInput &&
-      PrunedSpanningNetwork(nodes, count, net.longest, net)) {
+  if (Spans(outcome) && PrunedSpanningNetwork(nodes, count, net.longest, net)) {
     ++settings.counters.pruned;
     return ESpanningMethod::kPruned;
   }
@@ -505,14 +519,70 @@ ESpanningMethod SolveSpanningNetwork(const FPOINT* nodes, int count, CSpanningNe
   return ESpanningMethod::kFull;
 }
 
+namespace {
+
+// SolveSpanningNetwork for a pass of the document: the pruned method works on the document's own
+// table, which `fillTable` allocates when needed and fills as the table method does.
+bool SolveOverDocumentTable(CQuelvoDoc& doc, const FPOINT* nodes, int count,
+                            const std::function<void()>& fillTable, CSpanningNetwork& net) {
+  Controls& settings = Settings();
+  if (!settings.forceFull) {
+    const ECertificate verdict = CertifiedSpanningNetwork(nodes, count, net);
+    if (verdict == ECertificate::kCertified) {
+      ++settings.counters.fast;
+      return true;
+    }
+    if (Spans(verdict)) {
+      fillTable();
+      if (PrunedPass(doc.m_pEdgeLength.get(), doc.m_pEdgeKey.get(), count, net.longest, net)) {
+        ++settings.counters.pruned;
+        return true;
+      }
+    }
+  }
+  ++settings.counters.full;
+  return false;
+}
+
+}  // namespace
+
 bool SolveMstFast(CQuelvoDoc& doc) {
   const int n = doc.m_nPoints;
   CSpanningNetwork net;
-  if (SolveSpanningNetwork(doc.m_pPoints.get(), n, net) == ESpanningMethod::kFull) return false;
+  if (!SolveOverDocumentTable(
+          doc, doc.m_pPoints.get(), n, [&doc] { doc.BuildMstEdges(); }, net)) {
+    // A table left partly ordered is no use to the full method, which builds its own.
+    doc.FreeEdgeLengths();
+    doc.FreeEdgeKeys();
+    return false;
+  }
   auto adjacency = std::make_unique_for_overwrite<std::int16_t[]>(4 * static_cast<size_t>(n));
-  std::copy(net.slots.begin(), net.slots.end(), adjacency.get());
+  std::copy(net.adjacency.begin(), net.adjacency.end(), adjacency.get());
   doc.m_pMstAdj = std::move(adjacency);
   doc.m_fMstLength = net.total;
+  return true;
+}
+
+void AllocateEdgeTable(CQuelvoDoc& doc, int nodes) {
+  if (doc.m_pEdgeLength && doc.m_pEdgeKey) return;
+  const int entries = EdgeCount(nodes);
+  doc.m_pEdgeLength = std::make_unique_for_overwrite<float[]>(entries);
+  doc.m_pEdgeKey = std::make_unique_for_overwrite<std::uint32_t[]>(entries);
+}
+
+bool SolveSteinerPassFast(CQuelvoDoc& doc) {
+  const int nodes = doc.m_nPoints + doc.m_nSteinerPoints;
+  std::vector<FPOINT> positions(nodes);
+  for (int i = 0; i < nodes; ++i) positions[i] = doc.NodePosition(i);
+  CSpanningNetwork net;
+  const auto fillTable = [&doc, nodes] {
+    AllocateEdgeTable(doc, nodes);
+    doc.BuildCombinedEdges();
+  };
+  if (!SolveOverDocumentTable(doc, positions.data(), nodes, fillTable, net)) return false;
+  std::copy(net.adjacency.begin(), net.adjacency.end(), doc.m_pSteinerAdj.get());
+  std::copy(net.degree.begin(), net.degree.end(), doc.m_pDegree.get());
+  doc.m_fSteinerLength = net.total;
   return true;
 }
 

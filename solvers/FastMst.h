@@ -11,7 +11,7 @@ class CQuelvoDoc;
 // The spanning network of a Kruskal pass in its four-slot form: node i holds its neighbours in
 // slots 4i to 4i + 3 in the order their edges were accepted, -1 after them.
 struct CSpanningNetwork {
-  std::vector<std::int16_t> slots;
+  std::vector<std::int16_t> adjacency;
   std::vector<std::int8_t> degree;  // used slots per node
   float total = 0.0f;               // lengths summed in acceptance order, rounded at each step
   float longest = 0.0f;             // longest squared length taken
@@ -49,8 +49,18 @@ enum class ESpanningMethod { kFast, kPruned, kFull };
 ESpanningMethod SolveSpanningNetwork(const FPOINT* nodes, int count, CSpanningNetwork& net);
 
 // The MST command's use of it: on success fills m_pMstAdj and m_fMstLength as the table method
-// would and returns true; false leaves the document as it was.
+// would and returns true; false leaves the document as it was. A pruned solve builds the
+// candidate table in m_pEdgeLength and m_pEdgeKey, as the table method does.
 bool SolveMstFast(CQuelvoDoc& doc);
+
+// One Kruskal pass of the random search over the points and the current candidates: on success
+// fills m_pSteinerAdj, m_pDegree and m_fSteinerLength as BuildSteinerAdjacency would after the
+// table and its ordering, and returns true. A pruned pass allocates the table (if it is not
+// there) and fills it with BuildCombinedEdges.
+bool SolveSteinerPassFast(CQuelvoDoc& doc);
+
+// Allocates m_pEdgeLength and m_pEdgeKey for the pairs of `nodes` nodes unless both exist.
+void AllocateEdgeTable(CQuelvoDoc& doc, int nodes);
 
 // --- Controls for tests and benchmarks ---
 

@@ -8,6 +8,7 @@
 #include "model/Dialogs.h"
 #include "model/QuelvoDoc.h"
 #include "solvers/EdgeTable.h"
+#include "solvers/FastMst.h"
 #include "solvers/Mst.h"
 
 namespace {
@@ -19,19 +20,20 @@ void AllocatePassTables(CQuelvoDoc& doc, int nodes) {
   doc.FreeLabels();
   doc.FreeEdgeLengths();
   doc.FreeEdgeKeys();
-  const int edges = EdgeCount(nodes);
   doc.m_pSteinerAdj =
       std::make_unique_for_overwrite<std::int16_t[]>(4 * static_cast<size_t>(nodes));
   doc.m_pDegree = std::make_unique_for_overwrite<std::int8_t[]>(nodes);
   doc.m_pLabel = std::make_unique_for_overwrite<std::int16_t[]>(nodes);
-  doc.m_pEdgeLength = std::make_unique_for_overwrite<float[]>(edges);
-  doc.m_pEdgeKey = std::make_unique_for_overwrite<std::uint32_t[]>(edges);
+  // The edge table comes with the first pass that needs it; a certified fast pass does not.
 }
 
 // The network over the original points and the current candidates: the table of all pairs,
 // its order, then the Kruskal pass. Kept as one step so a faster equivalent can stand in for it.
 void SolveCombinedNetwork(CQuelvoDoc& doc) {
-  const int edges = EdgeCount(doc.m_nPoints + doc.m_nSteinerPoints);
+  if (SolveSteinerPassFast(doc)) return;
+  const int nodes = doc.m_nPoints + doc.m_nSteinerPoints;
+  const int edges = EdgeCount(nodes);
+  AllocateEdgeTable(doc, nodes);
   doc.BuildCombinedEdges();
   doc.SortEdges(edges);
   doc.BuildSteinerAdjacency();

@@ -6,11 +6,16 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/framework/Dialog.h"
 #include "app/framework/Services.h"
 #include "app/framework/testing/Fakes.h"
+#include "cli/Json.h"
+#include "cli/Runner.h"
+#include "model/Dialogs.h"
 #include "model/QuelvoDoc.h"
 #include "solvers/EdgeTable.h"
 #include "solvers/FastMst.h"
@@ -366,9 +371,96 @@ TEST_F(FastMstTest, PrunedMethodIsExactOrDeclines) {
   const MstResult full = SolveMst(grid, true);
   CSpanningNetwork net;
   ASSERT_TRUE(PrunedSpanningNetwork(grid.data(), static_cast<int>(grid.size()), 1.0f, net));
-  EXPECT_EQ(net.slots, full.slots);
+  EXPECT_EQ(net.adjacency, full.slots);
   EXPECT_EQ(std::bit_cast<std::uint32_t>(net.total), full.lengthBits);
   EXPECT_FALSE(PrunedSpanningNetwork(grid.data(), static_cast<int>(grid.size()), 0.5f, net));
+}
+
+// --- The random search: every Kruskal pass through the fast path, the whole document compared ---
+
+struct SearchRun {
+  std::string json;
+  CSpanningCounters ways;
+};
+
+SearchRun RunSearch(const Points& points, float width, float height, int iterations, int candidates,
+                    bool fullMethod) {
+  CFakeServices services;
+  fw::SetFixedSeed(77u);
+  CQuelvoDoc doc;
+  LoadPoints(doc, points);
+  doc.m_fWidth = width;
+  doc.m_fHeight = height;
+  services.dialogs.Push({IDOK,
+                         {{IDC_ITERATIONS, std::to_string(iterations)},
+                          {IDC_CANDIDATES, std::to_string(candidates)}}});
+  SetForceFullMethod(fullMethod);
+  const CSpanningCounters before = SpanningCounters();
+  doc.OnSolveRandomSteiner();
+  SetForceFullMethod(false);
+  const CSpanningCounters after = SpanningCounters();
+  EXPECT_TRUE(services.messages.m_messages.empty());
+  EXPECT_FALSE(doc.m_pEdgeLength);
+  EXPECT_FALSE(doc.m_pEdgeKey);
+  return {DocumentJson(doc),
+          {after.fast - before.fast, after.pruned - before.pruned, after.full - before.full}};
+}
+
+TEST_F(FastMstTest, RandomSearchGivesTheSameDocument) {
+  struct Case {
+    std::string name;
+    Points points;
+    float width, height;
+    int iterations, candidates;
+  };
+  const std::vector<Case> cases = {
+      {"uniform 300, 100 candidates", GeneratedField(300, 1.0f, 1.0f, 31), 1.0f, 1.0f, 10, 100},
+      {"uniform 200 on 2 x 0.5", GeneratedField(200, 2.0f, 0.5f, 32), 2.0f, 0.5f, 8, 150},
+      {"uniform 150 on 32767 x 32767", GeneratedField(150, 32767.0f, 32767.0f, 33), 32767.0f,
+       32767.0f, 6, 60},
+      {"integer lattice with repeats", IntegerLattice(200, 12, 34), 12.0f, 12.0f, 6, 80},
+      {"exact grid", Grid(12, 12, 1.0f, 0.0f, 0), 11.0f, 11.0f, 5, 50},
+      {"clusters", Clusters(6, 30, 1.0f, 35), 1000.0f, 1000.0f, 5, 100},
+      {"no candidates", GeneratedField(100, 1.0f, 1.0f, 36), 1.0f, 1.0f, 3, 0},
+      {"candidates only", {}, 1.0f, 1.0f, 4, 120},
+      {"candidates on one line", {}, 1.0f, 0.0f, 3, 40},
+  };
+  int fastPasses = 0;
+  for (const Case& c : cases) {
+    const SearchRun full = RunSearch(c.points, c.width, c.height, c.iterations, c.candidates, true);
+    const SearchRun fast =
+        RunSearch(c.points, c.width, c.height, c.iterations, c.candidates, false);
+    EXPECT_EQ(fast.json, full.json) << c.name;
+    EXPECT_EQ(full.ways.fast + full.ways.pruned, 0) << c.name;
+    fastPasses += fast.ways.fast;
+  }
+  EXPECT_GT(fastPasses, 0);
+}
+
+TEST_F(FastMstTest, SlowRandomSearchOfAThousandPoints) {
+  const Points p = GeneratedField(1000, 1.0f, 1.0f, 41);
+  const SearchRun full = RunSearch(p, 1.0f, 1.0f, 20, 500, true);
+  const SearchRun fast = RunSearch(p, 1.0f, 1.0f, 20, 500, false);
+  EXPECT_EQ(fast.json, full.json);
+  EXPECT_GT(fast.ways.fast, 0);
+}
+
+// The command line end to end: the same steps give the same bytes either way.
+TEST_F(FastMstTest, CommandLineOutputIsTheSame) {
+  const std::vector<std::string> args = {
+      "--seed", "5",   "--frozen-clock", "generate", "400", "1",
+      "1",      "mst", "stats",          "random",   "12",  "150",
+      "move",   "3",   "0.01",           "-0.02",    "mst", "json"};
+  std::string outputs[2];
+  for (bool full : {true, false}) {
+    std::ostringstream out;
+    std::ostringstream err;
+    SetForceFullMethod(full);
+    EXPECT_EQ(RunCli(args, out, err), 0) << err.str();
+    SetForceFullMethod(false);
+    outputs[full ? 0 : 1] = out.str();
+  }
+  EXPECT_EQ(outputs[1], outputs[0]);
 }
 
 }  // namespace
