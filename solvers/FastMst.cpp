@@ -448,6 +448,7 @@ ECertificate CertifiedSpanningNetwork(const FPOINT* nodes, int count, CSpanningN
   std::vector<FPOINT> local(count);
   for (int r = 0; r < count; ++r) local[r] = nodes[order[r]];
   CSpanningNetwork found;
+  ResetNetwork(found, count);
   const ECertificate verdict = CertifyInSpatialOrder(local.data(), count, order, found);
   // Back to the caller's numbering; each node's slots keep their order.
   for (int r = 0; r < count; ++r) {
