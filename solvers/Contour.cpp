@@ -12,8 +12,11 @@
 namespace {
 
 // Gift wrapping from the highest point, heading east, turning clockwise by the smallest angle
-// that reaches another point. Returns false when the walk has not come back to its start once
-// the n + 1 entries are used up.
+// that reaches another point. Returns false when the walk goes astray: it reaches a point from
+// which no point qualifies (the selection then falls back to point 0, and from there the walk can
+// circle or pass through points inside the contour), or it has not come back to its start once
+// the n + 1 entries are used up. A set with a single place, where nothing qualifies from the
+// start, has its one corner as its list either way.
 bool WalkContour(CQuelvoDoc& doc, float* angles) {
   const int n = doc.m_nPoints;
   doc.m_nContour = 0;
@@ -23,6 +26,7 @@ bool WalkContour(CQuelvoDoc& doc, float* angles) {
     const int v = doc.m_pContour[doc.m_nContour];
     doc.ComputeTurnAngles(v, angles, previous);
     const int next = doc.SelectContourPoint(v, angles);
+    if (next == v || !(angles[next] < 0.0f)) return false;
     previous = static_cast<float>(doc.DirectionAngle(v, next));
     if (doc.m_nContour == n) return false;
     ++doc.m_nContour;
@@ -43,7 +47,8 @@ void StoreCorners(CQuelvoDoc& doc, const std::vector<int>& corners) {
 // The walk is kept exactly for sets with a single highest place and no point in the middle of
 // a hull edge. Ties of height or of direction can lead the walk to a point from which nothing
 // qualifies and send it circling, so such sets take the hull's corners instead, as does a walk
-// that would not fit its n + 1 entries.
+// that comes to such a point all the same (points nearly on one line, whose turn angles round
+// alike) or that would not fit its n + 1 entries.
 void CQuelvoDoc::OnSolveContour() {
   if (!m_pPoints || m_nPoints == 0) return;
   const int n = m_nPoints;

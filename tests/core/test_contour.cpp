@@ -92,6 +92,24 @@ const std::vector<ContourCase> kCases = {
     {"DuplicatedCornersOfASquare",
      {{1, 1}, {0, 0}, {1, 0}, {0, 1}, {1, 1}, {0, 0}, {1, 0}, {0, 1}},
      {3, 0, 2, 1, 3}},
+    // Points on the line x + y = 1 written with two decimals: as floats no three of them are
+    // exactly on one line, but the turn angles are too close to tell apart. The walk reaches a
+    // point from which nothing qualifies and falls back to point 0: here it would circle past
+    // the n + 1 entries, ...
+    {"ThreeOnALineInDecimals", {{0.33f, 0.67f}, {0.27f, 0.73f}, {0.03f, 0.97f}}, {2, 1, 0, 2}},
+    // ... here it would come back to its start within them, through point 0 twice and past a
+    // point inside the contour ([2, 1, 0, 3, 0, 2]).
+    {"FiveOnALineInDecimals",
+     {{0.42f, 0.58f}, {0.95f, 0.05f}, {0.03f, 0.97f}, {0.37f, 0.63f}, {0.28f, 0.72f}},
+     {2, 4, 1, 0, 2}},
+    {"FiveOnALineInDecimalsAndOneAbove",
+     {{0.73f, 0.27f},
+      {0.23f, 0.77f},
+      {0.35f, 0.65f},
+      {0.43f, 0.57f},
+      {0.82f, 0.18f},
+      {0.79f, 0.44f}},
+     {1, 5, 4, 2, 1}},
 };
 
 TEST(Contour, CaseTable) {
