@@ -49,6 +49,13 @@ TEST(SortEdges, TieOrderOfTheQuicksortAndTheInsertionPass) {
       {"eight equal", {1, 1, 1, 1, 1, 1, 1, 1}, {0, 5, 4, 6, 3, 1, 2, 7}},
       {"six falling", {5, 4, 3, 2, 1, 0}, {5, 4, 3, 2, 1, 0}},
       {"five falling", {4, 3, 2, 1, 0}, {4, 3, 2, 1, 0}},
+      // Longer ties: several partitions, the recursion on the left and the loop on the right.
+      {"twenty equal", std::vector<float>(20, 1.0f), {0, 12, 13, 11, 14, 16, 17, 15, 10, 18,
+                                                      9, 7,  1,  2,  8,  3,  5,  6,  4,  19}},
+      {"thirty of three values",
+       {0, 2, 0, 1, 0, 1, 2, 0, 2, 0, 1, 0, 1, 2, 0, 2, 0, 1, 0, 1, 2, 0, 2, 0, 1, 0, 1, 2, 0, 2},
+       {0,  28, 16, 11, 18, 23, 25, 21, 9, 14, 4,  7,  2,  3, 24,
+        26, 10, 17, 19, 12, 5,  8,  27, 1, 13, 22, 15, 20, 6, 29}},
   };
   for (const SortCase& c : cases) {
     SCOPED_TRACE(c.name);
