@@ -12,6 +12,7 @@
 #include "solvers/Delaunay.h"
 #include "solvers/EdgeTable.h"
 #include "solvers/Mst.h"
+#include "solvers/PairCheck.h"
 #include "solvers/PrunedSort.h"
 
 namespace {
@@ -21,6 +22,7 @@ constexpr float kNoFourthEdge = std::numeric_limits<float>::infinity();
 struct Controls {
   bool forceFull = false;
   std::function<bool(int, int)> dropCandidate;
+  int walkLocations = kWalkLocations;
   CSpanningCounters counters;
 };
 Controls& Settings() {
@@ -37,12 +39,6 @@ struct Candidate {
   float length;
   int a;
   int b;
-};
-
-struct TreeEdge {
-  int a;
-  int b;
-  float length;
 };
 
 // Union-find with path halving; only connectivity matters to a Kruskal pass, not the labels.
@@ -202,12 +198,12 @@ std::vector<std::uint32_t> ByLength(const std::vector<Candidate>& candidates) {
 }
 
 // Kruskal pass over the candidates in increasing length.
-std::vector<TreeEdge> CandidateTree(int count, const std::vector<Candidate>& candidates,
-                                    CSpanningNetwork& net) {
+std::vector<CTreeEdge> CandidateTree(int count, const std::vector<Candidate>& candidates,
+                                     CSpanningNetwork& net) {
   const std::vector<std::uint32_t> order = ByLength(candidates);
   ResetNetwork(net, count);
   CDisjointSets sets(count);
-  std::vector<TreeEdge> tree;
+  std::vector<CTreeEdge> tree;
   tree.reserve(count > 0 ? count - 1 : 0);
   for (std::uint32_t k : order) {
     const Candidate& c = candidates[k];
@@ -217,154 +213,9 @@ std::vector<TreeEdge> CandidateTree(int count, const std::vector<Candidate>& can
   return tree;
 }
 
-// The nodes near a given node, found by walking the Delaunay triangulation of the locations:
-// the locations within any distance of a location p are connected to p through Delaunay edges
-// whose far ends come ever closer to p (leaving a Voronoi cell on the way to p enters a
-// neighbour's cell that is strictly closer). So a walk that only steps to locations within reach
-// finds every one of them, however the points cluster.
-class CNeighbourhood {
- public:
-  CNeighbourhood(const FPOINT* nodes, int count, const CLocations& locations,
-                 const std::vector<std::pair<int, int>>& delaunay)
-      : m_nodes(nodes),
-        m_locations(locations),
-        m_start(count + 1, 0),
-        m_neighbour(2 * delaunay.size()),
-        m_seen(count, -1),
-        m_queue(count + 1) {
-    for (auto [a, b] : delaunay) {
-      ++m_start[a + 1];
-      ++m_start[b + 1];
-    }
-    for (int i = 0; i < count; ++i) m_start[i + 1] += m_start[i];
-    std::vector<int> fill(m_start.begin(), m_start.end() - 1);
-    for (auto [a, b] : delaunay) {
-      m_neighbour[fill[a]++] = b;
-      m_neighbour[fill[b]++] = a;
-    }
-  }
-
-  // Calls visit(b) for every node b whose SquaredDistance to node a is at most limit (and for
-  // some a little farther), until visit returns false. Each distance computed costs one unit of
-  // budget. Returns false when visit stopped the walk or the budget ran out.
-  template <class Visit>
-  bool ForEachWithin(int a, double limit, std::int64_t& budget, Visit&& visit) {
-    const FPOINT& centre = m_nodes[a];
-    ++m_query;
-    const int origin = m_locations.first[a];
-    m_seen[origin] = m_query;
-    m_queue[0] = origin;
-    int queued = 1;
-    for (int head = 0; head < queued; ++head) {
-      const int location = m_queue[head];
-      for (int b = location; b >= 0; b = m_locations.nextCopy[b]) {
-        if (!visit(b)) return false;
-      }
-      const int begin = m_start[location];
-      const int end = m_start[location + 1];
-      budget -= end - begin;
-      // Without branches: whether a neighbour is new and near is a coin toss for the predictor.
-      for (int k = begin; k < end; ++k) {
-        const int next = m_neighbour[k];
-        const bool fresh = m_seen[next] != m_query;
-        m_seen[next] = m_query;
-        const bool near = SquaredDistance(centre, m_nodes[next]) <= limit;
-        m_queue[queued] = next;
-        queued += static_cast<int>(fresh & near);
-      }
-      if (budget < 0) return false;
-    }
-    return true;
-  }
-
- private:
-  const FPOINT* m_nodes;
-  const CLocations& m_locations;
-  std::vector<int> m_start;  // Delaunay neighbours of location i: m_neighbour[m_start[i]...]
-  std::vector<int> m_neighbour;
-  std::vector<int> m_seen;  // query that last reached each location
-  std::vector<int> m_queue;
-  int m_query = 0;
-};
-
 // Work allowed for the pair check before the pruned method is cheaper anyway.
-std::int64_t PairCheckBudget(int count) {
-  return std::max<std::int64_t>(std::int64_t{1} << 20,
-                                static_cast<std::int64_t>(count) * count / 4);
-}
-
-// The bounding box of a component.
-struct CBox {
-  float minX, maxX, minY, maxY;
-
-  explicit CBox(const FPOINT& p) : minX(p.x), maxX(p.x), minY(p.y), maxY(p.y) {}
-  void Add(const CBox& other) {
-    minX = std::min(minX, other.minX);
-    maxX = std::max(maxX, other.maxX);
-    minY = std::min(minY, other.minY);
-    maxY = std::max(maxY, other.maxY);
-  }
-  // Computed as SquaredDistance computes it, so by monotone rounding never above the
-  // SquaredDistance from p to any point inside.
-  double SquaredGap(const FPOINT& p) const {
-    const double gx =
-        std::max({static_cast<double>(minX) - p.x, p.x - static_cast<double>(maxX), 0.0});
-    const double gy =
-        std::max({static_cast<double>(minY) - p.y, p.y - static_cast<double>(maxY), 0.0});
-    return gx * gx + gy * gy;
-  }
-};
-
-// Every pair (a, b) outside the tree must be longer than the longest tree edge on its path, or
-// than a's or b's fourth tree edge. The tree is replayed in increasing order, merging the
-// smaller component into the larger: the edge that joins components A and B is the longest on
-// the path of every a in A and b in B, so each a of the smaller side looks for the b of the
-// other side within that length (and within its own fourth edge), unless B's bounding box is
-// already out of reach.
-ECertificate CheckPairs(const FPOINT* nodes, int count, const CSpanningNetwork& net,
-                        const std::vector<float>& slotLength, const std::vector<TreeEdge>& tree,
-                        CNeighbourhood& near) {
-  std::vector<float> fourth(count, kNoFourthEdge);
-  for (int i = 0; i < count; ++i) {
-    if (net.degree[i] == kMaxSlots) fourth[i] = slotLength[4 * i + 3];
-  }
-  // Components as lists of their nodes, named by a member.
-  std::vector<int> component(count), next(count, -1), head(count), tail(count), size(count, 1);
-  std::iota(component.begin(), component.end(), 0);
-  std::iota(head.begin(), head.end(), 0);
-  std::iota(tail.begin(), tail.end(), 0);
-  std::vector<CBox> box(nodes, nodes + count);
-
-  std::int64_t budget = PairCheckBudget(count);
-  for (const TreeEdge& e : tree) {
-    int small = component[e.a];
-    int large = component[e.b];
-    if (size[small] > size[large]) std::swap(small, large);
-    for (int a = head[small]; a >= 0; a = next[a]) {
-      const float reach = std::min(e.length, fourth[a]);
-      // A float length at most `reach` comes from a double at most half an ulp above it (or
-      // below 2^-149 when it flushes to 0); the walk passes only through nodes nearer than the
-      // ones it looks for, whose computed distances may round a few double ulps apart.
-      const double limit = static_cast<double>(reach) * (1.0 + 0x1p-20) + 0x1p-140;
-      if (box[large].SquaredGap(nodes[a]) > limit) continue;
-      bool violated = false;
-      const bool finished = near.ForEachWithin(a, limit, budget, [&](int b) {
-        if (component[b] != large) return true;
-        const float length = EdgeLength(nodes[a], nodes[b]);
-        if (length > e.length || length > fourth[a] || length > fourth[b]) return true;
-        if ((a == e.a && b == e.b) || (a == e.b && b == e.a)) return true;
-        violated = true;
-        return false;
-      });
-      if (!finished) return violated ? ECertificate::kPairNotLonger : ECertificate::kWorkCap;
-    }
-    for (int a = head[small]; a >= 0; a = next[a]) component[a] = large;
-    next[tail[large]] = head[small];
-    tail[large] = tail[small];
-    size[large] += size[small];
-    box[large].Add(box[small]);
-  }
-  return ECertificate::kCertified;
+long long PairCheckBudget(int count) {
+  return std::max<long long>(1ll << 20, static_cast<long long>(count) * count / 4);
 }
 
 // The fast path over nodes renumbered in spatial order; `original` gives each node's number in
@@ -379,13 +230,13 @@ ECertificate CertifyInSpatialOrder(const FPOINT* nodes, int count, const std::ve
   for (const Candidate& c : candidates) {
     if (!std::isfinite(c.length)) return ECertificate::kUnsupportedInput;
   }
-  const std::vector<TreeEdge> tree = CandidateTree(count, candidates, net);
+  const std::vector<CTreeEdge> tree = CandidateTree(count, candidates, net);
   if (net.edges != count - 1) return ECertificate::kNotSpanning;
 
   // Lengths of each node's slots, in acceptance order and so never decreasing.
   std::vector<float> slotLength(4 * static_cast<size_t>(count), kNoFourthEdge);
   std::vector<std::int8_t> filled(count, 0);
-  for (const TreeEdge& e : tree) {
+  for (const CTreeEdge& e : tree) {
     slotLength[4 * e.a + filled[e.a]++] = e.length;
     slotLength[4 * e.b + filled[e.b]++] = e.length;
   }
@@ -394,8 +245,21 @@ ECertificate CertifyInSpatialOrder(const FPOINT* nodes, int count, const std::ve
       if (slotLength[4 * i + s] == slotLength[4 * i + s - 1]) return ECertificate::kEqualAtNode;
     }
   }
-  CNeighbourhood near(nodes, count, locations, delaunay);
-  return CheckPairs(nodes, count, net, slotLength, tree, near);
+  std::vector<float> fourth(count, kNoFourthEdge);
+  for (int i = 0; i < count; ++i) {
+    if (net.degree[i] == kMaxSlots) fourth[i] = slotLength[4 * i + 3];
+  }
+  CDelaunayWalk walk(nodes, count, locations.first, locations.nextCopy, delaunay);
+  switch (CheckPairsOutsideTree(nodes, count, tree, fourth, walk, Settings().walkLocations,
+                                PairCheckBudget(count))) {
+    case EPairCheck::kAllLonger:
+      return ECertificate::kCertified;
+    case EPairCheck::kPairNotLonger:
+      return ECertificate::kPairNotLonger;
+    case EPairCheck::kWorkCap:
+      break;
+  }
+  return ECertificate::kWorkCap;
 }
 
 // Interleaves the bits of two 16-bit values.
@@ -595,6 +459,9 @@ bool ForceFullMethod() {
 }
 void SetCandidateDropHook(std::function<bool(int a, int b)> hook) {
   Settings().dropCandidate = std::move(hook);
+}
+void SetPairCheckWalkLimit(int locations) {
+  Settings().walkLocations = locations;
 }
 CSpanningCounters& SpanningCounters() {
   return Settings().counters;

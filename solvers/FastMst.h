@@ -72,6 +72,11 @@ bool ForceFullMethod();
 // only make the certificate fail, never change a result.
 void SetCandidateDropHook(std::function<bool(int a, int b)> hook);
 
+// The pair check walks the Delaunay triangulation until more than `locations` locations are in
+// reach, then searches boxes over the tree's merge order; 0 sends every search to the boxes, a
+// huge limit keeps every search on the walk. Both give the same verdicts.
+void SetPairCheckWalkLimit(int locations);
+
 struct CSpanningCounters {
   int fast = 0;
   int pruned = 0;

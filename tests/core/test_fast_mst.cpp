@@ -19,6 +19,7 @@
 #include "model/QuelvoDoc.h"
 #include "solvers/EdgeTable.h"
 #include "solvers/FastMst.h"
+#include "solvers/PairCheck.h"
 #include "solvers/PrunedSort.h"
 
 namespace {
@@ -68,11 +69,16 @@ ESpanningMethod ExpectSameAsFullMethod(const Points& points, const std::string& 
   return ESpanningMethod::kFull;
 }
 
+// The pair check's walk limits: the usual one, boxes only, a hand-over after one or two
+// locations, and walks only.
+constexpr std::array<int, 5> kWalkLimits = {kWalkLocations, 0, 1, 2, 1 << 30};
+
 class FastMstTest : public ::testing::Test {
  protected:
   void TearDown() override {
     SetForceFullMethod(false);
     SetCandidateDropHook(nullptr);
+    SetPairCheckWalkLimit(kWalkLocations);
   }
   CFakeServices services;
 };
@@ -230,7 +236,12 @@ TEST_F(FastMstTest, DegenerateFamiliesAreExact) {
       {"two points", {{0.0f, 0.0f}, {3.0f, 4.0f}}},
       {"two coincident points", {{2.0f, 2.0f}, {2.0f, 2.0f}}},
   };
-  for (const Case& c : cases) ExpectSameAsFullMethod(c.points, c.name);
+  // The pair check's two searches, each on its own and mixed.
+  for (int walk : kWalkLimits) {
+    SetPairCheckWalkLimit(walk);
+    for (const Case& c : cases)
+      ExpectSameAsFullMethod(c.points, c.name + ", walk " + std::to_string(walk));
+  }
 }
 
 // The centre keeps four of its five equal neighbours, in the table's tie order; the fifth
@@ -281,11 +292,13 @@ Points AdversarialSet(CDraws& draws) {
   return p;
 }
 
-// Every other set also loses some candidates, so the certificate sees wrong trees too.
+// Every other set also loses some candidates, so the certificate sees wrong trees too; the pair
+// check's searches take turns.
 void RunFuzz(int sets, std::uint32_t seed) {
   CDraws draws(seed);
   for (int s = 0; s < sets; ++s) {
     const Points p = AdversarialSet(draws);
+    SetPairCheckWalkLimit(kWalkLimits[s % kWalkLimits.size()]);
     if (s % 2) {
       const std::uint32_t salt = draws.Int(1 << 20);
       SetCandidateDropHook(
@@ -297,6 +310,7 @@ void RunFuzz(int sets, std::uint32_t seed) {
     if (::testing::Test::HasFailure()) return;
   }
   SetCandidateDropHook(nullptr);
+  SetPairCheckWalkLimit(kWalkLocations);
 }
 
 TEST_F(FastMstTest, FuzzSmallAdversarialSets) {
@@ -334,6 +348,30 @@ TEST_F(FastMstTest, CertificateVerdicts) {
   EXPECT_EQ(CertifiedSpanningNetwork(twice.data(), 40, net), ECertificate::kPairNotLonger);
   const Points notFinite = {{0.0f, 0.0f}, {NAN, 1.0f}, {1.0f, 1.0f}};
   EXPECT_EQ(CertifiedSpanningNetwork(notFinite.data(), 3, net), ECertificate::kUnsupportedInput);
+}
+
+// Two clusters bridged by two pairs of exactly equal length: whichever the tree takes, the other
+// is as long as the longest edge on its path. Every search around the bridge has a whole cluster
+// in reach, so the walks hand over to the boxes; each search alone must see it too.
+TEST_F(FastMstTest, TiedBridgeBetweenClustersIsSeen) {
+  CDraws draws(51);
+  Points p;
+  for (float left : {0.0f, 6.0f}) {
+    for (int k = 0; k < 100; ++k) p.push_back({left + draws.Unit(), draws.Unit()});
+  }
+  for (FPOINT q : Points{{2.0f, 0.25f}, {2.0f, 0.75f}, {5.0f, 0.25f}, {5.0f, 0.75f}})
+    p.push_back(q);
+  for (int walk : kWalkLimits) {
+    SetPairCheckWalkLimit(walk);
+    CSpanningNetwork net;
+    EXPECT_EQ(CertifiedSpanningNetwork(p.data(), static_cast<int>(p.size()), net),
+              ECertificate::kPairNotLonger)
+        << "walk " << walk;
+    ExpectSameAsFullMethod(p, "walk " + std::to_string(walk));
+  }
+  // Without the tie the same set is certified.
+  p.back().y = 0.8f;
+  EXPECT_EQ(ExpectSameAsFullMethod(p, "no tie"), ESpanningMethod::kFast);
 }
 
 // With an infinite bound the prefix ordering is the table's ordering entry for entry; with a
