@@ -174,17 +174,11 @@ std::vector<Candidate> BuildCandidates(const FPOINT* nodes, int count, const CLo
   return candidates;
 }
 
-// Candidate numbers in increasing length (ties in any order): a radix sort on the lengths' bit
-// patterns, which order like the values since no squared length is negative.
-std::vector<std::uint32_t> ByLength(const std::vector<Candidate>& candidates) {
-  const size_t m = candidates.size();
-  std::vector<std::uint64_t> items(m), spare(m);
-  for (size_t k = 0; k < m; ++k) {
-    items[k] =
-        (static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(candidates[k].length)) << 32) | k;
-  }
+// Sorts by the upper 32 bits (a radix sort, stable, so equal keys keep their order).
+void SortByUpperHalf(std::vector<std::uint64_t>& items) {
   constexpr int kDigitBits = 11;
   constexpr std::uint64_t kDigitMask = (1u << kDigitBits) - 1;
+  std::vector<std::uint64_t> spare(items.size());
   for (int shift = 32; shift < 64; shift += kDigitBits) {
     std::vector<size_t> start((1u << kDigitBits) + 1, 0);
     for (std::uint64_t item : items) ++start[((item >> shift) & kDigitMask) + 1];
@@ -192,6 +186,18 @@ std::vector<std::uint32_t> ByLength(const std::vector<Candidate>& candidates) {
     for (std::uint64_t item : items) spare[start[(item >> shift) & kDigitMask]++] = item;
     items.swap(spare);
   }
+}
+
+// Candidate numbers in increasing length (ties in any order). Squared lengths are not negative,
+// so their bit patterns order like the values.
+std::vector<std::uint32_t> ByLength(const std::vector<Candidate>& candidates) {
+  const size_t m = candidates.size();
+  std::vector<std::uint64_t> items(m);
+  for (size_t k = 0; k < m; ++k) {
+    items[k] =
+        (static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(candidates[k].length)) << 32) | k;
+  }
+  SortByUpperHalf(items);
   std::vector<std::uint32_t> order(m);
   for (size_t k = 0; k < m; ++k) order[k] = static_cast<std::uint32_t>(items[k]);
   return order;
@@ -295,7 +301,7 @@ std::vector<int> SpatialOrder(const FPOINT* nodes, int count) {
     keys[i] =
         (static_cast<std::uint64_t>(MortonCode(qx, qy)) << 32) | static_cast<std::uint32_t>(i);
   }
-  std::sort(keys.begin(), keys.end());
+  SortByUpperHalf(keys);
   std::vector<int> order(count);
   for (int r = 0; r < count; ++r) order[r] = static_cast<int>(static_cast<std::uint32_t>(keys[r]));
   return order;
