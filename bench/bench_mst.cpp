@@ -30,7 +30,8 @@ double PeakResidentMegabytes() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
-// "Resolver MST" over n uniformly random points: table, sort, Kruskal pass, counts.
+// "Resolver MST" over n uniformly random points as the user gets it: the certified fast path
+// when it applies (bench_fast_mst.cpp times the all-pairs method on its own).
 void BM_SolveMst(benchmark::State& state) {
   CFakeServices services;
   CQuelvoDoc doc;

@@ -232,6 +232,8 @@ TEST_F(FastMstTest, DegenerateFamiliesAreExact) {
       {"lengths that flush to zero", {{0.0f, 0.0f}, {1e-30f, 0.0f}, {0.0f, 2e-30f}, {1.0f, 1.0f}}},
       {"huge coordinates", {{-3e18f, 0.0f}, {3e18f, 1.0f}, {0.0f, 2e18f}, {1.0f, 1.0f}}},
       {"lengths beyond the float range", {{-3e19f, 0.0f}, {3e19f, 1.0f}, {0.0f, 0.0f}}},
+      {"the largest floats", {{-3.4e38f, 0.0f}, {3.4e38f, 1.0f}, {0.0f, -3.4e38f}, {1.0f, 1.0f}}},
+      {"the smallest floats", {{0.0f, 0.0f}, {1e-45f, 0.0f}, {0.0f, 3e-45f}, {-1e-45f, 1e-45f}}},
       {"one point", {{0.5f, 0.5f}}},
       {"two points", {{0.0f, 0.0f}, {3.0f, 4.0f}}},
       {"two coincident points", {{2.0f, 2.0f}, {2.0f, 2.0f}}},
