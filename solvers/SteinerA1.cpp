@@ -1,5 +1,6 @@
 #include "solvers/SteinerA1.h"
 
+#include <cmath>
 #include <memory>
 #include <new>
 
@@ -102,8 +103,10 @@ void A1Run::MoveSteinerPoint(int k) {
                                static_cast<double>(step) * (static_cast<double>(f.x) - point.x));
   point.y = static_cast<float>(point.y +
                                static_cast<double>(step) * (static_cast<double>(f.y) - point.y));
-  // A comparison with a value that is not a number fails and keeps the move.
-  if (doc.StarLength(k) > oldStar) {
+  // A comparison with a value that is not a number fails and keeps the move; but a move that
+  // leaves the point without a position (a factor k above 1 lets d overflow, and infinity
+  // times a zero step is no number) is taken back too.
+  if (!std::isfinite(point.x) || !std::isfinite(point.y) || doc.StarLength(k) > oldStar) {
     point = before;
     undone = true;
   }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/framework/Services.h"
 #include "app/framework/testing/Fakes.h"
 #include "model/Dialogs.h"
 #include "model/QuelvoDoc.h"
@@ -40,6 +41,24 @@ TEST(Regressions, FirstPointAfterSearchOverNoPoints) {
   EXPECT_EQ(w.doc.m_nSteinerPoints, 0);
   EXPECT_EQ(CheckDocument(w.doc), std::vector<std::string>{});
   EXPECT_EQ(CheckDrawing(w.view, w.doc), std::vector<std::string>{});
+}
+
+// The document check of fuzz_document, on a case a probe of large factors k turned up: with k
+// above 1 the step d grows at each shrink until it overflows, and a Steiner point already at
+// its Fermat point then moved by infinity times zero, to a position that is no number, which
+// the move kept; the network's length became no number too.
+TEST(Regressions, SteinerA1WithAHugeFactorKeepsEveryPointFinite) {
+  for (const char* factor : {"1e20", "1e30", "3e38"}) {
+    CFakeServices services;
+    fw::SetFixedSeed(36);
+    CQuelvoDoc doc;
+    doc.GeneratePoints(41);
+    doc.OnSolveMst();
+    services.dialogs.Push({IDOK, {{IDC_ITERATIONS, "300"}, {IDC_APPROX_FACTOR, factor}}});
+    doc.OnSolveSteinerA1();
+    ASSERT_GT(doc.m_nSteinerPoints, 0) << factor;
+    EXPECT_EQ(CheckDocument(doc, SteinerOrigin::kSteinerA1), std::vector<std::string>{}) << factor;
+  }
 }
 
 }  // namespace
