@@ -3,11 +3,13 @@
 #include <memory>
 #include <utility>
 
+#include "app/framework/Memory.h"
 #include "model/QuelvoDoc.h"
 
 void CQuelvoDoc::BuildMstEdges() {
   const int n = m_nPoints;
   const int count = EdgeCount(n);
+  fw::ReserveMemory(kEdgeEntryBytes * static_cast<std::uint64_t>(count));
   m_pEdgeLength = std::make_unique_for_overwrite<float[]>(count);
   m_pEdgeKey = std::make_unique_for_overwrite<std::uint32_t[]>(count);
   int k = 0;

@@ -16,6 +16,8 @@ inline double SquaredDistance(const FPOINT& a, const FPOINT& b) {
 inline int EdgeCount(int m) {
   return m * (m - 1) / 2;
 }
+// Bytes of one entry: its squared length and its key.
+constexpr std::uint64_t kEdgeEntryBytes = sizeof(float) + sizeof(std::uint32_t);
 
 inline std::uint32_t PackEdgeKey(int first, int second) {
   return (static_cast<std::uint32_t>(first) << 16) + static_cast<std::uint32_t>(second);

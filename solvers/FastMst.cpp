@@ -8,6 +8,7 @@
 #include <numeric>
 #include <utility>
 
+#include "app/framework/Memory.h"
 #include "model/QuelvoDoc.h"
 #include "solvers/Delaunay.h"
 #include "solvers/EdgeTable.h"
@@ -437,6 +438,7 @@ bool SolveMstFast(CQuelvoDoc& doc) {
 void AllocateEdgeTable(CQuelvoDoc& doc, int nodes) {
   if (doc.m_pEdgeLength && doc.m_pEdgeKey) return;
   const int entries = EdgeCount(nodes);
+  fw::ReserveMemory(kEdgeEntryBytes * static_cast<std::uint64_t>(entries));
   doc.m_pEdgeLength = std::make_unique_for_overwrite<float[]>(entries);
   doc.m_pEdgeKey = std::make_unique_for_overwrite<std::uint32_t[]>(entries);
 }

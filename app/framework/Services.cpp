@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/framework/Dialog.h"
+#include "app/framework/Memory.h"
 
 namespace fw {
 namespace {
@@ -85,7 +86,7 @@ void AfxMessageBox(const std::string& text, const std::string& caption) {
 }
 
 void ReportOutOfMemory() {
-  AfxMessageBox(kMsgOutOfMemory, kCaptionError);
+  AfxMessageBox(TakeOutOfMemoryMessage(kMsgOutOfMemory), kCaptionError);
 }
 
 std::uint32_t timeGetTime() {
