@@ -28,6 +28,19 @@ constexpr std::array<CommandEntry<CMainFrame>, 2> kMessageMap{{
 
 constexpr int kIndicatorPollMs = 250;
 
+// The busy cursor over a window while it lives. The dialogs a command opens are windows of
+// their own and keep the ordinary cursor while they wait for the user.
+class BusyCursor {
+ public:
+  explicit BusyCursor(QWidget* window) : m_pWindow(window) { window->setCursor(Qt::WaitCursor); }
+  ~BusyCursor() { m_pWindow->unsetCursor(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+
+ private:
+  QWidget* m_pWindow;
+};
+
 // Shows the command's state on its action: enabled, and checked only while the update handler
 // sets the check, so an item without a check state shows no check box at all.
 void ApplyState(QAction* action, const CCmdUI& ui) {
@@ -178,7 +191,10 @@ void CMainFrame::CreateAccelerators() {
 }
 
 void CMainFrame::OnCommand(UINT id) {
-  m_router.Execute(id);
+  {
+    const BusyCursor busy(this);
+    m_router.Execute(id);
+  }
   UpdateCaption();
   UpdateToolbar();
 }
