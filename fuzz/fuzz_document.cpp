@@ -2,8 +2,10 @@
 // them: after every command the document must be consistent and draw without a bad conversion,
 // a refused command must leave it as it was, and the same input must give the same document.
 #include <fuzzer/FuzzedDataProvider.h>
+#include <sanitizer/common_interface_defs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 
 #include "app/framework/CommandIds.h"
 #include "app/framework/FieldText.h"
+#include "app/framework/Memory.h"
 #include "app/framework/testing/Fakes.h"
 #include "fuzz/FuzzCheck.h"
 #include "model/Dialogs.h"
@@ -23,14 +26,26 @@
 #include "view/QuelvoView.h"
 
 // --- Allocation failures on demand: the next command may see its k-th array allocation fail.
-// Only array allocations fail (the document's blocks); the standard containers' own allocations
-// never do, since the fuzzer's runtime carries copies of their code built without exceptions.
+// Only the program's own array allocations fail (the document's blocks): not the standard
+// containers' (the fuzzer's runtime carries copies of their code built without exceptions),
+// and not the geometry library's number types, whose destructors do not survive a failed
+// allocation in their constructors.
 namespace {
 long g_failCountdown = -1;  // -1: off
+
+bool FromGeometryLibrary(void* pc) {
+  char frames[4096];
+  __sanitizer_symbolize_pc(pc, "%f ", frames, sizeof frames);
+  return std::strstr(frames, "CGAL::") != nullptr;
+}
 }  // namespace
 
 void* operator new[](size_t size) {
-  if (g_failCountdown >= 0 && g_failCountdown-- == 0) throw std::bad_alloc();
+  if (g_failCountdown == 0 && !FromGeometryLibrary(__builtin_return_address(0))) {
+    g_failCountdown = -1;
+    throw std::bad_alloc();
+  }
+  if (g_failCountdown > 0) --g_failCountdown;
   return operator new(size);
 }
 void operator delete[](void* p) noexcept {
@@ -181,7 +196,9 @@ bool ShownWith(const CRecordingMessageBox& box, size_t from, const char* caption
 
 bool ShownOutOfMemory(const CRecordingMessageBox& box, size_t from) {
   for (size_t i = from; i < box.m_messages.size(); ++i) {
-    if (box.m_messages[i].text == fw::kMsgOutOfMemory) return true;
+    // A failed allocation, or a solve refused because its tables would not fit.
+    const std::string& text = box.m_messages[i].text;
+    if (text == fw::kMsgOutOfMemory || text.starts_with("No hay memoria suficiente")) return true;
   }
   return false;
 }
@@ -209,8 +226,14 @@ class Driver {
     const int command = m_in.ConsumeIntegralInRange(0, 15);
     // Now and then an allocation of the command fails.
     m_failAt = m_in.ConsumeIntegralInRange(0, 15) == 15 ? m_in.ConsumeIntegralInRange(0, 7) : -1;
+    // Now and then the machine has little memory left, so a solve that needs its edge table
+    // is refused before it allocates it.
+    if (m_in.ConsumeIntegralInRange(0, 15) == 15) {
+      fw::SetAvailableMemoryForTesting(m_in.ConsumeIntegralInRange<std::uint64_t>(0, 1 << 16));
+    }
     bool mustNotChange = false;
     const char* name = Execute(command, mustNotChange);
+    fw::SetAvailableMemoryForTesting(std::nullopt);
     if (Tracing()) {
       std::fprintf(stderr, "%-40s n=%d steiner=%d mst=%d net=%d contour=%d\n", name,
                    m_doc.m_nPoints, m_doc.m_nSteinerPoints, m_doc.m_pMstAdj != nullptr,
@@ -364,19 +387,22 @@ class Driver {
       case 13: {
         // Export, then read the table back: the same points to six decimals.
         if (m_doc.m_nPoints == 0) return "export (no points)";
-        for (int i = 0; i < m_doc.m_nPoints; ++i) {
-          const FPOINT& p = m_doc.m_pPoints[i];
-          if (!std::isfinite(p.x) || !std::isfinite(p.y)) return "export (a point is no number)";
-        }
+        // A table an earlier input left must not stand in for one this export failed to write.
+        std::filesystem::remove(TablePath());
         m_services.files.m_path = TablePath();
         const std::vector<FPOINT> points(m_doc.m_pPoints.get(),
                                          m_doc.m_pPoints.get() + m_doc.m_nPoints);
         Command(ID_EXPORT_POINTS);
+        if (ShownWith(box, shown, fw::kCaptionError)) {
+          m_services.files.m_path.reset();
+          return "export (refused)";
+        }
+        const size_t exported = box.m_messages.size();
         Command(ID_IMPORT_POINTS);
         m_services.files.m_path.reset();
-        if (ShownWith(box, shown, fw::kCaptionError) || ShownOutOfMemory(box, shown)) {
-          return "export and import";
-        }
+        if (ShownOutOfMemory(box, exported)) return "export and import";
+        FUZZ_CHECK(!ShownWith(box, exported, fw::kCaptionError),
+                   "the table just exported is refused: %s", box.m_messages.back().text.c_str());
         FUZZ_CHECK(m_doc.m_nPoints == static_cast<int>(points.size()),
                    "%zu points exported, %d read back", points.size(), m_doc.m_nPoints);
         for (size_t i = 0; i < points.size(); ++i) {
@@ -498,6 +524,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     first = Driver(in).Run();
   }
   FuzzedDataProvider again(data, size);
-  FUZZ_CHECK(Driver(again).Run() == first, "the same commands gave another document");
+  const std::string second = Driver(again).Run();
+  const size_t differ =
+      std::mismatch(first.begin(), first.end(), second.begin(), second.end()).first - first.begin();
+  FUZZ_CHECK(second == first,
+             "the same commands gave another document (%zu and %zu bytes, "
+             "first difference at byte %zu)",
+             first.size(), second.size(), differ);
   return 0;
 }
