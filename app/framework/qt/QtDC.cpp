@@ -4,7 +4,9 @@
 #include <QPolygon>
 #include <QRect>
 #include <QString>
+#include <QTransform>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -13,13 +15,19 @@ namespace {
 // statistics is far shorter.
 constexpr int kTextBox = 1 << 15;
 
+// Polygons up to this many corners are handed over from the stack.
+constexpr int kShortPolygon = 8;
+
+// How far inside the paintable bounds a rectangle must lie to be drawn the short way.
+constexpr int kMargin = 2;
+
 QColor ToQColor(COLORREF c) {
   return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
 }  // namespace
 
-CQtDC::CQtDC(QPainter& painter)
+CQtDC::CQtDC(QPainter& painter, bool fastPaths)
     : m_painter(painter),
       m_bPixels(painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster) {
   m_painter.save();
@@ -28,6 +36,22 @@ CQtDC::CQtDC(QPainter& painter)
   m_painter.setBrush(Qt::white);
   m_painter.setBackgroundMode(Qt::OpaqueMode);
   m_painter.setBackground(Qt::white);
+  const QTransform t = m_painter.deviceTransform();
+  const bool wholeShift = t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
+                          t.dy() == std::floor(t.dy());
+  m_bFast = fastPaths && m_bPixels && wholeShift && m_painter.opacity() == 1.0 &&
+            m_painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+  m_bNoClip = m_bFast && !m_painter.hasClipping();
+  if (m_bFast) {
+    // The outline's rasteriser cuts lines at the bounds of what may be painted, and near those
+    // bounds its pixels are its own: only rectangles well inside them go the short way.
+    QPaintEngine* engine = m_painter.paintEngine();
+    const QPaintDevice* target = engine->paintDevice();
+    QRect bounds = target ? QRect(0, 0, target->width(), target->height()) : QRect();
+    if (!engine->systemClip().isEmpty()) bounds &= engine->systemClip().boundingRect();
+    m_inside = bounds.adjusted(kMargin, kMargin, -kMargin, -kMargin)
+                   .translated(-static_cast<int>(t.dx()), -static_cast<int>(t.dy()));
+  }
 }
 
 CQtDC::~CQtDC() {
@@ -50,9 +74,43 @@ const CPen* CQtDC::SelectPen(const CPen* pen) {
 }
 
 void CQtDC::Polygon(const CPoint* points, int count) {
+  if (m_bFast && m_pPen && count == 4 && Rectangle(points)) return;
+  if (count > 0 && count <= kShortPolygon) {
+    QPoint corners[kShortPolygon];
+    for (int i = 0; i < count; ++i) corners[i] = QPoint(points[i].x, points[i].y);
+    m_painter.drawPolygon(corners, count, Qt::OddEvenFill);
+    return;
+  }
   QPolygon polygon(count);
   for (int i = 0; i < count; ++i) polygon.setPoint(i, points[i].x, points[i].y);
   m_painter.drawPolygon(polygon, Qt::OddEvenFill);
+}
+
+bool CQtDC::Rectangle(const CPoint* p) {
+  // Sides alternate between horizontal and vertical, whichever corner comes first.
+  const bool horizontalFirst =
+      p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == p[3].y && p[3].x == p[0].x;
+  const bool verticalFirst =
+      p[0].x == p[1].x && p[1].y == p[2].y && p[2].x == p[3].x && p[3].y == p[0].y;
+  if (!horizontalFirst && !verticalFirst) return false;
+  const int left = std::min(p[0].x, p[2].x);
+  const int right = std::max(p[0].x, p[2].x);
+  const int top = std::min(p[0].y, p[2].y);
+  const int bottom = std::max(p[0].y, p[2].y);
+  // Small rectangles well inside the paintable bounds: the markers. Anything else goes the
+  // plain way.
+  constexpr int kSide = 64;
+  if (right - left < 1 || bottom - top < 1 || right - left > kSide || bottom - top > kSide ||
+      left < m_inside.left() || right > m_inside.right() || top < m_inside.top() ||
+      bottom > m_inside.bottom())
+    return false;
+  // The pen's one-pixel outline covers the border of the corner-to-corner pixel box; the fill
+  // covers pixels whose centres lie inside, all under the outline but the interior.
+  m_painter.fillRect(QRect(QPoint(left, top), QPoint(right, bottom)), ToQColor(m_pPen->color));
+  if (right - left >= 2 && bottom - top >= 2)
+    m_painter.fillRect(QRect(QPoint(left + 1, top + 1), QPoint(right - 1, bottom - 1)),
+                       m_painter.brush().color());
+  return true;
 }
 
 void CQtDC::MoveTo(int x, int y) {
@@ -77,11 +135,18 @@ void CQtDC::LineTo(int x, int y) {
                                         QPoint(m_pos.x(), std::max(to.y(), m_pos.y())))
                                 : QRect(QPoint(std::min(to.x(), m_pos.x()), to.y() + 1),
                                         QPoint(std::max(to.x(), m_pos.x()), m_pos.y()));
-      m_painter.save();
-      m_painter.setClipRect(keep, Qt::IntersectClip);
-      m_painter.drawLine(m_pos, to);
-      m_painter.drawPoint(m_pos);
-      m_painter.restore();
+      if (m_bNoClip) {
+        m_painter.setClipRect(keep, Qt::ReplaceClip);
+        m_painter.drawLine(m_pos, to);
+        m_painter.drawPoint(m_pos);
+        m_painter.setClipping(false);
+      } else {
+        m_painter.save();
+        m_painter.setClipRect(keep, Qt::IntersectClip);
+        m_painter.drawLine(m_pos, to);
+        m_painter.drawPoint(m_pos);
+        m_painter.restore();
+      }
     }
   }
   m_pos = to;

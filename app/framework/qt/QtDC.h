@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPoint>
+#include <QRect>
 
 #include "app/framework/DrawingContext.h"
 
@@ -12,9 +13,14 @@
 // black text on an opaque white background in the painter's font, no antialiasing. Pens are
 // one device unit wide and leave out a line's end pixel. The painter's state is put back
 // when the context goes.
+//
+// On a pixel device the common shapes take shorter ways to the very same pixels: a rectangle
+// outlined with the pen is two filled rectangles, and a line that must keep its start pixel
+// is clipped without saving the whole painter state. `fastPaths` false draws every shape
+// the plain way, as the reference the short ways are checked against.
 class CQtDC : public CDC {
  public:
-  explicit CQtDC(QPainter& painter);
+  explicit CQtDC(QPainter& painter, bool fastPaths = true);
   ~CQtDC() override;
   CQtDC(const CQtDC&) = delete;
   CQtDC& operator=(const CQtDC&) = delete;
@@ -27,10 +33,20 @@ class CQtDC : public CDC {
   void TextOut(int x, int y, std::string_view text) override;
 
  private:
+  // Draws an axis-aligned rectangle outlined by the pen the short way; false when `corners`
+  // is not one this way draws.
+  bool Rectangle(const CPoint* corners);
+
   QPainter& m_painter;
   // Drawing into pixels (a window, an image), where a line's left-out end pixel is exact; on a
   // vector device (printer, preview, SVG) a line is its segment.
   const bool m_bPixels;
+  // The short ways apply: a pixel device painted opaquely through at most a whole-pixel shift.
+  bool m_bFast = false;
+  // The caller set no clip, so a line's own clip can be dropped instead of restored.
+  bool m_bNoClip = false;
+  // Where, in the painter's coordinates, a rectangle is drawn the short way.
+  QRect m_inside;
   QPen m_initialPen;
   const CPen* m_pPen = nullptr;
   QPoint m_pos;

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QRegion>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/framework/qt/HeadlessGui.h"
+#include "app/framework/qt/QtDC.h"
+#include "app/framework/testing/Fakes.h"
+#include "model/QuelvoDoc.h"
+#include "view/QuelvoView.h"
+
+// The drawing context's short ways on a pixel device must give exactly the pixels the plain
+// QPainter calls give. Every case here is drawn both ways and compared bit for bit.
+namespace {
+
+class QtFastPaths : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(EnsureGuiApplication(error)) << error;
+  }
+
+  // `setUp` prepares the caller's painter (a shift, a clip) before the context is made;
+  // `exposed`, when not empty, is the only part a window's repaint may touch.
+  static QImage Draw(bool fast, QSize size, QImage::Format format,
+                     const std::function<void(CDC&)>& draw,
+                     const std::function<void(QPainter&)>& setUp, const QRegion& exposed) {
+    QImage image(size, format);
+    image.fill(QColor(0, 128, 0));
+    image.paintEngine()->setSystemClip(exposed);
+    QPainter painter(&image);
+    if (setUp) setUp(painter);
+    {
+      CQtDC dc(painter, fast);
+      draw(dc);
+    }
+    return image;
+  }
+
+  static void ExpectSame(QSize size, const std::function<void(CDC&)>& draw,
+                         const std::function<void(QPainter&)>& setUp = {},
+                         const QRegion& exposed = {}) {
+    for (QImage::Format format :
+         {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB16}) {
+      const QImage plain = Draw(false, size, format, draw, setUp, exposed);
+      const QImage fast = Draw(true, size, format, draw, setUp, exposed);
+      EXPECT_TRUE(plain == fast) << "format " << format;
+      // Nothing outside the exposed part is touched, so the clip was in force.
+      QImage untouched(size, format);
+      untouched.fill(QColor(0, 128, 0));
+      for (int y = 0; !exposed.isEmpty() && y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+          if (!exposed.contains(QPoint(x, y))) {
+            ASSERT_EQ(fast.pixel(x, y), untouched.pixel(x, y)) << x << "," << y;
+          }
+        }
+      }
+    }
+  }
+
+  // The view's whole drawing of `doc` in an 800 x 600 window, numbers shown.
+  static void ExpectSameView(CQuelvoDoc& doc, QSize size = {800, 600}) {
+    CFakeViewWindow window{{0, 0, size.width(), size.height()}};
+    CQuelvoView view;
+    view.AttachWindow(&window);
+    view.AttachDocument(&doc);
+    view.m_bShowNumbers = TRUE;
+    ExpectSame(size, [&](CDC& dc) { view.OnDraw(&dc); });
+  }
+};
+
+// Every axis-aligned rectangle of sides 0 to 5 (and some long ones), from each corner in both
+// turning directions, on and across the image's edges and at negative coordinates.
+TEST_F(QtFastPaths, RectanglesMatchThePlainPolygon) {
+  const std::vector<QPoint> origins{{10, 10}, {0, 0}, {-1, -2}, {-4, 5}, {37, 17}, {38, 18}};
+  const std::vector<int> sides{0, 1, 2, 3, 4, 5, 40, 64, 65, 300};
+  for (QPoint o : origins) {
+    for (int w : sides) {
+      for (int h : sides) {
+        const CPoint box[4] = {
+            {o.x(), o.y()}, {o.x() + w, o.y()}, {o.x() + w, o.y() + h}, {o.x(), o.y() + h}};
+        for (int first = 0; first < 4; ++first) {
+          for (int turn : {1, 3}) {
+            CPoint corners[4];
+            for (int k = 0; k < 4; ++k) corners[k] = box[(first + turn * k) % 4];
+            SCOPED_TRACE(testing::Message() << o.x() << "," << o.y() << " " << w << "x" << h
+                                            << " from " << first << " turn " << turn);
+            auto draw = [&](CDC& dc) {
+              const CPen black{RGB(0, 0, 0)};
+              const CPen red{RGB(255, 0, 0)};
+              dc.SelectPen(&black);
+              dc.Polygon(corners, 4);
+              // Overdraw in order: a second, shifted rectangle in another colour.
+              dc.SelectPen(&red);
+              CPoint shifted[4];
+              for (int k = 0; k < 4; ++k) shifted[k] = {corners[k].x + 1, corners[k].y + 1};
+              dc.Polygon(shifted, 4);
+            };
+            ExpectSame({40, 20}, draw);
+            ExpectSame({40, 20}, draw, {}, QRegion(QRect(3, 2, 30, 14)));
+          }
+        }
+      }
+    }
+  }
+}
+
+// Markers and lines in every direction under what a caller may have set on the painter: a
+// whole-pixel shift, a clip, a fractional shift and a scale (where the short ways stand aside).
+TEST_F(QtFastPaths, ShapesMatchUnderTheCallersPainterState) {
+  auto draw = [](CDC& dc) {
+    const CPen black{RGB(0, 0, 0)};
+    const CPen blue{RGB(0, 0, 255)};
+    dc.SelectPen(&black);
+    for (int y = -2; y < 34; y += 6) {
+      for (int x = -2; x < 50; x += 5) {
+        const CPoint marker[4] = {{x - 1, y - 1}, {x + 1, y - 1}, {x + 1, y + 1}, {x - 1, y + 1}};
+        dc.Polygon(marker, 4);
+      }
+    }
+    dc.SelectPen(&blue);
+    for (int dx = -9; dx <= 9; dx += 3) {
+      for (int dy = -9; dy <= 9; dy += 2) {
+        dc.MoveTo(24, 16);
+        dc.LineTo(24 + dx, 16 + dy);
+        dc.LineTo(24 + dx - dy, 16 + dy + dx);
+      }
+    }
+    dc.MoveTo(-5, 30);
+    dc.LineTo(60, -3);
+    dc.LineTo(-5, 12);
+    const CPoint triangle[3] = {{3, 3}, {20, 8}, {6, 25}};
+    dc.Polygon(triangle, 3);
+    dc.SelectPen(nullptr);
+    const CPoint square[4] = {{30, 20}, {35, 20}, {35, 25}, {30, 25}};
+    dc.Polygon(square, 4);
+  };
+  ExpectSame({48, 32}, draw);
+  ExpectSame({48, 32}, draw, [](QPainter& p) { p.translate(3, -2); });
+  ExpectSame({48, 32}, draw, [](QPainter& p) { p.setClipRect(QRect(5, 4, 30, 20)); });
+  ExpectSame({48, 32}, draw, [](QPainter& p) { p.translate(0.5, 0.25); });
+  ExpectSame({48, 32}, draw, [](QPainter& p) { p.scale(1.5, 0.75); });
+  ExpectSame({48, 32}, draw, {}, QRegion(QRect(6, 3, 20, 12)) + QRegion(QRect(30, 20, 9, 9)));
+  ExpectSame(
+      {48, 32}, draw, [](QPainter& p) { p.translate(-7, 4); }, QRegion(QRect(6, 3, 20, 12)));
+}
+
+TEST_F(QtFastPaths, ViewDrawingMatchesOnDocuments) {
+  CFakeServices services;
+  {
+    SCOPED_TRACE("empty field");
+    CQuelvoDoc doc;
+    ExpectSameView(doc);
+  }
+  {
+    SCOPED_TRACE("generated field with every layer");
+    fw::SetFixedSeed(11u);
+    CQuelvoDoc doc;
+    doc.GeneratePoints(5000);
+    doc.OnSolveMst();
+    doc.m_nMaxIterations = 20;
+    doc.RunSteinerA1();
+    doc.OnSolveContour();
+    ASSERT_TRUE(doc.m_pMstAdj && doc.m_pSteinerAdj && doc.m_pContour);
+    ExpectSameView(doc);
+    ExpectSameView(doc, {301, 97});
+  }
+  {
+    SCOPED_TRACE("points outside the frame and at negative coordinates");
+    CQuelvoDoc doc;
+    const std::vector<FPOINT> at{{0.5f, 0.5f},   {-0.2f, 0.3f}, {1.4f, -0.6f}, {0.9f, 1.7f},
+                                 {-3.0f, -2.0f}, {0.0f, 0.0f},  {1.0f, 1.0f},  {0.25f, 0.8f}};
+    for (std::size_t i = 0; i < at.size(); ++i) doc.AddPoint(0.5f, 0.5f);
+    ASSERT_EQ(doc.m_nPoints, static_cast<int>(at.size()));
+    for (std::size_t i = 0; i < at.size(); ++i) doc.m_pPoints[i] = at[i];
+    doc.OnSolveMst();
+    doc.RunSteinerA1();
+    doc.OnSolveContour();
+    ExpectSameView(doc);
+    ExpectSameView(doc, {120, 700});
+  }
+  {
+    SCOPED_TRACE("zero-height field");
+    fw::SetFixedSeed(5u);
+    CQuelvoDoc doc;
+    doc.GeneratePoints(200);
+    doc.m_fHeight = 0.0f;
+    doc.OnSolveMst();
+    doc.RunSteinerA1();
+    ExpectSameView(doc);
+  }
+}
+
+}  // namespace
