@@ -7,6 +7,7 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 
 namespace {
@@ -17,6 +18,9 @@ constexpr int kTextBox = 1 << 15;
 
 // Polygons up to this many corners are handed over from the stack.
 constexpr int kShortPolygon = 8;
+
+// Lines that keep their start pixel wait in a batch of this many for one hand-over.
+constexpr std::size_t kLineBatch = 512;
 
 // How far inside the paintable bounds a rectangle must lie to be drawn the short way.
 constexpr int kMargin = 2;
@@ -43,6 +47,7 @@ CQtDC::CQtDC(QPainter& painter, bool fastPaths)
             m_painter.compositionMode() == QPainter::CompositionMode_SourceOver;
   m_bNoClip = m_bFast && !m_painter.hasClipping();
   if (m_bFast) {
+    m_lines.reserve(kLineBatch);
     // The outline's rasteriser cuts lines at the bounds of what may be painted, and near those
     // bounds its pixels are its own: only rectangles well inside them go the short way.
     QPaintEngine* engine = m_painter.paintEngine();
@@ -55,10 +60,12 @@ CQtDC::CQtDC(QPainter& painter, bool fastPaths)
 }
 
 CQtDC::~CQtDC() {
+  FlushLines();
   m_painter.restore();
 }
 
 const CPen* CQtDC::SelectPen(const CPen* pen) {
+  FlushLines();
   const CPen* old = m_pPen;
   m_pPen = pen;
   if (pen) {
@@ -74,6 +81,7 @@ const CPen* CQtDC::SelectPen(const CPen* pen) {
 }
 
 void CQtDC::Polygon(const CPoint* points, int count) {
+  FlushLines();
   if (m_bFast && m_pPen && count == 4 && Rectangle(points)) return;
   if (count > 0 && count <= kShortPolygon) {
     QPoint corners[kShortPolygon];
@@ -84,6 +92,12 @@ void CQtDC::Polygon(const CPoint* points, int count) {
   QPolygon polygon(count);
   for (int i = 0; i < count; ++i) polygon.setPoint(i, points[i].x, points[i].y);
   m_painter.drawPolygon(polygon, Qt::OddEvenFill);
+}
+
+void CQtDC::FlushLines() {
+  if (m_lines.empty()) return;
+  m_painter.drawLines(m_lines.data(), static_cast<int>(m_lines.size()));
+  m_lines.clear();
 }
 
 bool CQtDC::Rectangle(const CPoint* p) {
@@ -128,9 +142,14 @@ void CQtDC::LineTo(int x, int y) {
     const int dy = to.y() - m_pos.y();
     const bool xMajor = std::abs(dx) >= std::abs(dy);
     const bool endLeftOut = xMajor ? dx > 0 : dy > 0;
-    if (endLeftOut || !m_bPixels) {
+    if (endLeftOut && m_bFast) {
+      // Lines are drawn one by one in the order given, whether handed over alone or together.
+      m_lines.emplace_back(m_pos, to);
+      if (m_lines.size() == kLineBatch) FlushLines();
+    } else if (endLeftOut || !m_bPixels) {
       m_painter.drawLine(m_pos, to);
     } else {
+      FlushLines();
       const QRect keep = xMajor ? QRect(QPoint(to.x() + 1, std::min(to.y(), m_pos.y())),
                                         QPoint(m_pos.x(), std::max(to.y(), m_pos.y())))
                                 : QRect(QPoint(std::min(to.x(), m_pos.x()), to.y() + 1),
@@ -159,6 +178,7 @@ UINT CQtDC::SetTextAlign(UINT flags) {
 }
 
 void CQtDC::TextOut(int x, int y, std::string_view text) {
+  FlushLines();
   // The anchor is a corner or the middle of an edge of the text's cell, as the alignment says.
   const qint64 L = kTextBox;
   constexpr UINT kHorizontal = TA_CENTER;  // TA_CENTER covers the bits of TA_RIGHT

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QLine>
 #include <QPainter>
 #include <QPoint>
 #include <QRect>
+#include <vector>
 
 #include "app/framework/DrawingContext.h"
 
@@ -36,6 +38,8 @@ class CQtDC : public CDC {
   // Draws an axis-aligned rectangle outlined by the pen the short way; false when `corners`
   // is not one this way draws.
   bool Rectangle(const CPoint* corners);
+  // Draws the lines waiting in m_lines.
+  void FlushLines();
 
   QPainter& m_painter;
   // Drawing into pixels (a window, an image), where a line's left-out end pixel is exact; on a
@@ -47,6 +51,7 @@ class CQtDC : public CDC {
   bool m_bNoClip = false;
   // Where, in the painter's coordinates, a rectangle is drawn the short way.
   QRect m_inside;
+  std::vector<QLine> m_lines;
   QPen m_initialPen;
   const CPen* m_pPen = nullptr;
   QPoint m_pos;
