@@ -1,8 +1,11 @@
 // The largest sets the node space allows: each solve completes or refuses cleanly, and a solve
 // whose tables do not fit in the machine's memory refuses with a message before it allocates
 // them. The full-size cases are slow; they print their time and peak memory.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -55,6 +58,26 @@ void Grid(CQuelvoDoc& doc, int side) {
   }
   doc.m_nPoints = side * side;
 }
+
+// The cases that need a whole table of 4 GB take turns, also when the test runner starts them
+// side by side: each judges the memory left as if it were alone.
+class WholeTableTurn {
+ public:
+  WholeTableTurn() {
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "quelvo-large-sets.lock").string();
+    m_fd = open(path.c_str(), O_CREAT | O_RDWR, 0666);
+    if (m_fd >= 0) flock(m_fd, LOCK_EX);
+  }
+  ~WholeTableTurn() {
+    if (m_fd >= 0) close(m_fd);  // releases the lock
+  }
+  WholeTableTurn(const WholeTableTurn&) = delete;
+  WholeTableTurn& operator=(const WholeTableTurn&) = delete;
+
+ private:
+  int m_fd = -1;
+};
 
 // Time and peak resident memory of one large case, printed and kept in the test's record.
 class Measure {
@@ -149,6 +172,7 @@ TEST(LargeSetsSlow, MstOver32768ImportedPoints) {
 // On a lattice the fast path cannot certify its tree, so the MST of 32768 points needs the
 // whole table of 4 GB: it completes, or refuses with a message where that does not fit.
 TEST(LargeSetsSlow, MstOver32768PointsOnALattice) {
+  const WholeTableTurn turn;
   CFakeServices services;
   CQuelvoDoc doc;
   doc.m_pPoints = std::make_unique<FPOINT[]>(32768);
@@ -192,6 +216,7 @@ TEST(LargeSetsSlow, SteinerA1Over10923Points) {
 // The random search over n + S = 32768 nodes completes or refuses cleanly; one node more is
 // refused before anything changes.
 TEST(LargeSetsSlow, RandomSearchOver32768Nodes) {
+  const WholeTableTurn turn;
   CFakeServices services;
   fw::SetFixedSeed(22768);
   CQuelvoDoc doc;
