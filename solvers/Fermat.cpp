@@ -1,6 +1,7 @@
 #include "solvers/Fermat.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "model/QuelvoDoc.h"
 #include "solvers/EdgeTable.h"
@@ -80,16 +81,19 @@ float CQuelvoDoc::StarLength(int k) {
 
 // Each edge is counted once, from its lower-numbered end.
 void CQuelvoDoc::SteinerNetworkLength() {
-  m_fSteinerLength = 0.0f;
   const int nodes = m_nPoints + m_nSteinerPoints;
+  const std::int8_t* degree = m_pDegree.get();
+  const std::int16_t* adj = m_pSteinerAdj.get();
+  float total = 0.0f;
   for (int i = 0; i < nodes; ++i) {
-    for (int s = 0; s < m_pDegree[i]; ++s) {
-      const int j = m_pSteinerAdj[4 * i + s];
+    const FPOINT from = NodePosition(i);
+    for (int s = 0; s < degree[i]; ++s) {
+      const int j = adj[4 * i + s];
       if (j > i) {
-        m_fSteinerLength =
-            static_cast<float>(static_cast<double>(m_fSteinerLength) +
-                               std::sqrt(SquaredDistance(NodePosition(i), NodePosition(j))));
+        total = static_cast<float>(static_cast<double>(total) +
+                                   std::sqrt(SquaredDistance(from, NodePosition(j))));
       }
     }
   }
+  m_fSteinerLength = total;
 }

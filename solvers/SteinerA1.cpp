@@ -1,8 +1,11 @@
 #include "solvers/SteinerA1.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "app/framework/Services.h"
 #include "model/Dialogs.h"
@@ -11,14 +14,42 @@
 
 namespace {
 
+bool SameBits(const FPOINT& a, const FPOINT& b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+// The last Fermat point (and gain) worked out at one place of the sweep, with the positions it
+// came from. Both are functions of those positions alone, so while the positions keep their
+// bits the stored values are the ones a new computation would give.
+struct CTrial {
+  FPOINT from[3];
+  FPOINT at;
+  double gain;
+  bool known;
+};
+
 // The working values of one run that live outside the document.
 struct A1Run {
+  A1Run(CQuelvoDoc& d, int count) : doc(d), n(count) {
+    // Without room for them every value is worked out anew.
+    try {
+      pairTrials.resize(6 * static_cast<size_t>(count));
+      moves.resize(2 * static_cast<size_t>(count));
+    } catch (const std::bad_alloc&) {
+      pairTrials.clear();
+      moves.clear();
+    }
+  }
+
   CQuelvoDoc& doc;
   int n;
   float step = kStartStep;
   bool undone = false;
+  std::vector<CTrial> pairTrials;  // six per node, by pair of slots
+  std::vector<CTrial> moves;       // one per Steiner point
 
   void Visit(int k);
+  double Trial(int k, int pair, int a, int b, FPOINT& at);
   void PairTrial(int k);
   void ChooseAmongPairs(int k, int count);
   void MoveSteinerPoint(int k);
@@ -41,9 +72,29 @@ void A1Run::PairTrial(int k) {
   const int a = doc.m_pSteinerAdj[4 * k];
   const int b = doc.m_pSteinerAdj[4 * k + 1];
   FPOINT s;
-  doc.FermatPoint(&s, k, a, b);
   // A result that is not a number fails this test.
-  if (doc.SteinerGain(k, a, b, s.x, s.y) > 0.0) Insert(k, 0, 1, s);
+  if (Trial(k, 0, a, b, s) > 0.0) Insert(k, 0, 1, s);
+}
+
+// The Fermat point of k, a, b and the gain of a star there; `pair` names the slots of a and b.
+double A1Run::Trial(int k, int pair, int a, int b, FPOINT& at) {
+  if (pairTrials.empty()) {
+    doc.FermatPoint(&at, k, a, b);
+    return doc.SteinerGain(k, a, b, at.x, at.y);
+  }
+  CTrial& trial = pairTrials[6 * static_cast<size_t>(k) + pair];
+  const FPOINT K = doc.NodePosition(k);
+  const FPOINT A = doc.NodePosition(a);
+  const FPOINT B = doc.NodePosition(b);
+  if (trial.known && SameBits(trial.from[0], K) && SameBits(trial.from[1], A) &&
+      SameBits(trial.from[2], B)) {
+    at = trial.at;
+    return trial.gain;
+  }
+  doc.FermatPoint(&at, k, a, b);
+  const double gain = doc.SteinerGain(k, a, b, at.x, at.y);
+  trial = {{K, A, B}, at, gain, true};
+  return gain;
 }
 
 // Pairs of slots in the order they are tried: the first three for a node of three neighbours,
@@ -61,8 +112,7 @@ void A1Run::ChooseAmongPairs(int k, int count) {
   for (int p = 0; p < pairCount; ++p) {
     const int a = doc.m_pSteinerAdj[4 * k + kPairs[pairIndex[p]][0]];
     const int b = doc.m_pSteinerAdj[4 * k + kPairs[pairIndex[p]][1]];
-    doc.FermatPoint(&at[p], k, a, b);
-    const double g = doc.SteinerGain(k, a, b, at[p].x, at[p].y);
+    const double g = Trial(k, pairIndex[p], a, b, at[p]);
     // Negative values and values that are not numbers become the sentinel.
     value[p] = g >= 0.0 ? static_cast<float>(g) : kNoPair;
   }
@@ -95,7 +145,21 @@ void A1Run::ChooseAmongPairs(int k, int count) {
 void A1Run::MoveSteinerPoint(int k) {
   const std::int16_t* slots = &doc.m_pSteinerAdj[4 * k];
   FPOINT f;
-  doc.FermatPoint(&f, slots[0], slots[1], slots[2]);
+  if (moves.empty()) {
+    doc.FermatPoint(&f, slots[0], slots[1], slots[2]);
+  } else {
+    CTrial& last = moves[static_cast<size_t>(k - n)];
+    const FPOINT P = doc.NodePosition(slots[0]);
+    const FPOINT Q = doc.NodePosition(slots[1]);
+    const FPOINT R = doc.NodePosition(slots[2]);
+    if (last.known && SameBits(last.from[0], P) && SameBits(last.from[1], Q) &&
+        SameBits(last.from[2], R)) {
+      f = last.at;
+    } else {
+      doc.FermatPoint(&f, slots[0], slots[1], slots[2]);
+      last = {{P, Q, R}, f, 0.0, true};
+    }
+  }
   FPOINT& point = doc.m_pSteinerPoints[k - n];
   const FPOINT before = point;
   const float oldStar = doc.StarLength(k);
@@ -197,7 +261,7 @@ void CQuelvoDoc::RunSteinerA1() {
 
   m_nSteinerPoints = 0;
   m_nIterations = m_nMaxIterations;
-  A1Run run{*this, n};
+  A1Run run(*this, n);
   float previous = kStartLength;
   for (int iteration = 1; m_nMaxIterations > 0; ++iteration) {
     // Points created during the sweep are visited from the next iteration on.

@@ -50,20 +50,6 @@ FieldMapping MapField(const CRect& client, float width, float height) {
   return m;
 }
 
-PixelPos FieldToPixel(const FieldMapping& map, const FPOINT& p) {
-  // A product of two floats is exact in double; trunc drops its fraction toward zero.
-  return {map.x0 + std::trunc(static_cast<double>(map.s) * p.x),
-          map.y0 - std::trunc(static_cast<double>(map.s) * p.y)};
-}
-
-bool InPixelBox(const PixelPos& p) {
-  return std::fabs(p.x) <= kPixelLimit && std::fabs(p.y) <= kPixelLimit;
-}
-
-CPoint ToCPoint(const PixelPos& p) {
-  return {static_cast<int>(p.x), static_cast<int>(p.y)};
-}
-
 bool ClipToPixelBox(const PixelPos& a, const PixelPos& b, CPoint& from, CPoint& to) {
   if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y))
     return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #include "app/framework/Types.h"
 #include "model/Types.h"
 
@@ -33,16 +35,25 @@ struct PixelPos {
   double x;
   double y;
 };
-PixelPos FieldToPixel(const FieldMapping& map, const FPOINT& p);
+// Inline: the view maps every point it draws, several times over.
+inline PixelPos FieldToPixel(const FieldMapping& map, const FPOINT& p) {
+  // A product of two floats is exact in double; trunc drops its fraction toward zero.
+  return {map.x0 + std::trunc(static_cast<double>(map.s) * p.x),
+          map.y0 - std::trunc(static_cast<double>(map.s) * p.y)};
+}
 
 // Pixels further than this from the origin lie off every device the view draws on; drawing
 // keeps to this box, so every coordinate it hands the drawing context fits an int.
 constexpr double kPixelLimit = 16777216.0;
 
 // Whether a pixel lies in the drawable box (false for a value that is not finite).
-bool InPixelBox(const PixelPos& p);
+inline bool InPixelBox(const PixelPos& p) {
+  return std::fabs(p.x) <= kPixelLimit && std::fabs(p.y) <= kPixelLimit;
+}
 // The pixel of a point in the drawable box, as integers (the values are integral already).
-CPoint ToCPoint(const PixelPos& p);
+inline CPoint ToCPoint(const PixelPos& p) {
+  return {static_cast<int>(p.x), static_cast<int>(p.y)};
+}
 
 // The part of the segment a-b inside the drawable box, as integer end points; false when no
 // part of it is inside or an end is not finite. A segment inside the box comes back as it is.
