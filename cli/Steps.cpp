@@ -9,14 +9,14 @@ namespace {
 
 enum class ArgKind { kText, kInt, kFloat, kSize };
 
-struct StepSpec {
+struct StepForm {
   const char* name;
   std::vector<ArgKind> args;
 };
 
-const std::array<StepSpec, 14>& StepTable() {
+const std::array<StepForm, 14>& StepTable() {
   using K = ArgKind;
-  static const std::array<StepSpec, 14> table{{
+  static const std::array<StepForm, 14> table{{
       {"add", {K::kFloat, K::kFloat}},
       {"mst", {}},
       {"stats", {}},
@@ -35,9 +35,9 @@ const std::array<StepSpec, 14>& StepTable() {
   return table;
 }
 
-const StepSpec* FindStep(const std::string& name) {
-  for (const StepSpec& spec : StepTable()) {
-    if (name == spec.name) return &spec;
+const StepForm* FindStep(const std::string& name) {
+  for (const StepForm& form : StepTable()) {
+    if (name == form.name) return &form;
   }
   return nullptr;
 }
@@ -97,14 +97,14 @@ std::optional<CliProgram> ParseCommandLine(const std::vector<std::string>& args,
     }
   }
   while (i < args.size()) {
-    const StepSpec* spec = FindStep(args[i]);
-    if (!spec) {
+    const StepForm* form = FindStep(args[i]);
+    if (!form) {
       error = "paso desconocido: " + args[i];
       return std::nullopt;
     }
     CliStep step{args[i], {}};
     ++i;
-    for (ArgKind kind : spec->args) {
+    for (ArgKind kind : form->args) {
       if (i >= args.size()) {
         error = "faltan argumentos para el paso " + step.name;
         return std::nullopt;
