@@ -55,7 +55,7 @@ fuzz: fuzz-build
 
 # A few seconds of each, so the targets keep building and the seeds keep passing.
 fuzz-smoke: fuzz-build
-	bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SMOKE_SECONDS)
+	bash scripts/fuzz.sh --smoke $(FUZZ_BUILD) $(FUZZ_SMOKE_SECONDS)
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DQUELVO_BUILD_BENCH=ON $(CMAKE_ARGS)

@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
 # Runs each fuzz target for a bounded time from its committed seed corpus.
-# usage: scripts/fuzz.sh BUILD_DIR SECONDS [TARGET...]
+# usage: scripts/fuzz.sh [--smoke] BUILD_DIR SECONDS [TARGET...]
 # New inputs are kept under BUILD_DIR/fuzz-work/<target>/corpus, crashes under .../artifacts.
+# --smoke starts from the seeds alone and keeps nothing, so its time does not grow with
+# earlier runs.
 set -uo pipefail
+smoke=0
+if [ "${1:-}" = --smoke ]; then
+  smoke=1
+  shift
+fi
 build=$1
 seconds=$2
 shift 2
@@ -16,11 +23,13 @@ status=0
 for t in "${targets[@]}"; do
   bin="$build/fuzz/$t"
   work="$build/fuzz-work/$t"
-  mkdir -p "$work/corpus" "$work/artifacts"
+  corpus="$work/corpus"
+  [ $smoke -eq 1 ] && corpus="$work/smoke-corpus" && rm -rf "$corpus"
+  mkdir -p "$corpus" "$work/artifacts"
   log="$work/last-run.log"
   if "$bin" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 -max_len=4096 \
       -print_final_stats=1 -artifact_prefix="$work/artifacts/" \
-      "$work/corpus" "$here/fuzz/corpus/$t" >"$log" 2>&1; then
+      "$corpus" "$here/fuzz/corpus/$t" >"$log" 2>&1; then
     runs=$(awk '/stat::number_of_executed_units/ {print $2}' "$log")
     echo "$t: ${runs:-?} executions in ${seconds} s, no failure"
   else
@@ -28,5 +37,6 @@ for t in "${targets[@]}"; do
     tail -n 40 "$log"
     status=1
   fi
+  [ $smoke -eq 1 ] && rm -rf "$corpus"
 done
 exit $status
