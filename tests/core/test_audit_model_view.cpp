@@ -17,14 +17,7 @@
 #include "app/framework/qt/QtDC.h"
 #include "app/framework/testing/Fakes.h"
 #include "model/QuelvoDoc.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define QUELVO_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUELVO_ASAN 1
-#endif
-#endif
+#include "tests/support/AddressSpace.h"
 
 namespace {
 
@@ -92,15 +85,6 @@ TEST(QtLineEnds, StartKeptEndLeftOutInEveryDirection) {
 }
 
 #ifndef QUELVO_ASAN
-long AddressSpaceInUse() {
-  long pages = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
-    std::fclose(f);
-  }
-  return pages * sysconf(_SC_PAGESIZE);
-}
-
 // A file picked by mistake under "Todos los ficheros (*.*)" is read only as far as the table
 // goes wrong, not held in memory whole first: /dev/zero, which never ends, is refused at its
 // first line within 64 MB of room. Runs in a child process; exits 0 when all holds.

@@ -15,6 +15,7 @@
 #include "model/QuelvoDoc.h"
 #include "solvers/EdgeTable.h"
 #include "solvers/Mst.h"
+#include "tests/support/AddressSpace.h"
 
 namespace {
 
@@ -319,25 +320,7 @@ TEST(Mst, RefusedResolveDropsATreeThatNoLongerFits) {
   EXPECT_EQ(doc.UpdateCount(), 2);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QUELVO_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUELVO_ASAN 1
-#endif
-#endif
-
 #ifndef QUELVO_ASAN
-// Bytes of address space the process holds now.
-long AddressSpaceInUse() {
-  long pages = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
-    std::fclose(f);
-  }
-  return pages * sysconf(_SC_PAGESIZE);
-}
-
 // A solve whose table does not fit ends with the out-of-memory message and leaves no tree,
 // table or labels behind; the Steiner network and the contour stay. Runs in a child process
 // with a capped address space and exits 0 when all holds.

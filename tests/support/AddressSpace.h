@@ -1,0 +1,25 @@
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdio>
+
+// Death tests that cap the address space cannot run under the address sanitizer, which
+// reserves far more address space than any cap leaves.
+#if defined(__SANITIZE_ADDRESS__)
+#define QUELVO_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUELVO_ASAN 1
+#endif
+#endif
+
+// Bytes of address space the process holds now.
+inline long AddressSpaceInUse() {
+  long pages = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  return pages * sysconf(_SC_PAGESIZE);
+}
