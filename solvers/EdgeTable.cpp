@@ -1,10 +1,12 @@
 #include "solvers/EdgeTable.h"
 
+#include <limits>
 #include <memory>
 #include <utility>
 
 #include "app/framework/Memory.h"
 #include "model/QuelvoDoc.h"
+#include "solvers/PrunedSort.h"
 
 void CQuelvoDoc::BuildMstEdges() {
   const int n = m_nPoints;
@@ -30,47 +32,13 @@ void CQuelvoDoc::SortEdges(int count) {
 }
 
 void CQuelvoDoc::QuickSortEdges(int lo, int hi) {
-  const float* length = m_pEdgeLength.get();
-  while (hi - lo > 4) {
-    const int mid = (lo + hi) / 2;
-    if (length[lo] > length[mid]) SwapEdges(lo, mid);
-    if (length[lo] > length[hi]) SwapEdges(lo, hi);
-    if (length[mid] > length[hi]) SwapEdges(mid, hi);
-    SwapEdges(mid, hi - 1);
-    const float pivot = length[hi - 1];
-    // Both scans stop at a length equal to the pivot; the entry at lo and the pivot at hi - 1
-    // bound them.
-    int i = lo;
-    int j = hi - 1;
-    for (;;) {
-      while (length[++i] < pivot) {
-      }
-      while (length[--j] > pivot) {
-      }
-      if (j < i) break;
-      SwapEdges(i, j);
-    }
-    SwapEdges(i, hi - 1);
-    QuickSortEdges(lo, j);
-    lo = i + 1;
-  }
+  int prefixEnd = hi + 1;
+  QuickSortEdgeRange(m_pEdgeLength.get(), m_pEdgeKey.get(), lo, hi,
+                     std::numeric_limits<float>::infinity(), prefixEnd);
 }
 
 void CQuelvoDoc::InsertionSortEdges(int lo, int hi) {
-  float* length = m_pEdgeLength.get();
-  std::uint32_t* key = m_pEdgeKey.get();
-  for (int p = lo + 1; p <= hi; ++p) {
-    const float v = length[p];
-    const std::uint32_t k = key[p];
-    int q = p;
-    while (q > lo && length[q - 1] > v) {
-      length[q] = length[q - 1];
-      key[q] = key[q - 1];
-      --q;
-    }
-    length[q] = v;
-    key[q] = k;
-  }
+  InsertionSortEdgeRange(m_pEdgeLength.get(), m_pEdgeKey.get(), lo, hi);
 }
 
 void CQuelvoDoc::SwapEdges(int a, int b) {

@@ -5,68 +5,63 @@
 
 namespace {
 
-struct EdgeArrays {
-  float* length;
-  std::uint32_t* key;
-  float bound;
-  int prefixEnd;
-
-  void Swap(int a, int b) {
-    std::swap(length[a], length[b]);
-    std::swap(key[a], key[b]);
-  }
-
-  // The table's quicksort step for step, stopping before a right part whose pivot is above the
-  // bound.
-  void QuickSort(int lo, int hi) {
-    while (hi - lo > 4) {
-      const int mid = (lo + hi) / 2;
-      if (length[lo] > length[mid]) Swap(lo, mid);
-      if (length[lo] > length[hi]) Swap(lo, hi);
-      if (length[mid] > length[hi]) Swap(mid, hi);
-      Swap(mid, hi - 1);
-      const float pivot = length[hi - 1];
-      int i = lo;
-      int j = hi - 1;
-      for (;;) {
-        while (length[++i] < pivot) {
-        }
-        while (length[--j] > pivot) {
-        }
-        if (j < i) break;
-        Swap(i, j);
-      }
-      Swap(i, hi - 1);
-      QuickSort(lo, j);
-      if (pivot > bound) {
-        prefixEnd = std::min(prefixEnd, i + 1);
-        return;
-      }
-      lo = i + 1;
-    }
-  }
-
-  void InsertionSort(int lo, int hi) {
-    for (int p = lo + 1; p <= hi; ++p) {
-      const float v = length[p];
-      const std::uint32_t k = key[p];
-      int q = p;
-      while (q > lo && length[q - 1] > v) {
-        length[q] = length[q - 1];
-        key[q] = key[q - 1];
-        --q;
-      }
-      length[q] = v;
-      key[q] = k;
-    }
-  }
-};
+void SwapEntries(float* length, std::uint32_t* key, int a, int b) {
+  std::swap(length[a], length[b]);
+  std::swap(key[a], key[b]);
+}
 
 }  // namespace
 
+// The tie order among equal lengths is part of the result: ranges of five or fewer entries are
+// left to the insertion pass, and both scans stop at a length equal to the pivot (the entry at
+// lo and the pivot at hi - 1 bound them).
+void QuickSortEdgeRange(float* length, std::uint32_t* key, int lo, int hi, float bound,
+                        int& prefixEnd) {
+  while (hi - lo > 4) {
+    const int mid = (lo + hi) / 2;
+    if (length[lo] > length[mid]) SwapEntries(length, key, lo, mid);
+    if (length[lo] > length[hi]) SwapEntries(length, key, lo, hi);
+    if (length[mid] > length[hi]) SwapEntries(length, key, mid, hi);
+    SwapEntries(length, key, mid, hi - 1);
+    const float pivot = length[hi - 1];
+    int i = lo;
+    int j = hi - 1;
+    for (;;) {
+      while (length[++i] < pivot) {
+      }
+      while (length[--j] > pivot) {
+      }
+      if (j < i) break;
+      SwapEntries(length, key, i, j);
+    }
+    SwapEntries(length, key, i, hi - 1);
+    QuickSortEdgeRange(length, key, lo, j, bound, prefixEnd);
+    if (pivot > bound) {
+      prefixEnd = std::min(prefixEnd, i + 1);
+      return;
+    }
+    lo = i + 1;
+  }
+}
+
+void InsertionSortEdgeRange(float* length, std::uint32_t* key, int lo, int hi) {
+  for (int p = lo + 1; p <= hi; ++p) {
+    const float v = length[p];
+    const std::uint32_t k = key[p];
+    int q = p;
+    while (q > lo && length[q - 1] > v) {
+      length[q] = length[q - 1];
+      key[q] = key[q - 1];
+      --q;
+    }
+    length[q] = v;
+    key[q] = k;
+  }
+}
+
 int SortEdgePrefix(float* length, std::uint32_t* key, int count, float bound) {
-  EdgeArrays table{length, key, bound, count};
-  table.QuickSort(0, count - 1);
-  table.InsertionSort(0, table.prefixEnd - 1);
-  return table.prefixEnd;
+  int prefixEnd = count;
+  QuickSortEdgeRange(length, key, 0, count - 1, bound, prefixEnd);
+  InsertionSortEdgeRange(length, key, 0, prefixEnd - 1);
+  return prefixEnd;
 }

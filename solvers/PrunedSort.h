@@ -9,3 +9,10 @@
 // never touch anything outside it, and the final insertion pass never moves an entry across a
 // pivot. With an infinite bound this is the full ordering and the prefix is the whole table.
 int SortEdgePrefix(float* length, std::uint32_t* key, int count, float bound);
+
+// The two passes of the ordering over entries lo to hi. The quicksort stops before a right part
+// whose pivot is above `bound` and lowers `prefixEnd` to that part's start; an infinite bound
+// never stops it.
+void QuickSortEdgeRange(float* length, std::uint32_t* key, int lo, int hi, float bound,
+                        int& prefixEnd);
+void InsertionSortEdgeRange(float* length, std::uint32_t* key, int lo, int hi);
