@@ -1,5 +1,6 @@
 #include "app/framework/qt/QtDC.h"
 
+#include <QImage>
 #include <QPaintEngine>
 #include <QPolygon>
 #include <QRect>
@@ -51,11 +52,28 @@ CQtDC::CQtDC(QPainter& painter, bool fastPaths)
     // The outline's rasteriser cuts lines at the bounds of what may be painted, and near those
     // bounds its pixels are its own: only rectangles well inside them go the short way.
     QPaintEngine* engine = m_painter.paintEngine();
-    const QPaintDevice* target = engine->paintDevice();
+    QPaintDevice* target = engine->paintDevice();
+    const QRegion system = engine->systemClip();
     QRect bounds = target ? QRect(0, 0, target->width(), target->height()) : QRect();
-    if (!engine->systemClip().isEmpty()) bounds &= engine->systemClip().boundingRect();
-    m_inside = bounds.adjusted(kMargin, kMargin, -kMargin, -kMargin)
-                   .translated(-static_cast<int>(t.dx()), -static_cast<int>(t.dy()));
+    if (!system.isEmpty()) bounds &= system.boundingRect();
+    m_shift = QPoint(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+    m_inside = bounds.adjusted(kMargin, kMargin, -kMargin, -kMargin).translated(-m_shift);
+    // On a 32-bit image an opaque colour is one word whatever the format's alpha rule, so
+    // with nothing clipped but one rectangle a rectangle's pixels can be written straight in.
+    // A window's backing store is such an image.
+    const QBrush brush = m_painter.brush();
+    if (m_bNoClip && target && target->devType() == QInternal::Image && system.rectCount() <= 1 &&
+        brush.style() == Qt::SolidPattern && brush.color().alpha() == 255) {
+      QImage& image = *static_cast<QImage*>(target);
+      const QImage::Format format = image.format();
+      if ((format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+           format == QImage::Format_ARGB32_Premultiplied) &&
+          image.isDetached()) {
+        m_pBits = image.bits();
+        m_stride = image.bytesPerLine();
+        m_brushPixel = brush.color().rgb();
+      }
+    }
   }
 }
 
@@ -71,9 +89,11 @@ const CPen* CQtDC::SelectPen(const CPen* pen) {
   if (pen) {
     // Cosmetic: one device pixel whatever the painter's transform. The flat cap leaves out
     // the end pixel of a line, as move-to/line-to must.
-    QPen qpen(ToQColor(pen->color), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    const QColor color = ToQColor(pen->color);
+    QPen qpen(color, 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     qpen.setCosmetic(true);
     m_painter.setPen(qpen);
+    m_penPixel = color.rgb();
   } else {
     m_painter.setPen(m_initialPen);
   }
@@ -120,11 +140,27 @@ bool CQtDC::Rectangle(const CPoint* p) {
     return false;
   // The pen's one-pixel outline covers the border of the corner-to-corner pixel box; the fill
   // covers pixels whose centres lie inside, all under the outline but the interior.
+  if (m_pBits) {
+    WriteBox(QPoint(left, top), QPoint(right, bottom));
+    return true;
+  }
   m_painter.fillRect(QRect(QPoint(left, top), QPoint(right, bottom)), ToQColor(m_pPen->color));
   if (right - left >= 2 && bottom - top >= 2)
     m_painter.fillRect(QRect(QPoint(left + 1, top + 1), QPoint(right - 1, bottom - 1)),
                        m_painter.brush().color());
   return true;
+}
+
+void CQtDC::WriteBox(QPoint topLeft, QPoint bottomRight) {
+  const QPoint a = topLeft + m_shift;
+  const QPoint b = bottomRight + m_shift;
+  for (int y = a.y(); y <= b.y(); ++y) {
+    QRgb* row = reinterpret_cast<QRgb*>(m_pBits + y * m_stride);
+    const bool border = y == a.y() || y == b.y();
+    row[a.x()] = m_penPixel;
+    for (int x = a.x() + 1; x < b.x(); ++x) row[x] = border ? m_penPixel : m_brushPixel;
+    row[b.x()] = m_penPixel;
+  }
 }
 
 void CQtDC::MoveTo(int x, int y) {

@@ -17,8 +17,9 @@
 // when the context goes.
 //
 // On a pixel device the common shapes take shorter ways to the very same pixels: a rectangle
-// outlined with the pen is two filled rectangles, and a line that must keep its start pixel
-// is clipped without saving the whole painter state. `fastPaths` false draws every shape
+// outlined with the pen is two filled rectangles (or, on a 32-bit image with nothing clipped
+// but one rectangle, its pixels written straight in), and a line that must keep its start
+// pixel is clipped without saving the whole painter state. `fastPaths` false draws every shape
 // the plain way, as the reference the short ways are checked against.
 class CQtDC : public CDC {
  public:
@@ -38,6 +39,9 @@ class CQtDC : public CDC {
   // Draws an axis-aligned rectangle outlined by the pen the short way; false when `corners`
   // is not one this way draws.
   bool Rectangle(const CPoint* corners);
+  // Writes the pixels of the box from `topLeft` to `bottomRight` (painter coordinates, both
+  // included): its border in the pen's colour, its inside in the brush's.
+  void WriteBox(QPoint topLeft, QPoint bottomRight);
   // Draws the lines waiting in m_lines.
   void FlushLines();
 
@@ -51,6 +55,13 @@ class CQtDC : public CDC {
   bool m_bNoClip = false;
   // Where, in the painter's coordinates, a rectangle is drawn the short way.
   QRect m_inside;
+  // The image's pixels when rectangles are written straight in, else null; m_shift takes
+  // painter coordinates to the image's.
+  uchar* m_pBits = nullptr;
+  qsizetype m_stride = 0;
+  QPoint m_shift;
+  QRgb m_penPixel = 0;
+  QRgb m_brushPixel = 0;
   std::vector<QLine> m_lines;
   QPen m_initialPen;
   const CPen* m_pPen = nullptr;
