@@ -4,6 +4,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QRegion>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -45,8 +46,8 @@ class QtFastPaths : public ::testing::Test {
   static void ExpectSame(QSize size, const std::function<void(CDC&)>& draw,
                          const std::function<void(QPainter&)>& setUp = {},
                          const QRegion& exposed = {}) {
-    for (QImage::Format format :
-         {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB16}) {
+    for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied,
+                                  QImage::Format_ARGB32, QImage::Format_RGB16}) {
       const QImage plain = Draw(false, size, format, draw, setUp, exposed);
       const QImage fast = Draw(true, size, format, draw, setUp, exposed);
       EXPECT_TRUE(plain == fast) << "format " << format;
@@ -107,6 +108,32 @@ TEST_F(QtFastPaths, RectanglesMatchThePlainPolygon) {
         }
       }
     }
+  }
+}
+
+// Every line of up to 64 pixels along each axis (and a few longer ones), each in a cell of its
+// own so that no other line hides a wrong pixel, drawn in pens that change along the way.
+TEST_F(QtFastPaths, EveryShortLineMatchesTheRasteriser) {
+  constexpr int kReach = 66;
+  for (int dy = -kReach; dy <= kReach; ++dy) {
+    SCOPED_TRACE(testing::Message() << "dy " << dy);
+    const int height = std::abs(dy) + 8;
+    int width = 4;
+    for (int dx = -kReach; dx <= kReach; ++dx) width += std::abs(dx) + 4;
+    auto draw = [dy](CDC& dc) {
+      const CPen black{RGB(0, 0, 0)};
+      const CPen blue{RGB(0, 0, 255)};
+      int left = 4;
+      for (int dx = -kReach; dx <= kReach; ++dx) {
+        dc.SelectPen(dx % 7 == 0 ? &blue : &black);
+        const int x = left + (dx < 0 ? -dx : 0);
+        const int y = 4 + (dy < 0 ? -dy : 0);
+        dc.MoveTo(x, y);
+        dc.LineTo(x + dx, y + dy);
+        left += std::abs(dx) + 4;
+      }
+    };
+    ExpectSame({width, height}, draw);
   }
 }
 

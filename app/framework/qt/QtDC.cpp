@@ -23,8 +23,15 @@ constexpr int kShortPolygon = 8;
 // Lines that keep their start pixel wait in a batch of this many for one hand-over.
 constexpr std::size_t kLineBatch = 512;
 
-// How far inside the paintable bounds a rectangle must lie to be drawn the short way.
+// How far inside the paintable bounds a rectangle or line must lie to be drawn the short way.
 constexpr int kMargin = 2;
+
+// Lines up to this many pixels along each axis may be written straight in; the tests compare
+// every one of them with the rasteriser's own pixels.
+constexpr int kShortLine = 64;
+
+// Images this small keep every 16.16 fixed-point position of a line within 32 bits.
+constexpr int kLargestImageSide = 32767;
 
 QColor ToQColor(COLORREF c) {
   return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
@@ -68,7 +75,8 @@ CQtDC::CQtDC(QPainter& painter, bool fastPaths)
       const QImage::Format format = image.format();
       if ((format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
            format == QImage::Format_ARGB32_Premultiplied) &&
-          image.isDetached()) {
+          image.isDetached() && image.width() <= kLargestImageSide &&
+          image.height() <= kLargestImageSide) {
         m_pBits = image.bits();
         m_stride = image.bytesPerLine();
         m_brushPixel = brush.color().rgb();
@@ -163,6 +171,36 @@ void CQtDC::WriteBox(QPoint topLeft, QPoint bottomRight) {
   }
 }
 
+// The raster engine's rule for a one-pixel line between whole-pixel ends: step along the
+// major axis from the end with the lower coordinate up to, not including, the other end; the
+// minor coordinate advances by the 16.16 slope truncated toward zero, starting half a step in
+// when the slope is positive, and each pixel takes its integer part.
+void CQtDC::WriteLine(QPoint from, QPoint to, bool xMajor, bool endLeftOut) {
+  const QPoint a = from + m_shift;
+  const QPoint b = to + m_shift;
+  const QPoint low = endLeftOut ? a : b;
+  const QPoint high = endLeftOut ? b : a;
+  const int steps = xMajor ? high.x() - low.x() : high.y() - low.y();
+  const int rise = xMajor ? high.y() - low.y() : high.x() - low.x();
+  const qint64 slope = (static_cast<qint64>(rise) << 16) / steps;
+  qint64 minor =
+      (static_cast<qint64>(xMajor ? low.y() : low.x()) << 16) + (slope > 0 ? (32 * slope) >> 6 : 0);
+  // Drawn from its far end, a line keeps its start and loses its end: the pixel at the low end
+  // gives way to the one at the high end, and the rows (or columns) between the ends bound it.
+  const int first = endLeftOut ? 0 : 1;
+  const int lowest = std::min(xMajor ? a.y() : a.x(), xMajor ? b.y() : b.x());
+  const int highest = std::max(xMajor ? a.y() : a.x(), xMajor ? b.y() : b.x());
+  minor += first * slope;
+  for (int t = first; t < steps; ++t, minor += slope) {
+    const int m = static_cast<int>(minor >> 16);
+    if (!endLeftOut && (m < lowest || m > highest)) continue;
+    const int x = xMajor ? low.x() + t : m;
+    const int y = xMajor ? m : low.y() + t;
+    reinterpret_cast<QRgb*>(m_pBits + y * m_stride)[x] = m_penPixel;
+  }
+  if (!endLeftOut) reinterpret_cast<QRgb*>(m_pBits + high.y() * m_stride)[high.x()] = m_penPixel;
+}
+
 void CQtDC::MoveTo(int x, int y) {
   m_pos = QPoint(x, y);
 }
@@ -178,7 +216,10 @@ void CQtDC::LineTo(int x, int y) {
     const int dy = to.y() - m_pos.y();
     const bool xMajor = std::abs(dx) >= std::abs(dy);
     const bool endLeftOut = xMajor ? dx > 0 : dy > 0;
-    if (endLeftOut && m_bFast) {
+    if (m_pBits && std::abs(dx) <= kShortLine && std::abs(dy) <= kShortLine &&
+        m_inside.contains(m_pos) && m_inside.contains(to)) {
+      WriteLine(m_pos, to, xMajor, endLeftOut);
+    } else if (endLeftOut && m_bFast) {
       // Lines are drawn one by one in the order given, whether handed over alone or together.
       m_lines.emplace_back(m_pos, to);
       if (m_lines.size() == kLineBatch) FlushLines();

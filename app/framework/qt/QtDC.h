@@ -17,9 +17,10 @@
 // when the context goes.
 //
 // On a pixel device the common shapes take shorter ways to the very same pixels: a rectangle
-// outlined with the pen is two filled rectangles (or, on a 32-bit image with nothing clipped
-// but one rectangle, its pixels written straight in), and a line that must keep its start
-// pixel is clipped without saving the whole painter state. `fastPaths` false draws every shape
+// outlined with the pen is two filled rectangles, and a line that must keep its start pixel
+// is clipped without saving the whole painter state. On a 32-bit image with nothing clipped
+// but one rectangle (a window's backing store, an image), rectangles and short lines have
+// their pixels written straight in. `fastPaths` false draws every shape
 // the plain way, as the reference the short ways are checked against.
 class CQtDC : public CDC {
  public:
@@ -42,6 +43,8 @@ class CQtDC : public CDC {
   // Writes the pixels of the box from `topLeft` to `bottomRight` (painter coordinates, both
   // included): its border in the pen's colour, its inside in the brush's.
   void WriteBox(QPoint topLeft, QPoint bottomRight);
+  // Writes the pixels of the line from `from` to `to` (painter coordinates) that LineTo draws.
+  void WriteLine(QPoint from, QPoint to, bool xMajor, bool endLeftOut);
   // Draws the lines waiting in m_lines.
   void FlushLines();
 
