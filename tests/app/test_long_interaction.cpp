@@ -4,8 +4,10 @@
 // build checks that nothing leaks.
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCursor>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <cmath>
 #include <memory>
@@ -16,6 +18,7 @@
 #include "app/MainFrame.h"
 #include "app/QuelvoApp.h"
 #include "app/framework/CommandIds.h"
+#include "app/framework/qt/QtDC.h"
 #include "app/framework/qt/QtViewWidget.h"
 #include "app/framework/testing/Fakes.h"
 #include "model/Dialogs.h"
@@ -139,6 +142,37 @@ class LongInteractionTest : public QObject {
     fw::SetMessageBox(&p.fakes.messages);
     QCOMPARE(probe.shape, Qt::WaitCursor);
     QCOMPARE(p.frame().cursor().shape(), Qt::ArrowCursor);
+  }
+
+  // What the window shows is, pixel for pixel, the plain drawing: the short ways the drawing
+  // context takes on the window's backing store change no pixel, with the view placed below the
+  // menu and toolbar.
+  void windowShowsThePlainDrawing() {
+    Program p;
+    p.Generate(2000);
+    p.SolveMstAndA1();
+    p.Command(ID_SOLVE_CONTOUR);
+    p.Command(ID_SHOW_NUMBERS);
+    QVERIFY(QTest::qWaitForWindowExposed(&p.frame()));
+    CQtViewWidget& view = p.widget();
+    view.repaint();
+    const QPoint origin = view.mapTo(&p.frame(), QPoint(0, 0));
+    QVERIFY(origin != QPoint(0, 0));
+    QPaintDevice* store = p.frame().backingStore()->paintDevice();
+    QVERIFY(store && store->devType() == QInternal::Image);
+    const QImage shown = static_cast<QImage*>(store)
+                             ->copy(QRect(origin, view.size()))
+                             .convertToFormat(QImage::Format_RGB32);
+
+    QImage plain(view.size(), QImage::Format_RGB32);
+    plain.fill(view.palette().color(QPalette::Base));
+    {
+      QPainter painter(&plain);
+      CQtDC dc(painter, false);
+      p.app->View().OnDraw(&dc);
+    }
+    QCOMPARE(shown.size(), plain.size());
+    QVERIFY(shown == plain);
   }
 
   void dragThroughThousandsOfMovesStaysConsistent() {
