@@ -11,3 +11,8 @@
 // cocircular points, a single location) give a valid triangulation; among cocircular points
 // the choice of diagonal is the library's.
 std::vector<std::pair<int, int>> DelaunayEdges(const std::vector<std::pair<FPOINT, int>>& sites);
+
+// The same for sites already ordered so that neighbours in the list lie near each other (along
+// a space-filling curve): they go in in their order, skipping the library's own sort.
+std::vector<std::pair<int, int>> DelaunayEdgesInOrder(
+    const std::vector<std::pair<FPOINT, int>>& sites);

@@ -231,7 +231,7 @@ ECertificate CertifyInSpatialOrder(const FPOINT* nodes, int count, const std::ve
                                    CSpanningNetwork& net) {
   const CLocations locations = GroupLocations(nodes, count);
   std::vector<std::pair<int, int>> delaunay;
-  if (locations.sites.size() >= 2) delaunay = DelaunayEdges(locations.sites);
+  if (locations.sites.size() >= 2) delaunay = DelaunayEdgesInOrder(locations.sites);
   const std::vector<Candidate> candidates =
       BuildCandidates(nodes, count, locations, delaunay, original);
   for (const Candidate& c : candidates) {

@@ -10,6 +10,7 @@
 #include <numeric>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "solvers/Delaunay.h"
@@ -188,6 +189,41 @@ TEST(PairCheck, AgreesWithBruteForceOnRightAndWrongTrees) {
   // Both verdicts came up often enough to mean something.
   EXPECT_GT(found, 30);
   EXPECT_GT(clean, 30);
+}
+
+std::vector<std::pair<int, int>> Normalised(std::vector<std::pair<int, int>> edges) {
+  for (auto& [a, b] : edges) {
+    if (a > b) std::swap(a, b);
+  }
+  std::sort(edges.begin(), edges.end());
+  return edges;
+}
+
+// Sites taken in their own order triangulate as the library's sorted insertion does: the same
+// edges where the triangulation is unique, as many edges (a triangulation of the same points)
+// where cocircular points leave a choice, and a chain on a line.
+TEST(Delaunay, SitesInTheirOwnOrderGiveTheLibrarysTriangulation) {
+  CDraws draws(7);
+  for (int kind = 0; kind < 4; ++kind) {
+    const Points p = Field(kind, 300, draws);
+    std::vector<std::pair<FPOINT, int>> sites;
+    for (int i = 0; i < static_cast<int>(p.size()); ++i) sites.push_back({p[i], 1000 + i});
+    const auto sorted = Normalised(DelaunayEdges(sites));
+    const auto inOrder = Normalised(DelaunayEdgesInOrder(sites));
+    EXPECT_EQ(inOrder.size(), sorted.size()) << "kind " << kind;
+    EXPECT_TRUE(std::adjacent_find(inOrder.begin(), inOrder.end()) == inOrder.end());
+    EXPECT_GE(inOrder.front().first, 1000);
+    EXPECT_LT(inOrder.back().second, 1300);
+    if (kind == 2) {
+      EXPECT_EQ(inOrder, sorted);  // jittered: no four points on a circle
+    }
+  }
+  std::vector<std::pair<FPOINT, int>> line;
+  for (int i = 0; i < 40; ++i) line.push_back({{0.25f * static_cast<float>(i), 3.0f}, i});
+  std::reverse(line.begin() + 10, line.end());
+  EXPECT_EQ(Normalised(DelaunayEdgesInOrder(line)).size(), 39u);
+  EXPECT_EQ(Normalised(DelaunayEdgesInOrder(line)), Normalised(DelaunayEdges(line)));
+  EXPECT_TRUE(DelaunayEdgesInOrder({{{1.0f, 2.0f}, 0}}).empty());
 }
 
 }  // namespace
