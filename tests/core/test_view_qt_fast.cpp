@@ -166,6 +166,10 @@ TEST_F(QtFastPaths, ShapesMatchUnderTheCallersPainterState) {
     dc.SelectPen(nullptr);
     const CPoint square[4] = {{30, 20}, {35, 20}, {35, 25}, {30, 25}};
     dc.Polygon(square, 4);
+    // With no pen of the view's selected, lines are the caller's pen's.
+    dc.MoveTo(8, 20);
+    dc.LineTo(20, 26);
+    dc.LineTo(12, 10);
   };
   ExpectSame({48, 32}, draw);
   ExpectSame({48, 32}, draw, [](QPainter& p) { p.translate(3, -2); });

@@ -216,7 +216,7 @@ void CQtDC::LineTo(int x, int y) {
     const int dy = to.y() - m_pos.y();
     const bool xMajor = std::abs(dx) >= std::abs(dy);
     const bool endLeftOut = xMajor ? dx > 0 : dy > 0;
-    if (m_pBits && std::abs(dx) <= kShortLine && std::abs(dy) <= kShortLine &&
+    if (m_pBits && m_pPen && std::abs(dx) <= kShortLine && std::abs(dy) <= kShortLine &&
         m_inside.contains(m_pos) && m_inside.contains(to)) {
       WriteLine(m_pos, to, xMajor, endLeftOut);
     } else if (endLeftOut && m_bFast) {
