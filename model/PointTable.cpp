@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "app/framework/FieldText.h"
+#include "app/framework/FileWrite.h"
 #include "app/framework/Services.h"
 #include "model/QuelvoDoc.h"
 
@@ -361,19 +362,18 @@ bool CQuelvoDoc::ExportPointsTo(const std::string& path) {
     fw::ReportOutOfMemory();
     return false;
   }
-  // Binary mode: the line ends are written as CR LF on every platform.
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
-    fw::AfxMessageBox(kMsgExportOpen, fw::kCaptionError);
-    return false;
+  // Written as bytes: the line ends are CR LF on every platform.
+  switch (fw::WriteWholeFile(path, text)) {
+    case fw::WriteResult::kOk:
+      return true;
+    case fw::WriteResult::kOpenFailed:
+      fw::AfxMessageBox(kMsgExportOpen, fw::kCaptionError);
+      return false;
+    case fw::WriteResult::kWriteFailed:
+      fw::AfxMessageBox(kMsgExportWrite, fw::kCaptionError);
+      return false;
   }
-  bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  written = (std::fclose(f) == 0) && written;
-  if (!written) {
-    fw::AfxMessageBox(kMsgExportWrite, fw::kCaptionError);
-    return false;
-  }
-  return true;
+  return false;
 }
 
 bool CQuelvoDoc::ImportPointsFrom(const std::string& path) {

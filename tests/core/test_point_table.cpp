@@ -15,6 +15,7 @@
 #include "cli/Runner.h"
 #include "model/PointTable.h"
 #include "model/QuelvoDoc.h"
+#include "tests/support/FileSizeLimit.h"
 
 namespace {
 
@@ -369,6 +370,32 @@ TEST_F(PointTableFileTest, OpenFailuresAndCancel) {
   doc.OnExportPoints();
   EXPECT_EQ(fake.messages.m_messages.size(), shown);
   EXPECT_EQ(DocumentJson(doc), before);
+}
+
+// A write that fails half-way (a full disk) leaves the file that was there whole, and no
+// other file beside it.
+TEST_F(PointTableFileTest, FailedExportLeavesTheOldFileWhole) {
+  const std::string old = "NUMERO DE PUNTOS\r\n1\r\nPUNTOS\r\n2.000000   3.000000\r\n";
+  WriteBytes(File("t.txt"), old);
+  Set(Sequence(2000));
+  {
+    const CFileSizeLimit limit(4096);
+    EXPECT_FALSE(Export(File("t.txt")));
+  }
+  EXPECT_EQ(LastMessage(), "No se pudo escribir el fichero exportado");
+  EXPECT_EQ(Bytes(File("t.txt")), old);
+  EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
+
+  // A whole write still replaces the file named, through a link to it, with its permissions.
+  fs::create_symlink(File("t.txt"), File("link.txt"));
+  fs::permissions(File("t.txt"), fs::perms::owner_read | fs::perms::owner_write);
+  Set({{1.0f, 0.5f}});
+  ASSERT_TRUE(Export(File("link.txt")));
+  EXPECT_TRUE(fs::is_symlink(File("link.txt")));
+  EXPECT_EQ(Bytes(File("t.txt")), "NUMERO DE PUNTOS\r\n1\r\nPUNTOS\r\n1.000000   0.500000\r\n");
+  EXPECT_EQ(fs::status(File("t.txt")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 2);
 }
 
 TEST_F(PointTableFileTest, ExportRefusesACoordinateThatIsNotFinite) {
