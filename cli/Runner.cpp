@@ -151,5 +151,10 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
   }
   out.flush();
+  // Results lost on the way out (a full disk, a closed pipe) make the run a failure.
+  if (!out) {
+    err << "quelvo-cli: no se pudo escribir la salida\n";
+    failed = true;
+  }
   return (failed || messages.Shown()) ? 1 : 0;
 }

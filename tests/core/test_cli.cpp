@@ -171,6 +171,15 @@ TEST(Cli, ExitStatuses) {
   }
 }
 
+// Results that cannot be written out are a failure, not a success.
+TEST(Cli, OutputThatCannotBeWrittenFails) {
+  std::ostringstream out;
+  std::ostringstream err;
+  out.setstate(std::ios::badbit);
+  EXPECT_EQ(RunCli(Triangle({"json"}), out, err), 1);
+  EXPECT_EQ(err.str(), "quelvo-cli: no se pudo escribir la salida\n");
+}
+
 TEST(Cli, DialogArgumentsKeepTheirText) {
   std::string error;
   auto program =
@@ -211,6 +220,11 @@ TEST(Cli, ProgramExitCodes) {
   EXPECT_EQ(ReadFile(err), "quelvo-cli: paso desconocido: bogus\n");
   EXPECT_EQ(run("generate 0 1 1"), 1);
   EXPECT_EQ(ReadFile(err), "quelvo: Introduzca un número entero entre 1 y 10000.\n");
+  if (std::ifstream("/dev/full")) {
+    const int raw = std::system((cli + " add 0 0 json >/dev/full 2>" + err).c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+    EXPECT_EQ(ReadFile(err), "quelvo-cli: no se pudo escribir la salida\n");
+  }
   std::remove(out.c_str());
   std::remove(err.c_str());
 }
