@@ -1,12 +1,13 @@
 #include "cli/Render.h"
 
-#include <QFileInfo>
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QString>
 #include <QSvgGenerator>
 
 #include "app/framework/DocView.h"
+#include "app/framework/FileWrite.h"
 #include "app/framework/qt/HeadlessGui.h"
 #include "app/framework/qt/QtDC.h"
 #include "model/QuelvoDoc.h"
@@ -48,10 +49,13 @@ bool IsSvgName(const std::string& path) {
 bool RenderToFile(CQuelvoDoc& doc, const std::string& path, int width, int height,
                   std::string& error) {
   if (!EnsureGuiApplication(error)) return false;
-  const QString name = QString::fromStdString(path);
+  // The picture is made in memory and then written as a whole: the image writers do not all
+  // tell when the file takes fewer bytes than they write.
+  QBuffer bytes;
+  bytes.open(QIODevice::WriteOnly);
   if (IsSvgName(path)) {
     QSvgGenerator svg;
-    svg.setFileName(name);
+    svg.setOutputDevice(&bytes);
     svg.setSize(QSize(width, height));
     svg.setViewBox(QRect(0, 0, width, height));
     // The resolution of an image, so text comes out the same size in both.
@@ -68,23 +72,25 @@ bool RenderToFile(CQuelvoDoc& doc, const std::string& path, int width, int heigh
     painter.translate(0.5, 0.5);
     PaintView(doc, painter, width, height);
     painter.end();
-    if (!QFileInfo(name).isFile() || QFileInfo(name).size() == 0) {
+  } else {
+    QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull()) {
+      error = "no hay memoria para una imagen de " + std::to_string(width) + "x" +
+              std::to_string(height);
+      return false;
+    }
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    PaintView(doc, painter, width, height);
+    painter.end();
+    if (!image.save(&bytes, "PNG")) {
       error = "no se puede escribir " + path;
       return false;
     }
-    return true;
   }
-  QImage image(width, height, QImage::Format_RGB32);
-  if (image.isNull()) {
-    error =
-        "no hay memoria para una imagen de " + std::to_string(width) + "x" + std::to_string(height);
-    return false;
-  }
-  image.fill(Qt::white);
-  QPainter painter(&image);
-  PaintView(doc, painter, width, height);
-  painter.end();
-  if (!image.save(name, "PNG")) {
+  const QByteArray& data = bytes.data();
+  if (fw::WriteWholeFile(path, std::string_view(data.constData(), data.size())) !=
+      fw::WriteResult::kOk) {
     error = "no se puede escribir " + path;
     return false;
   }

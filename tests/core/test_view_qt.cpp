@@ -14,6 +14,7 @@
 #include "app/framework/testing/Fakes.h"
 #include "cli/Render.h"
 #include "model/QuelvoDoc.h"
+#include "tests/support/FileSizeLimit.h"
 #include "view/QuelvoView.h"
 
 namespace {
@@ -177,6 +178,28 @@ TEST_F(QtDrawing, RenderWritesWhatTheViewDraws) {
 
   EXPECT_FALSE(RenderToFile(doc, "/nonexistent-dir/x.png", 80, 60, error));
   EXPECT_FALSE(error.empty());
+}
+
+// A picture that does not get written out whole is an error, and leaves no part of it behind.
+TEST_F(QtDrawing, RenderThatCannotBeWrittenFails) {
+  CQuelvoDoc doc;
+  for (int i = 0; i < 400; ++i) doc.AddPoint(0.0025f * i, 0.5f);
+  for (const char* name : {"quelvo_view_cut.png", "quelvo_view_cut.svg"}) {
+    SCOPED_TRACE(name);
+    const std::string path = Temp(name);
+    std::filesystem::remove(path);
+    std::string error;
+    {
+      const CFileSizeLimit limit(1024);
+      EXPECT_FALSE(RenderToFile(doc, path, 800, 600, error));
+    }
+    EXPECT_EQ(error, "no se puede escribir " + path);
+    EXPECT_FALSE(std::filesystem::exists(path));
+  }
+  if (std::filesystem::exists("/dev/full")) {
+    std::string error;
+    EXPECT_FALSE(RenderToFile(doc, "/dev/full", 80, 60, error));
+  }
 }
 
 TEST_F(QtDrawing, WidgetPaintsAndForwardsTheMouse) {
