@@ -1,7 +1,9 @@
 #include "app/Printing.h"
 
+#include <QBuffer>
 #include <QPageSetupDialog>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -11,6 +13,7 @@
 
 #include "app/Resources.h"
 #include "app/framework/CommandIds.h"
+#include "app/framework/FileWrite.h"
 #include "app/framework/Services.h"
 #include "app/framework/qt/QtDC.h"
 #include "view/QuelvoView.h"
@@ -18,6 +21,25 @@
 namespace {
 constexpr const char* kMsgPrintFailed = "No se pudo imprimir: la impresora no está disponible.";
 constexpr const char* kMsgNoPrinter = "No hay ninguna impresora instalada.";
+
+// The resolution that fits the view's client area on the page.
+void SetPageResolution(CQuelvoView& view, QPrinter& printer) {
+  CRect client;
+  view.GetClientRect(&client);
+  const QRectF page = printer.pageLayout().paintRect(QPageLayout::Inch);
+  printer.setResolution(ChoosePrintResolution(QSize(client.Width(), client.Height()), page.size()));
+}
+
+bool DrawView(CQuelvoView& view, QPaintDevice& device) {
+  QPainter painter;
+  if (!painter.begin(&device)) return false;
+  {
+    CQtDC dc(painter);
+    view.OnDraw(&dc);
+  }
+  return painter.end();
+}
+
 }  // namespace
 
 bool CQtPrintDialogs::RunPrintDialog(QPrinter& printer, QWidget* parent) {
@@ -54,17 +76,29 @@ int ChoosePrintResolution(QSize client, QSizeF pageInches) {
 }
 
 bool PrintView(CQuelvoView& view, QPrinter& printer) {
-  CRect client;
-  view.GetClientRect(&client);
-  const QRectF page = printer.pageLayout().paintRect(QPageLayout::Inch);
-  printer.setResolution(ChoosePrintResolution(QSize(client.Width(), client.Height()), page.size()));
-  QPainter painter;
-  if (!painter.begin(&printer)) return false;
+  SetPageResolution(view, printer);
+  return DrawView(view, printer);
+}
+
+bool PrintViewToPdfFile(CQuelvoView& view, QPrinter& printer) {
+  SetPageResolution(view, printer);
+  // The page is made in memory and the file written as a whole: the printer's own PDF
+  // output does not notice a file that takes fewer bytes than it writes.
+  QBuffer bytes;
+  bytes.open(QIODevice::WriteOnly);
   {
-    CQtDC dc(painter);
-    view.OnDraw(&dc);
+    QPdfWriter pdf(&bytes);
+    pdf.setPdfVersion(printer.pdfVersion());
+    pdf.setTitle(printer.docName());
+    pdf.setCreator(printer.creator());
+    pdf.setPageLayout(printer.pageLayout());
+    pdf.setResolution(printer.resolution());
+    if (!DrawView(view, pdf)) return false;
   }
-  return painter.end();
+  const QByteArray& data = bytes.data();
+  return fw::WriteWholeFile(printer.outputFileName().toStdString(),
+                            std::string_view(data.constData(), data.size())) ==
+         fw::WriteResult::kOk;
 }
 
 bool CViewPrintCommands::DispatchCommand(UINT id) {
@@ -91,7 +125,9 @@ bool CViewPrintCommands::DispatchUpdate(UINT id, CCmdUI& ui) {
 }
 
 void CViewPrintCommands::Print() {
-  m_bPrinted = PrintView(m_view, m_printer);
+  const bool pdfFile =
+      m_printer.outputFormat() == QPrinter::PdfFormat && !m_printer.outputFileName().isEmpty();
+  m_bPrinted = pdfFile ? PrintViewToPdfFile(m_view, m_printer) : PrintView(m_view, m_printer);
   if (!m_bPrinted) fw::AfxMessageBox(kMsgPrintFailed, kAppName);
 }
 

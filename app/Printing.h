@@ -42,6 +42,10 @@ int ChoosePrintResolution(QSize client, QSizeF pageInches);
 // Prints the one page: sets the resolution for the view's client area, then OnDraw draws the
 // view into the page's printable area. Returns false when the printer could not start.
 bool PrintView(CQuelvoView& view, QPrinter& printer);
+// The same page for a printer that prints into a PDF file: the page is made in memory and the
+// file takes it only when every byte is written (it keeps what it held otherwise). Returns
+// false when the file could not be written whole.
+bool PrintViewToPdfFile(CQuelvoView& view, QPrinter& printer);
 
 // The view's print commands: print with the dialog, print without it (the command line's
 // print switch), and the preview.

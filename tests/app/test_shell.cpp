@@ -26,6 +26,7 @@
 #include "app/framework/qt/QtViewWidget.h"
 #include "app/framework/testing/Fakes.h"
 #include "model/QuelvoDoc.h"
+#include "tests/support/FileSizeLimit.h"
 #include "view/QuelvoView.h"
 
 namespace {
@@ -617,6 +618,22 @@ class ShellTest : public QObject {
     QVERIFY(!failing.InitInstance({"--print-to=" + m_dir->filePath("no/such/dir/p.pdf")}));
     QCOMPARE(failing.ExitCode(), 1);
     QCOMPARE(fakes.messages.m_messages.size(), size_t{1});
+
+    // So is a PDF file that does not take the whole page (a full disk): the file that was
+    // there stays as it was.
+    {
+      const CFileSizeLimit limit(1024);
+      CQuelvoApp cut(false);
+      QVERIFY(!cut.InitInstance({table, "--print-to=" + pdf}));
+      QCOMPARE(cut.ExitCode(), 1);
+    }
+    QCOMPARE(fakes.messages.m_messages.size(), size_t{2});
+    QCOMPARE(PdfPageCount(pdf), 1);
+    if (QFile::exists("/dev/full")) {
+      CQuelvoApp full(false);
+      QVERIFY(!full.InitInstance({table, "--print-to=/dev/full"}));
+      QCOMPARE(full.ExitCode(), 1);
+    }
   }
 
   void printResolution_data() {
