@@ -1,5 +1,7 @@
 #include "app/framework/FileWrite.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -12,8 +14,11 @@ namespace fs = std::filesystem;
 
 constexpr int kTempNameTries = 16;
 
-bool WriteAndClose(std::FILE* f, std::string_view bytes) {
+bool WriteAndClose(std::FILE* f, std::string_view bytes, bool toDisk) {
   bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  // A new file goes to the disk before it takes the old one's place, so a crash in between
+  // leaves one of the two whole.
+  if (toDisk) written = written && std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0;
   written = (std::fclose(f) == 0) && written;
   return written;
 }
@@ -21,7 +26,7 @@ bool WriteAndClose(std::FILE* f, std::string_view bytes) {
 WriteResult WriteInPlace(const fs::path& path, std::string_view bytes) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return WriteResult::kOpenFailed;
-  return WriteAndClose(f, bytes) ? WriteResult::kOk : WriteResult::kWriteFailed;
+  return WriteAndClose(f, bytes, false) ? WriteResult::kOk : WriteResult::kWriteFailed;
 }
 
 // A new file of a name no other file has, in the folder of `target`.
@@ -62,7 +67,7 @@ WriteResult WriteWholeFile(const std::string& path, std::string_view bytes) {
   std::FILE* f = CreateTempBeside(target, temp);
   // A folder that takes no new file may still let the file itself be written.
   if (!f) return WriteInPlace(target, bytes);
-  if (!WriteAndClose(f, bytes)) {
+  if (!WriteAndClose(f, bytes, true)) {
     fs::remove(temp, ec);
     return WriteResult::kWriteFailed;
   }
