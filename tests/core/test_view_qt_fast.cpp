@@ -6,6 +6,7 @@
 #include <QRegion>
 #include <cstdlib>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,67 @@ TEST_F(QtFastPaths, ViewDrawingMatchesOnDocuments) {
     doc.OnSolveMst();
     doc.RunSteinerA1();
     ExpectSameView(doc);
+  }
+}
+
+// Random scenes: lines short and long, near and across the edges, markers, other rectangles
+// and polygons, pens changing (none selected now and then), under random shifts, clips and
+// exposed parts.
+TEST_F(QtFastPaths, RandomScenesMatch) {
+  std::mt19937 random(2026);
+  auto below = [&random](int bound) { return static_cast<int>(random() % bound); };
+  auto around = [&](int extent) { return below(extent + 20) - 10; };
+  const CPen pens[3] = {{RGB(0, 0, 0)}, {RGB(255, 0, 0)}, {RGB(0, 0, 255)}};
+  for (int scene = 0; scene < 60; ++scene) {
+    SCOPED_TRACE(testing::Message() << "scene " << scene);
+    const QSize size(40 + below(160), 30 + below(120));
+    std::vector<std::function<void(CDC&)>> steps;
+    for (int k = 0; k < 150; ++k) {
+      const int kind = below(10);
+      if (kind == 0) {
+        const int pen = below(4);
+        steps.push_back([&pens, pen](CDC& dc) { dc.SelectPen(pen == 3 ? nullptr : &pens[pen]); });
+      } else if (kind <= 2) {
+        const int x = around(size.width()), y = around(size.height());
+        const int w = below(4) == 0 ? below(80) : 2, h = below(4) == 0 ? below(80) : 2;
+        steps.push_back([x, y, w, h](CDC& dc) {
+          const CPoint box[4] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+          dc.Polygon(box, 4);
+        });
+      } else if (kind == 3) {
+        const CPoint a{around(size.width()), around(size.height())};
+        const CPoint b{around(size.width()), around(size.height())};
+        const CPoint c{around(size.width()), around(size.height())};
+        steps.push_back([a, b, c](CDC& dc) {
+          const CPoint triangle[3] = {a, b, c};
+          dc.Polygon(triangle, 3);
+        });
+      } else {
+        const int x = around(size.width()), y = around(size.height());
+        const int reach = below(3) == 0 ? 200 : 12;
+        const int dx = below(2 * reach + 1) - reach, dy = below(2 * reach + 1) - reach;
+        const bool path = below(3) == 0;
+        steps.push_back([x, y, dx, dy, path](CDC& dc) {
+          if (!path) dc.MoveTo(x, y);
+          dc.LineTo(x + dx, y + dy);
+        });
+      }
+    }
+    auto draw = [&steps](CDC& dc) {
+      for (const auto& step : steps) step(dc);
+    };
+    const int shiftX = below(3) == 0 ? below(9) - 4 : 0;
+    const int shiftY = below(3) == 0 ? below(9) - 4 : 0;
+    const bool clip = below(4) == 0;
+    const QRect clipRect(below(20), below(20), 10 + below(size.width()), 10 + below(size.height()));
+    auto setUp = [=](QPainter& painter) {
+      painter.translate(shiftX, shiftY);
+      if (clip) painter.setClipRect(clipRect);
+    };
+    QRegion exposed;
+    if (below(3) == 0) exposed += QRect(below(20), below(20), 15 + below(60), 15 + below(60));
+    if (below(4) == 0) exposed += QRect(below(60), below(40), 10 + below(40), 10 + below(40));
+    ExpectSame(size, draw, setUp, exposed);
   }
 }
 
