@@ -90,6 +90,7 @@ class CQuelvoDoc : public CDocument {
   void InsertionSortEdges(int lo, int hi);
   void SwapEdges(int a, int b);
   int JoinComponents(int i, int j, int count);
+  float KruskalPass(int nodes, std::int16_t* adjacency, std::int8_t* degree);
 
   // --- Minimum spanning network ---
   void BuildMstAdjacency();

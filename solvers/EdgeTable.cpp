@@ -1,11 +1,13 @@
 #include "solvers/EdgeTable.h"
 
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <utility>
 
 #include "app/framework/Memory.h"
 #include "model/QuelvoDoc.h"
+#include "solvers/Mst.h"
 #include "solvers/PrunedSort.h"
 
 void CQuelvoDoc::BuildMstEdges() {
@@ -70,4 +72,29 @@ int CQuelvoDoc::JoinComponents(int i, int j, int count) {
     if (m_pLabel[s] == b) m_pLabel[s] = a;
   }
   return 1;
+}
+
+// Kruskal pass over the sorted table of `nodes` nodes, with the labels fresh. A node's
+// neighbours fill its slots in the order their edges are accepted. An entry whose end already
+// holds four neighbours is skipped before it is offered to the labels, so no slot outside a
+// node's own four is written and the labels never record a join that has no edge. `adjacency`
+// starts with every slot empty and `degree` at zero; returns the running total of the accepted
+// lengths' square roots, rounded to float at every step.
+float CQuelvoDoc::KruskalPass(int nodes, std::int16_t* adjacency, std::int8_t* degree) {
+  const int entries = EdgeCount(nodes);
+  float total = 0.0f;
+  for (int e = 0; e < entries; ++e) {
+    const int i = KeyFirst(m_pEdgeKey[e]);
+    const int j = KeySecond(m_pEdgeKey[e]);
+    if (degree[i] >= kMaxSlots || degree[j] >= kMaxSlots) continue;
+    if (JoinComponents(i, j, nodes) == 1) {
+      adjacency[4 * i + degree[i]] = static_cast<std::int16_t>(j);
+      adjacency[4 * j + degree[j]] = static_cast<std::int16_t>(i);
+      ++degree[i];
+      ++degree[j];
+      total = static_cast<float>(static_cast<double>(total) +
+                                 std::sqrt(static_cast<double>(m_pEdgeLength[e])));
+    }
+  }
+  return total;
 }

@@ -1,6 +1,5 @@
 #include "solvers/Mst.h"
 
-#include <cmath>
 #include <memory>
 #include <new>
 
@@ -53,32 +52,14 @@ void CQuelvoDoc::OnSolveMst() {
   UpdateAllViews(nullptr);
 }
 
-// Kruskal pass over the sorted table. A point's neighbours fill its slots in the order their
-// edges are accepted. An edge whose end already holds four neighbours is skipped before it is
-// offered to the labels, so the labels never record a join that has no edge.
 void CQuelvoDoc::BuildMstAdjacency() {
   const int n = m_nPoints;
-  const int count = EdgeCount(n);
   auto adjacency = std::make_unique<std::int16_t[]>(4 * static_cast<size_t>(n));
   auto slotCount = std::make_unique<std::int8_t[]>(n);
   m_pLabel = std::make_unique<std::int16_t[]>(n);
   m_nNextLabel = 1;
   for (int s = 0; s < 4 * n; ++s) adjacency[s] = kNoNode;
-  m_fMstLength = 0.0f;
-
-  for (int k = 0; k < count; ++k) {
-    const int i = KeyFirst(m_pEdgeKey[k]);
-    const int j = KeySecond(m_pEdgeKey[k]);
-    if (slotCount[i] >= kMaxSlots || slotCount[j] >= kMaxSlots) continue;
-    if (JoinComponents(i, j, n) == 1) {
-      adjacency[4 * i + slotCount[i]] = static_cast<std::int16_t>(j);
-      adjacency[4 * j + slotCount[j]] = static_cast<std::int16_t>(i);
-      ++slotCount[i];
-      ++slotCount[j];
-      m_fMstLength = static_cast<float>(static_cast<double>(m_fMstLength) +
-                                        std::sqrt(static_cast<double>(m_pEdgeLength[k])));
-    }
-  }
+  m_fMstLength = KruskalPass(n, adjacency.get(), slotCount.get());
   m_pMstAdj = std::move(adjacency);
 }
 

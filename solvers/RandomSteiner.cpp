@@ -1,6 +1,5 @@
 #include "solvers/RandomSteiner.h"
 
-#include <cmath>
 #include <memory>
 #include <new>
 
@@ -119,33 +118,15 @@ void CQuelvoDoc::BuildCombinedEdges() {
   }
 }
 
-// Kruskal pass over the sorted table. As in the MST, an entry whose end already holds four
-// neighbours is skipped before it is offered to the labels, so no slot outside a node's own four
-// is written and the labels never record a join that has no edge.
 void CQuelvoDoc::BuildSteinerAdjacency() {
   const int nodes = m_nPoints + m_nSteinerPoints;
-  const int edges = EdgeCount(nodes);
   m_nNextLabel = 1;
   for (int s = 0; s < 4 * nodes; ++s) m_pSteinerAdj[s] = kNoNode;
   for (int i = 0; i < nodes; ++i) {
     m_pLabel[i] = 0;
     m_pDegree[i] = 0;
   }
-  m_fSteinerLength = 0.0f;
-
-  for (int e = 0; e < edges; ++e) {
-    const int j = KeyFirst(m_pEdgeKey[e]);
-    const int k = KeySecond(m_pEdgeKey[e]);
-    if (m_pDegree[j] >= kMaxSlots || m_pDegree[k] >= kMaxSlots) continue;
-    if (JoinComponents(j, k, nodes) == 1) {
-      m_pSteinerAdj[4 * j + m_pDegree[j]] = static_cast<std::int16_t>(k);
-      m_pSteinerAdj[4 * k + m_pDegree[k]] = static_cast<std::int16_t>(j);
-      ++m_pDegree[j];
-      ++m_pDegree[k];
-      m_fSteinerLength = static_cast<float>(static_cast<double>(m_fSteinerLength) +
-                                            std::sqrt(static_cast<double>(m_pEdgeLength[e])));
-    }
-  }
+  m_fSteinerLength = KruskalPass(nodes, m_pSteinerAdj.get(), m_pDegree.get());
 }
 
 // Moves the candidates with exactly three edges to the front, in order; the slots behind
