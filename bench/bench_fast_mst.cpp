@@ -21,6 +21,7 @@
 #include "app/framework/qt/HeadlessGui.h"
 #include "app/framework/qt/QtDC.h"
 #include "app/framework/testing/Fakes.h"
+#include "bench/BenchFields.h"
 #include "model/Dialogs.h"
 #include "model/QuelvoDoc.h"
 #include "solvers/Delaunay.h"
@@ -82,10 +83,8 @@ namespace {
 
 // A uniform field of the generator's kind on the unit square.
 std::vector<FPOINT> Field(int count, std::uint32_t seed) {
-  fw::SetFixedSeed(seed);
   CQuelvoDoc doc;
-  doc.GeneratePoints(count);
-  fw::SetFixedSeed(std::nullopt);
+  GenerateSeededField(doc, count, seed);
   return std::vector<FPOINT>(doc.m_pPoints.get(), doc.m_pPoints.get() + count);
 }
 

@@ -5,22 +5,11 @@
 
 #include "app/framework/Dialog.h"
 #include "app/framework/testing/Fakes.h"
+#include "bench/BenchFields.h"
 #include "model/Dialogs.h"
 #include "model/QuelvoDoc.h"
 
 namespace {
-
-// A field of `count` points drawn the way the generator draws them, from a fixed seed.
-void FillField(CQuelvoDoc& doc, int count, std::uint32_t seed) {
-  constexpr float kScale = 32769.0f / 1073741824.0f;
-  fw::SeedRandom(seed);
-  doc.m_nPoints = count;
-  doc.m_pPoints = std::make_unique<FPOINT[]>(count);
-  for (int i = 0; i < count; ++i) {
-    doc.m_pPoints[i].x = static_cast<float>(static_cast<double>(fw::Random()) * 1.0f * kScale);
-    doc.m_pPoints[i].y = static_cast<float>(static_cast<double>(fw::Random()) * 1.0f * kScale);
-  }
-}
 
 // Fields with their MST, solved once per size outside the timing.
 CQuelvoDoc& FieldWithMst(int count) {
@@ -28,7 +17,7 @@ CQuelvoDoc& FieldWithMst(int count) {
   auto& doc = fields[count];
   if (!doc) {
     doc = std::make_unique<CQuelvoDoc>();
-    FillField(*doc, count, 20240601u);
+    GenerateSeededField(*doc, count, 20240601u);
     doc->OnSolveMst();
   }
   return *doc;
@@ -51,9 +40,9 @@ BENCHMARK(BM_SteinerA1)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMill
 
 void BM_RandomSteiner200x50x20(benchmark::State& state) {
   CFakeServices fakes;
-  fw::SetFixedSeed(7u);
   CQuelvoDoc doc;
-  FillField(doc, 200, 20240602u);
+  GenerateSeededField(doc, 200, 20240602u);
+  fw::SetFixedSeed(7u);
   for (auto _ : state) {
     fakes.dialogs.Push({IDOK, {{IDC_ITERATIONS, "20"}, {IDC_CANDIDATES, "50"}}});
     doc.OnSolveRandomSteiner();
@@ -66,7 +55,7 @@ BENCHMARK(BM_RandomSteiner200x50x20)->Unit(benchmark::kMillisecond);
 void BM_Contour10000(benchmark::State& state) {
   CFakeServices fakes;
   CQuelvoDoc doc;
-  FillField(doc, 10000, 20240603u);
+  GenerateSeededField(doc, 10000, 20240603u);
   for (auto _ : state) {
     doc.OnSolveContour();
     benchmark::DoNotOptimize(doc.m_pContour.get());

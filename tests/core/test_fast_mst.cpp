@@ -5,7 +5,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "solvers/FastMst.h"
 #include "solvers/PairCheck.h"
 #include "solvers/PrunedSort.h"
+#include "tests/support/Draws.h"
 
 namespace {
 
@@ -93,17 +93,6 @@ Points GeneratedField(int count, float width, float height, std::uint32_t seed) 
   fw::SetFixedSeed(std::nullopt);
   return Points(doc.m_pPoints.get(), doc.m_pPoints.get() + count);
 }
-
-// Test data from a portable generator: raw mt19937 words mapped by hand.
-class CDraws {
- public:
-  explicit CDraws(std::uint32_t seed) : m_engine(seed) {}
-  int Int(int bound) { return static_cast<int>(m_engine() % static_cast<std::uint32_t>(bound)); }
-  float Unit() { return static_cast<float>(m_engine() >> 8) * 0x1p-24f; }
-
- private:
-  std::mt19937 m_engine;
-};
 
 Points IntegerLattice(int count, int side, std::uint32_t seed) {
   CDraws draws(seed);

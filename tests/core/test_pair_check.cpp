@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <limits>
 #include <numeric>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "solvers/Delaunay.h"
 #include "solvers/EdgeTable.h"
 #include "solvers/PairCheck.h"
+#include "tests/support/Draws.h"
 
 namespace {
 
@@ -100,16 +100,6 @@ bool BruteForceFindsPair(const Points& p, const Tree& t) {
   }
   return false;
 }
-
-class CDraws {
- public:
-  explicit CDraws(std::uint32_t seed) : m_engine(seed) {}
-  int Int(int bound) { return static_cast<int>(m_engine() % static_cast<std::uint32_t>(bound)); }
-  float Unit() { return static_cast<float>(m_engine() >> 8) * 0x1p-24f; }
-
- private:
-  std::mt19937 m_engine;
-};
 
 // Distinct points of four kinds: the generator's lattice, clusters, a jittered grid, a lattice
 // with many equal lengths.
