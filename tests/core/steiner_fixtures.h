@@ -1,10 +1,6 @@
 #pragma once
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -69,18 +65,6 @@ inline bool NetworkIsConsistent(const CQuelvoDoc& doc) {
   return true;
 }
 
-// Caps the process's address space at what it holds now plus `room` bytes; false when refused.
-inline bool CapAddressSpace(long room) {
-  long pages = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
-    std::fclose(f);
-  }
-  const auto limit = static_cast<rlim_t>(pages * sysconf(_SC_PAGESIZE) + room);
-  const rlimit rl{limit, limit};
-  return setrlimit(RLIMIT_AS, &rl) == 0;
-}
-
 // Number of edges of the Steiner network, each counted once.
 inline int SteinerEdgeCount(const CQuelvoDoc& doc) {
   int edges = 0;
@@ -91,13 +75,3 @@ inline int SteinerEdgeCount(const CQuelvoDoc& doc) {
 }
 
 }  // namespace steiner_test
-
-// Whether this build runs under the address sanitizer, whose shadow memory needs an unlimited
-// address space (so tests that cap it are skipped there).
-#if defined(__SANITIZE_ADDRESS__)
-#define STEINER_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define STEINER_TEST_ASAN 1
-#endif
-#endif

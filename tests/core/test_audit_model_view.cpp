@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,9 +91,7 @@ TEST(QtLineEnds, StartKeptEndLeftOutInEveryDirection) {
   CFakeServices services;
   CQuelvoDoc doc;
   doc.AddPoint(0.25f, 0.75f);
-  const rlim_t limit = static_cast<rlim_t>(AddressSpaceInUse()) + (64u << 20);
-  const rlimit rl{limit, limit};
-  if (setrlimit(RLIMIT_AS, &rl) != 0) std::_Exit(3);
+  if (!CapAddressSpace(64l << 20)) std::_Exit(3);
   const bool imported = doc.ImportPointsFrom("/dev/zero");
   const auto& shown = services.messages.m_messages;
   const bool ok = !imported && shown.size() == 1 &&

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -336,9 +335,7 @@ TEST(Mst, RefusedResolveDropsATreeThatNoLongerFits) {
   for (int i = 0; i < 4000; ++i) many[i] = {static_cast<float>(i), 0.0f};
   SetPoints(doc, many);
   // The table of 4000 points needs 64 MB; leave 16 MB of room.
-  const rlim_t limit = static_cast<rlim_t>(AddressSpaceInUse()) + (16u << 20);
-  const rlimit rl{limit, limit};
-  if (setrlimit(RLIMIT_AS, &rl) != 0) std::_Exit(3);
+  if (!CapAddressSpace(16l << 20)) std::_Exit(3);
   doc.OnSolveMst();
   const auto& shown = services.messages.m_messages;
   const bool ok = !doc.m_pMstAdj && !doc.m_pEdgeLength && !doc.m_pEdgeKey && !doc.m_pLabel &&

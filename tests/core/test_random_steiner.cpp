@@ -18,6 +18,7 @@
 #include "solvers/Mst.h"
 #include "solvers/RandomSteiner.h"
 #include "steiner_fixtures.h"
+#include "tests/support/AddressSpace.h"
 
 using steiner_test::LoadPoints;
 using steiner_test::NetworkIsConsistent;
@@ -306,7 +307,7 @@ TEST(RandomSteiner, MoreNodesThanTheIndexSpaceHoldsAreRefused) {
   EXPECT_EQ(doc.UpdateCount(), 0);
 }
 
-#ifndef STEINER_TEST_ASAN
+#ifndef QUELVO_ASAN
 // A search whose edge table does not fit ends with the out-of-memory message and leaves no
 // Steiner network, no Steiner points and no working table; the MST and the contour stay. Runs in
 // a child process with a capped address space and exits 0 when all holds.
@@ -323,7 +324,7 @@ TEST(RandomSteiner, MoreNodesThanTheIndexSpaceHoldsAreRefused) {
   doc.m_fSteinerLength = 5.0f;
   fakes.dialogs.Push({IDOK, {{IDC_ITERATIONS, "1"}, {IDC_CANDIDATES, "10"}}});
   // The table of 4010 nodes needs 64 MB; leave 16 MB of room.
-  if (!steiner_test::CapAddressSpace(16l << 20)) std::_Exit(3);
+  if (!CapAddressSpace(16l << 20)) std::_Exit(3);
   doc.OnSolveRandomSteiner();
   const auto& shown = fakes.messages.m_messages;
   const bool ok = !doc.m_pSteinerAdj && doc.m_fSteinerLength == 0.0f && !doc.m_pSteinerPoints &&
@@ -337,7 +338,7 @@ TEST(RandomSteiner, MoreNodesThanTheIndexSpaceHoldsAreRefused) {
 #endif
 
 TEST(RandomSteinerDeathTest, FailedAllocationLeavesNoUnfilledNetwork) {
-#ifdef STEINER_TEST_ASAN
+#ifdef QUELVO_ASAN
   GTEST_SKIP() << "the sanitizer's shadow memory needs an unlimited address space";
 #else
   GTEST_FLAG_SET(death_test_style, "fast");

@@ -13,6 +13,7 @@
 #include "model/QuelvoDoc.h"
 #include "solvers/SteinerA1.h"
 #include "steiner_fixtures.h"
+#include "tests/support/AddressSpace.h"
 
 using steiner_test::LoadPoints;
 using steiner_test::NetworkIsConsistent;
@@ -360,7 +361,7 @@ TEST(SteinerA1, GeneratedFieldsKeepTheInvariants) {
   }
 }
 
-#ifndef STEINER_TEST_ASAN
+#ifndef QUELVO_ASAN
 // A run whose arrays do not fit ends with the out-of-memory message: the previous Steiner
 // network is released, no array of the new one is left half made, and the MST stays. Runs in a
 // child process with a capped address space and exits 0 when all holds.
@@ -376,7 +377,7 @@ TEST(SteinerA1, GeneratedFieldsKeepTheInvariants) {
   doc.m_nSteinerPoints = 1;
   doc.m_fSteinerLength = 2.0f;
   // The adjacency of 3 x 10923 nodes needs 262 kB; leave 64 kB of room.
-  if (!steiner_test::CapAddressSpace(64l << 10)) std::_Exit(3);
+  if (!CapAddressSpace(64l << 10)) std::_Exit(3);
   doc.RunSteinerA1();
   const auto& shown = fakes.messages.m_messages;
   const bool ok = !doc.m_pSteinerAdj && !doc.m_pDegree && !doc.m_pSteinerPoints &&
@@ -388,7 +389,7 @@ TEST(SteinerA1, GeneratedFieldsKeepTheInvariants) {
 #endif
 
 TEST(SteinerA1DeathTest, FailedAllocationLeavesNoHalfMadeNetwork) {
-#ifdef STEINER_TEST_ASAN
+#ifdef QUELVO_ASAN
   GTEST_SKIP() << "the sanitizer's shadow memory needs an unlimited address space";
 #else
   GTEST_FLAG_SET(death_test_style, "fast");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -22,4 +23,11 @@ inline long AddressSpaceInUse() {
     std::fclose(f);
   }
   return pages * sysconf(_SC_PAGESIZE);
+}
+
+// Caps the process's address space at what it holds now plus `room` bytes; false when refused.
+inline bool CapAddressSpace(long room) {
+  const auto limit = static_cast<rlim_t>(AddressSpaceInUse() + room);
+  const rlimit rl{limit, limit};
+  return setrlimit(RLIMIT_AS, &rl) == 0;
 }
