@@ -39,6 +39,17 @@ class PointsTest : public ::testing::Test {
     for (int i = 0; i < count; ++i) block[i] = T{};
     return block;
   }
+  // Three points and a network from the random search with no MST beside it: nodes 3 and up
+  // are Steiner points, so a fourth original point would take node 3's number.
+  void SteinerNetworkWithoutMst() {
+    Add({{0, 0}, {1, 0}, {0, 1}});
+    doc.m_pSteinerPoints = Marker<FPOINT>(1);
+    doc.m_pSteinerPoints[0] = {0.2f, 0.2f};
+    doc.m_nSteinerPoints = 1;
+    doc.m_pSteinerAdj = std::unique_ptr<std::int16_t[]>(
+        new std::int16_t[16]{3, -1, -1, -1, 3, -1, -1, -1, 3, -1, -1, -1, 0, 1, 2, -1});
+    doc.m_fSteinerLength = 2.5f;
+  }
 
   CFakeServices fake;
   CQuelvoDoc doc;
@@ -295,15 +306,7 @@ TEST_F(PointsTest, AddingBeyondTheNodeSpaceIsRefused) {
 }
 
 TEST_F(PointsTest, ClickReleasesASteinerNetworkWithoutMst) {
-  // A network from the random search, with no MST beside it: nodes 3 and up are Steiner
-  // points, so a fourth original point would take node 3's number.
-  Add({{0, 0}, {1, 0}, {0, 1}});
-  doc.m_pSteinerPoints = Marker<FPOINT>(1);
-  doc.m_pSteinerPoints[0] = {0.2f, 0.2f};
-  doc.m_nSteinerPoints = 1;
-  doc.m_pSteinerAdj = std::unique_ptr<std::int16_t[]>(
-      new std::int16_t[16]{3, -1, -1, -1, 3, -1, -1, -1, 3, -1, -1, -1, 0, 1, 2, -1});
-  doc.m_fSteinerLength = 2.5f;
+  SteinerNetworkWithoutMst();
   doc.m_pDegree = Marker<std::int8_t>(4);
   doc.AddPoint(1.0f, 1.0f);
   EXPECT_EQ(doc.m_nPoints, 4);
@@ -366,14 +369,7 @@ TEST_F(PointsTest, EditsResolveTheMstAndThenSteinerA1) {
 }
 
 TEST_F(PointsTest, SteinerRefusalComesOncePerDrag) {
-  // A Steiner network with no MST beside it, as the random search leaves one.
-  Add({{0, 0}, {1, 0}, {0, 1}});
-  doc.m_pSteinerPoints = Marker<FPOINT>(1);
-  doc.m_pSteinerPoints[0] = {0.2f, 0.2f};
-  doc.m_nSteinerPoints = 1;
-  doc.m_pSteinerAdj = std::unique_ptr<std::int16_t[]>(
-      new std::int16_t[16]{3, -1, -1, -1, 3, -1, -1, -1, 3, -1, -1, -1, 0, 1, 2, -1});
-  doc.m_fSteinerLength = 2.5f;
+  SteinerNetworkWithoutMst();
   const auto refusals = [&] { return fake.messages.m_messages.size(); };
 
   doc.BeginPointDrag();
