@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/framework/Dialog.h"
+#include "framework/Dialog.h"
+#include "model/ProgramIds.h"
 
 // "Acerca de quelvo": the icon, the name and version, and "Aceptar".
 class CAboutDlg : public CDialog {

@@ -7,7 +7,7 @@
 
 #include "app/Images.h"
 #include "app/Resources.h"
-#include "app/framework/Services.h"
+#include "framework/Services.h"
 
 // Resources compiled into a static library need an explicit call to be registered.
 static void InitQuelvoResources() {

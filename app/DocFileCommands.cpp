@@ -4,8 +4,8 @@
 #include <array>
 
 #include "app/Resources.h"
-#include "app/framework/CommandIds.h"
-#include "app/framework/Services.h"
+#include "framework/CommandIds.h"
+#include "framework/Services.h"
 #include "model/QuelvoDoc.h"
 
 namespace {

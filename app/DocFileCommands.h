@@ -3,7 +3,7 @@
 #include <QString>
 #include <functional>
 
-#include "app/framework/CmdTarget.h"
+#include "framework/CmdTarget.h"
 
 class CQuelvoDoc;
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-#include "app/framework/CommandIds.h"
+#include "model/ProgramIds.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QIcon>
 #include <QImage>
 
-#include "app/framework/Types.h"
+#include "framework/Types.h"
 
 // Toolbar button images are 16 x 15 pixels.
 constexpr int kButtonWidth = 16;

@@ -15,9 +15,9 @@
 
 #include "app/Images.h"
 #include "app/Resources.h"
-#include "app/framework/CommandIds.h"
-#include "app/framework/qt/QtViewWidget.h"
-#include "view/QuelvoView.h"
+#include "framework/CommandIds.h"
+#include "framework/DocView.h"
+#include "framework/qt/QtViewWidget.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ void ApplyState(QAction* action, const CCmdUI& ui) {
 
 }  // namespace
 
-CMainFrame::CMainFrame(CQuelvoView& view, CCommandRouter& router) : m_view(view), m_router(router) {
+CMainFrame::CMainFrame(CView& view, CCommandRouter& router) : m_view(view), m_router(router) {
   setWindowIcon(AppIcon());
   m_pViewWidget = new CQtViewWidget(&view, this);
   setCentralWidget(m_pViewWidget);
@@ -200,7 +200,7 @@ void CMainFrame::OnCommand(UINT id) {
 }
 
 void CMainFrame::UpdateCaption() {
-  const CDocument* doc = static_cast<const CView&>(m_view).GetDocument();
+  const CDocument* doc = m_view.GetDocument();
   const QString title = doc ? QString::fromStdString(doc->GetTitle()) : QString();
   setWindowTitle(title + QStringLiteral(" - ") + QString::fromUtf8(kAppName));
 }

@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "app/LockKeys.h"
-#include "app/framework/CmdTarget.h"
+#include "framework/CmdTarget.h"
 
 class QAction;
 class QLabel;
 class QMenu;
 class QToolBar;
 class QShortcut;
-class CQuelvoView;
+class CView;
 class CQtViewWidget;
 
 // The main window: menu 128, accelerators 128, toolbar 133 and the status bar around the view.
@@ -21,7 +21,7 @@ class CQtViewWidget;
 class CMainFrame : public QMainWindow, public CCmdTarget {
   Q_OBJECT
  public:
-  CMainFrame(CQuelvoView& view, CCommandRouter& router);
+  CMainFrame(CView& view, CCommandRouter& router);
   ~CMainFrame() override;
 
   // Runs command `id` through the router and brings the window's state up to date.
@@ -70,7 +70,7 @@ class CMainFrame : public QMainWindow, public CCmdTarget {
   void RebuildRecentFiles();
   void ShowPrompt(UINT id);
 
-  CQuelvoView& m_view;
+  CView& m_view;
   CCommandRouter& m_router;
   CQtViewWidget* m_pViewWidget = nullptr;
   QToolBar* m_pToolBar = nullptr;

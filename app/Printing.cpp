@@ -12,10 +12,10 @@
 #include <cmath>
 
 #include "app/Resources.h"
-#include "app/framework/CommandIds.h"
-#include "app/framework/FileWrite.h"
-#include "app/framework/Services.h"
-#include "app/framework/qt/QtDC.h"
+#include "framework/CommandIds.h"
+#include "framework/FileWrite.h"
+#include "framework/Services.h"
+#include "framework/qt/QtDC.h"
 #include "view/QuelvoView.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <QSize>
 #include <functional>
 
-#include "app/framework/CmdTarget.h"
+#include "framework/CmdTarget.h"
 
 class QPrinter;
 class QWidget;

@@ -7,7 +7,7 @@
 
 #include "app/Printing.h"
 #include "app/RecentFileList.h"
-#include "app/framework/CmdTarget.h"
+#include "framework/CmdTarget.h"
 
 class CDocFileCommands;
 class CMainFrame;

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "app/framework/CommandIds.h"
-#include "app/framework/Dialog.h"
+#include "framework/CommandIds.h"
+#include "framework/Dialog.h"
 #include "model/Dialogs.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <QKeyCombination>
 #include <span>
 
-#include "app/framework/DialogTemplate.h"
-#include "app/framework/Types.h"
+#include "framework/DialogTemplate.h"
+#include "framework/Types.h"
 
 // The program's resources as data: menu and accelerators 128, toolbar 133, the status-bar
 // prompts, the dialog templates and the strings the shell shows.
@@ -33,7 +33,6 @@ const char* CommandPrompt(UINT id);
 
 std::span<const DialogTemplate> DialogTemplates();
 
-constexpr UINT IDR_MAINFRAME = 128;
 constexpr int kMaxRecentFiles = 4;
 
 inline constexpr const char* kAppName = "quelvo";

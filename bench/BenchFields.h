@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/framework/Services.h"
+#include "framework/Services.h"
 #include "model/QuelvoDoc.h"
 
 // `count` points drawn by the document's own generator over its field, from a fixed seed.

@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "app/framework/Dialog.h"
-#include "app/framework/Services.h"
-#include "app/framework/qt/HeadlessGui.h"
-#include "app/framework/qt/QtDC.h"
-#include "app/framework/testing/Fakes.h"
 #include "bench/BenchFields.h"
+#include "framework/Dialog.h"
+#include "framework/Services.h"
+#include "framework/qt/HeadlessGui.h"
+#include "framework/qt/QtDC.h"
+#include "framework/testing/Fakes.h"
 #include "model/Dialogs.h"
 #include "model/QuelvoDoc.h"
 #include "solvers/Delaunay.h"

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/framework/Services.h"
-#include "app/framework/testing/Fakes.h"
 #include "bench/BenchFields.h"
+#include "framework/Services.h"
+#include "framework/testing/Fakes.h"
 #include "model/QuelvoDoc.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/framework/testing/Fakes.h"
+#include "framework/testing/Fakes.h"
 #include "model/QuelvoDoc.h"
 
 namespace {

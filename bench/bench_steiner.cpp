@@ -3,9 +3,9 @@
 #include <map>
 #include <memory>
 
-#include "app/framework/Dialog.h"
-#include "app/framework/testing/Fakes.h"
 #include "bench/BenchFields.h"
+#include "framework/Dialog.h"
+#include "framework/testing/Fakes.h"
 #include "model/Dialogs.h"
 #include "model/QuelvoDoc.h"
 

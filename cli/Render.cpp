@@ -6,10 +6,10 @@
 #include <QString>
 #include <QSvgGenerator>
 
-#include "app/framework/DocView.h"
-#include "app/framework/FileWrite.h"
-#include "app/framework/qt/HeadlessGui.h"
-#include "app/framework/qt/QtDC.h"
+#include "framework/DocView.h"
+#include "framework/FileWrite.h"
+#include "framework/qt/HeadlessGui.h"
+#include "framework/qt/QtDC.h"
 #include "model/QuelvoDoc.h"
 #include "view/QuelvoView.h"
 

@@ -3,15 +3,15 @@
 #include <new>
 #include <ostream>
 
-#include "app/framework/CommandIds.h"
-#include "app/framework/ScriptedDialogHost.h"
-#include "app/framework/Services.h"
 #include "cli/Json.h"
 #include "cli/Render.h"
 #include "cli/Steps.h"
+#include "framework/ScriptedDialogHost.h"
+#include "framework/Services.h"
 #include "model/Dialogs.h"
+#include "model/ProgramIds.h"
 #include "model/QuelvoDoc.h"
-#include "view/Statistics.h"
+#include "model/Statistics.h"
 
 namespace {
 
@@ -65,7 +65,9 @@ bool RunStep(const CliStep& step, CQuelvoDoc& doc, const CCommandRouter& router,
   } else if (step.name == "mst") {
     router.Execute(ID_SOLVE_MST);
   } else if (step.name == "stats") {
-    for (const StatLine& line : StatisticsLines(doc, 0, 0, 0)) out << line.text << '\n';
+    const StatisticsText text = StatisticsOf(doc);
+    for (const std::string& line : text.summary) out << line << '\n';
+    for (const std::string& line : text.column) out << line << '\n';
   } else if (step.name == "json") {
     out << DocumentJson(doc) << '\n';
   } else if (step.name == "generate") {

@@ -3,7 +3,7 @@
 #include <array>
 #include <charconv>
 
-#include "app/framework/FieldText.h"
+#include "framework/FieldText.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <new>
 #include <string>
 
-#include "app/framework/CommandIds.h"
-#include "app/framework/FieldText.h"
-#include "app/framework/Memory.h"
-#include "app/framework/testing/Fakes.h"
+#include "framework/CommandIds.h"
+#include "framework/FieldText.h"
+#include "framework/Memory.h"
+#include "framework/testing/Fakes.h"
 #include "fuzz/FuzzCheck.h"
 #include "model/Dialogs.h"
 #include "model/QuelvoDoc.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/framework/Dialog.h"
-#include "app/framework/FieldText.h"
+#include "framework/Dialog.h"
+#include "framework/FieldText.h"
 #include "fuzz/FuzzCheck.h"
 
 namespace {

@@ -1,14 +1,7 @@
 #pragma once
 
-#include "app/framework/Dialog.h"
-
-// Control ids of the parameter dialogs.
-constexpr int IDC_POINT_COUNT = 1000;
-constexpr int IDC_FIELD_WIDTH = 1001;
-constexpr int IDC_FIELD_HEIGHT = 1002;
-constexpr int IDC_ITERATIONS = 1003;
-constexpr int IDC_CANDIDATES = 1004;
-constexpr int IDC_APPROX_FACTOR = 1006;
+#include "framework/Dialog.h"
+#include "model/ProgramIds.h"
 
 // "Genera puntos...": count 1 to 10000, width and height without range check.
 class CGeneratePointsDlg : public CDialog {

@@ -3,7 +3,7 @@
 #include <new>
 #include <string>
 
-#include "app/framework/Services.h"
+#include "framework/Services.h"
 #include "model/Dialogs.h"
 #include "model/QuelvoDoc.h"
 

@@ -9,9 +9,9 @@
 #include <new>
 #include <optional>
 
-#include "app/framework/FieldText.h"
-#include "app/framework/FileWrite.h"
-#include "app/framework/Services.h"
+#include "framework/FieldText.h"
+#include "framework/FileWrite.h"
+#include "framework/Services.h"
 #include "model/QuelvoDoc.h"
 
 namespace {

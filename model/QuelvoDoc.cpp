@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/framework/CommandIds.h"
+#include "model/ProgramIds.h"
 
 namespace {
 

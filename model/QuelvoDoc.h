@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/framework/DocView.h"
+#include "framework/DocView.h"
 #include "model/Types.h"
 
 // The one document: the point set, every solver's result and the solver settings.

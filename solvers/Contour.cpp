@@ -5,7 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "app/framework/Services.h"
+#include "framework/Services.h"
 #include "model/QuelvoDoc.h"
 #include "solvers/ConvexHull.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <utility>
 
-#include "app/framework/Memory.h"
+#include "framework/Memory.h"
 #include "model/QuelvoDoc.h"
 #include "solvers/Mst.h"
 #include "solvers/PrunedSort.h"

@@ -8,7 +8,7 @@
 #include <numeric>
 #include <utility>
 
-#include "app/framework/Memory.h"
+#include "framework/Memory.h"
 #include "model/QuelvoDoc.h"
 #include "solvers/Delaunay.h"
 #include "solvers/EdgeTable.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <new>
 
-#include "app/framework/Services.h"
+#include "framework/Services.h"
 #include "model/Dialogs.h"
 #include "model/QuelvoDoc.h"
 #include "solvers/EdgeTable.h"

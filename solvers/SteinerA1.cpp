@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 
-#include "app/framework/Services.h"
+#include "framework/Services.h"
 #include "model/Dialogs.h"
 #include "model/QuelvoDoc.h"
 #include "solvers/Mst.h"

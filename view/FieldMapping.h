@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/framework/Types.h"
+#include "framework/Types.h"
 #include "model/Types.h"
 
 // Field coordinates (y upwards) to device pixels (y downwards) in a client area.

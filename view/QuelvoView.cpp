@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/framework/CommandIds.h"
-#include "app/framework/DrawingContext.h"
+#include "framework/DrawingContext.h"
+#include "model/ProgramIds.h"
 #include "model/QuelvoDoc.h"
 #include "view/FieldMapping.h"
 #include "view/Statistics.h"
@@ -28,6 +28,12 @@ constexpr std::array<CommandEntry<CQuelvoView>, 8> kMessageMap{{
 
 BOOL Flipped(BOOL flag) {
   return flag == FALSE ? TRUE : FALSE;
+}
+
+// Whether `value` lies strictly within `half` of `centre`, the sums taken in double.
+bool StrictlyNear(float centre, float half, float value) {
+  const double c = centre;
+  return c - half < value && c + half > value;
 }
 
 bool SamePosition(const FPOINT& a, const FPOINT& b) {
@@ -277,8 +283,7 @@ void CQuelvoView::OnLButtonDown(UINT, CPoint point) {
     // A square hit test around the point's stored position, not its marker pixel.
     for (int i = 0; map.usable && i < pDoc->m_nPoints; ++i) {
       const FPOINT& p = pDoc->m_pPoints[i];
-      if (static_cast<double>(p.x) - t<fx&& static_cast<double>(p.x) + t> fx &&
-          static_cast<double>(p.y) - t<fy&& static_cast<double>(p.y) + t> fy) {
+      if (StrictlyNear(p.x, t, fx) && StrictlyNear(p.y, t, fy)) {
         m_ptLast = point;
         m_nSelected = i;
         m_selectedAt = p;

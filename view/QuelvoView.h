@@ -2,18 +2,11 @@
 
 #include <cstdint>
 
-#include "app/framework/DocView.h"
-#include "app/framework/Types.h"
+#include "framework/DocView.h"
+#include "framework/Types.h"
 #include "model/Types.h"
 
 class CQuelvoDoc;
-
-using BOOL = int;
-constexpr BOOL TRUE = 1;
-constexpr BOOL FALSE = 0;
-
-// Mouse message flag: the left button is down.
-constexpr UINT MK_LBUTTON = 0x0001;
 
 // The plot view: draws the document and turns clicks and drags into document edits.
 class CQuelvoView : public CView {
@@ -41,9 +34,8 @@ class CQuelvoView : public CView {
   void OnUpdateMouseInput(CCmdUI* pCmdUI);
   void OnUpdateMovePoints(CCmdUI* pCmdUI);
 
-  // Mouse messages, at client pixel `point`; `nFlags` carries MK_LBUTTON.
-  void OnLButtonDown(UINT nFlags, CPoint point);
-  void OnMouseMove(UINT nFlags, CPoint point);
+  void OnLButtonDown(UINT nFlags, CPoint point) override;
+  void OnMouseMove(UINT nFlags, CPoint point) override;
 
   // Members in declaration order. At most one of the two input modes is set.
   BOOL m_bShowSteinerPoints = TRUE;

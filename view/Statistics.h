@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/framework/Types.h"
+#include "framework/Types.h"
 
 class CQuelvoDoc;
 

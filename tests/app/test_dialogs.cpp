@@ -11,10 +11,10 @@
 #include "ShellTestSupport.h"
 #include "app/AboutDlg.h"
 #include "app/Resources.h"
-#include "app/framework/qt/QtDialogHost.h"
-#include "app/framework/qt/QtFileDialog.h"
-#include "app/framework/qt/QtMessageBox.h"
-#include "app/framework/testing/Fakes.h"
+#include "framework/qt/QtDialogHost.h"
+#include "framework/qt/QtFileDialog.h"
+#include "framework/qt/QtMessageBox.h"
+#include "framework/testing/Fakes.h"
 #include "model/Dialogs.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <thread>
 #include <utility>
 
-#include "app/framework/qt/HeadlessGui.h"
-#include "app/framework/qt/QtDC.h"
-#include "app/framework/testing/Fakes.h"
+#include "framework/qt/HeadlessGui.h"
+#include "framework/qt/QtDC.h"
+#include "framework/testing/Fakes.h"
 #include "model/QuelvoDoc.h"
 #include "tests/support/AddressSpace.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/framework/testing/Fakes.h"
+#include "framework/testing/Fakes.h"
 #include "model/Dialogs.h"
 #include "model/QuelvoDoc.h"
 #include "steiner_fixtures.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/framework/testing/Fakes.h"
+#include "framework/testing/Fakes.h"
 #include "model/QuelvoDoc.h"
 #include "solvers/Contour.h"
 #include "solvers/ConvexHull.h"

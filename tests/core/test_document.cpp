@@ -8,8 +8,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "app/framework/CommandIds.h"
-#include "app/framework/testing/Fakes.h"
+#include "framework/CommandIds.h"
+#include "framework/testing/Fakes.h"
+#include "model/ProgramIds.h"
 #include "model/QuelvoDoc.h"
 
 namespace {

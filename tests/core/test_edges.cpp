@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/framework/Services.h"
+#include "framework/Services.h"
 #include "model/QuelvoDoc.h"
 #include "solvers/EdgeTable.h"
 

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "app/framework/CmdTarget.h"
-#include "app/framework/Dialog.h"
-#include "app/framework/DocView.h"
-#include "app/framework/FieldText.h"
-#include "app/framework/Services.h"
-#include "app/framework/testing/Fakes.h"
+#include "framework/CmdTarget.h"
+#include "framework/Dialog.h"
+#include "framework/DocView.h"
+#include "framework/FieldText.h"
+#include "framework/Services.h"
+#include "framework/testing/Fakes.h"
 #include "model/Dialogs.h"
 
 namespace {

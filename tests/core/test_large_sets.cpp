@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "app/framework/Memory.h"
-#include "app/framework/Services.h"
-#include "app/framework/testing/Fakes.h"
+#include "framework/Memory.h"
+#include "framework/Services.h"
+#include "framework/testing/Fakes.h"
 #include "model/Dialogs.h"
 #include "model/PointTable.h"
 #include "model/QuelvoDoc.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/framework/testing/Fakes.h"
+#include "framework/testing/Fakes.h"
 #include "model/QuelvoDoc.h"
 #include "solvers/EdgeTable.h"
 #include "solvers/Mst.h"

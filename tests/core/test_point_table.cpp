@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/framework/testing/Fakes.h"
 #include "cli/Json.h"
 #include "cli/Runner.h"
+#include "framework/testing/Fakes.h"
 #include "model/PointTable.h"
 #include "model/QuelvoDoc.h"
 #include "tests/support/FileSizeLimit.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/framework/Dialog.h"
-#include "app/framework/testing/Fakes.h"
 #include "cli/Json.h"
 #include "cli/Runner.h"
+#include "framework/Dialog.h"
+#include "framework/testing/Fakes.h"
 #include "model/Dialogs.h"
 #include "model/QuelvoDoc.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/framework/Services.h"
-#include "app/framework/testing/Fakes.h"
+#include "framework/Services.h"
+#include "framework/testing/Fakes.h"
 #include "model/Dialogs.h"
 #include "model/QuelvoDoc.h"
 #include "tests/support/DocumentChecks.h"

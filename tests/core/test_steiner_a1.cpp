@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/framework/Dialog.h"
-#include "app/framework/testing/Fakes.h"
 #include "cli/Json.h"
+#include "framework/Dialog.h"
+#include "framework/testing/Fakes.h"
 #include "model/Dialogs.h"
 #include "model/QuelvoDoc.h"
 #include "solvers/SteinerA1.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/framework/testing/Fakes.h"
+#include "framework/testing/Fakes.h"
 #include "model/QuelvoDoc.h"
 #include "steiner_fixtures.h"
 

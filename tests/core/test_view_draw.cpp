@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/framework/testing/Fakes.h"
+#include "framework/testing/Fakes.h"
 #include "model/QuelvoDoc.h"
 #include "view/FieldMapping.h"
 #include "view/QuelvoView.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/framework/CommandIds.h"
-#include "app/framework/testing/Fakes.h"
+#include "framework/CommandIds.h"
+#include "framework/testing/Fakes.h"
 #include "model/Dialogs.h"
 #include "model/QuelvoDoc.h"
 #include "view/QuelvoView.h"

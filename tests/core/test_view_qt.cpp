@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <string>
 
-#include "app/framework/qt/HeadlessGui.h"
-#include "app/framework/qt/QtDC.h"
-#include "app/framework/qt/QtViewWidget.h"
-#include "app/framework/testing/Fakes.h"
 #include "cli/Render.h"
+#include "framework/qt/HeadlessGui.h"
+#include "framework/qt/QtDC.h"
+#include "framework/qt/QtViewWidget.h"
+#include "framework/testing/Fakes.h"
 #include "model/QuelvoDoc.h"
 #include "tests/support/FileSizeLimit.h"
 #include "view/QuelvoView.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/framework/qt/HeadlessGui.h"
-#include "app/framework/qt/QtDC.h"
-#include "app/framework/testing/Fakes.h"
+#include "framework/qt/HeadlessGui.h"
+#include "framework/qt/QtDC.h"
+#include "framework/testing/Fakes.h"
 #include "model/QuelvoDoc.h"
 #include "view/QuelvoView.h"
 

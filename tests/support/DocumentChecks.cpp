@@ -9,7 +9,7 @@
 #include <map>
 #include <utility>
 
-#include "app/framework/testing/Fakes.h"
+#include "framework/testing/Fakes.h"
 #include "model/QuelvoDoc.h"
 #include "solvers/EdgeTable.h"
 #include "solvers/Mst.h"

@@ -1,1 +1,0 @@
-#include "app/framework/testing/Fakes.h"

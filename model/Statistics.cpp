@@ -1,0 +1,44 @@
+#include "model/Statistics.h"
+
+#include "framework/FieldText.h"
+#include "model/QuelvoDoc.h"
+
+namespace {
+
+// The single-precision 0.001 turns milliseconds into seconds: 10527 ms shows as 10.527001.
+constexpr float kSecondsPerMs = 0.001f;
+
+std::string Percent(int count, int total) {
+  return fw::FormatFixed(static_cast<double>(count) * 100.0 / static_cast<double>(total), 1);
+}
+
+}  // namespace
+
+StatisticsText StatisticsOf(const CQuelvoDoc& doc) {
+  StatisticsText text;
+  const double seconds = static_cast<double>(doc.m_dwCalcTime) * static_cast<double>(kSecondsPerMs);
+  text.summary.push_back("Longitud total MST= " + fw::FormatFixed(doc.m_fMstLength, 6) +
+                         "  Tiempo calculo= " + fw::FormatFixed(seconds, 6));
+  if (doc.m_fMstLength > 0.0f && doc.m_fSteinerLength > 0.0f) {
+    const double mst = doc.m_fMstLength;
+    const double reduction = (mst - static_cast<double>(doc.m_fSteinerLength)) * 100.0 / mst;
+    text.summary.push_back("Longitud Steiner= " + fw::FormatFixed(doc.m_fSteinerLength, 6) +
+                           "  Reduccion= " + fw::FormatFixed(reduction, 6) + "%");
+  }
+
+  text.column.push_back("Puntos originales= " + std::to_string(doc.m_nPoints));
+  if (doc.m_pMstAdj) {
+    text.column.push_back(" -- Estadisticas MST --");
+    for (int c = 1; c <= 4; ++c) {
+      text.column.push_back("Puntos " + std::to_string(c) +
+                            "c= " + std::to_string(doc.m_nDegreeCount[c]) + " - " +
+                            Percent(doc.m_nDegreeCount[c], doc.m_nPoints) + "%");
+    }
+  }
+  if (doc.m_pSteinerAdj) {
+    text.column.push_back("-- Estadisticas Steiner --");
+    text.column.push_back("Puntos Steiner= " + std::to_string(doc.m_nSteinerPoints));
+    text.column.push_back("Iteraciones convergencia= " + std::to_string(doc.m_nIterations));
+  }
+  return text;
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CQuelvoDoc;
+
+// The statistics text of the document, without its placement: the view draws it in the plot and
+// the batch front end prints it, line by line in this order.
+struct StatisticsText {
+  std::vector<std::string> summary;  // MST length and time, then the Steiner length and reduction
+  std::vector<std::string> column;   // the point count, then the MST and Steiner blocks
+};
+
+StatisticsText StatisticsOf(const CQuelvoDoc& doc);
