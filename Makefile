@@ -1,6 +1,7 @@
 # quelvo: make run | make test | make bench
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+RELEASE_BUILD ?= build-release
 BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
@@ -8,7 +9,7 @@ FUZZ_SMOKE_SECONDS ?= 3
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps build asan run test bench cli install clean format fuzz fuzz-build fuzz-smoke
+.PHONY: all deps build asan release run test bench cli install clean format fuzz fuzz-build fuzz-smoke
 
 all: build
 
@@ -28,12 +29,22 @@ $(ASAN_BUILD)/CMakeCache.txt: | deps
 asan: deps $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 
+# -O3, as a distribution builds it: the core tests run here too, so every optimisation level
+# gives the tested bits.
+$(RELEASE_BUILD)/CMakeCache.txt: | deps
+	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS)
+
+release: deps $(RELEASE_BUILD)/CMakeCache.txt
+	cmake --build $(RELEASE_BUILD) -j$(JOBS) --target quelvo_tests
+
 run: build
 	@bash scripts/run.sh $(BUILD)
 
-# Every test, headless: the optimised build, then the sanitizer build (slow cases left out).
-test: build asan
+# Every test, headless: the optimised build, the core tests at -O3, then the sanitizer build
+# (slow cases left out).
+test: build asan release
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
+	cd $(RELEASE_BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS) -L core
 	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen \
 	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
@@ -69,4 +80,4 @@ format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
