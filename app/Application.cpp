@@ -6,7 +6,7 @@
 #include <new>
 
 #include "app/Images.h"
-#include "app/Resources.h"
+#include "app/UiTables.h"
 #include "framework/Services.h"
 
 // Resources compiled into a static library need an explicit call to be registered.

@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <array>
 
-#include "app/Resources.h"
+#include "app/UiTables.h"
 #include "framework/CommandIds.h"
 #include "framework/Services.h"
 #include "model/QuelvoDoc.h"

@@ -14,7 +14,7 @@
 #include <array>
 
 #include "app/Images.h"
-#include "app/Resources.h"
+#include "app/UiTables.h"
 #include "framework/CommandIds.h"
 #include "framework/DocView.h"
 #include "framework/qt/QtViewWidget.h"

@@ -15,7 +15,7 @@ class QShortcut;
 class CView;
 class CQtViewWidget;
 
-// The main window: menu 128, accelerators 128, toolbar 133 and the status bar around the view.
+// The main window: the menu, the accelerators, the toolbar and the status bar around the view.
 // Every command goes through the command router; the menus and the toolbar show what the
 // update handlers say (disabled without a handler, check marks, pressed buttons).
 class CMainFrame : public QMainWindow, public CCmdTarget {

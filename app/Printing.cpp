@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/Resources.h"
+#include "app/UiTables.h"
 #include "framework/CommandIds.h"
 #include "framework/FileWrite.h"
 #include "framework/Services.h"

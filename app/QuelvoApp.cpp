@@ -12,7 +12,7 @@
 #include "app/DocFileCommands.h"
 #include "app/Images.h"
 #include "app/MainFrame.h"
-#include "app/Resources.h"
+#include "app/UiTables.h"
 #include "framework/CommandIds.h"
 #include "framework/Services.h"
 #include "framework/qt/QtDialogHost.h"

@@ -4,14 +4,14 @@
 
 #include "framework/Types.h"
 
-// A dialog as a resource describes it: caption, size and controls in dialog units, with the
+// A dialog as data: caption, size and controls in dialog units, with the
 // font whose metrics give those units their size. Controls come in tab order.
 enum class DlgItemKind {
   kDefPushButton,  // the default button: Enter presses it
   kPushButton,
   kEdit,    // bordered, tab stop, scrolls horizontally
   kStatic,  // left-aligned text
-  kIcon,    // the picture of icon resource `iconId`
+  kIcon,    // the picture of icon `iconId`
 };
 
 struct DlgItemTemplate {

@@ -2,8 +2,8 @@
 
 #include "framework/Types.h"
 
-// The program's own ids: its commands, dialogs, dialog controls and main-window resources.
-// They live beside the document because the document, the view, the shell and the batch front
+// The program's own ids: its commands, dialogs, dialog controls and the main window's menu and
+// icon. They live beside the document because the document, the view, the shell and the batch front
 // end all dispatch or build on them; the framework keeps only its standard ids.
 
 // Commands.

@@ -10,7 +10,7 @@
 
 #include "ShellTestSupport.h"
 #include "app/AboutDlg.h"
-#include "app/Resources.h"
+#include "app/UiTables.h"
 #include "framework/qt/QtDialogHost.h"
 #include "framework/qt/QtFileDialog.h"
 #include "framework/qt/QtMessageBox.h"

@@ -21,7 +21,7 @@
 #include "app/MainFrame.h"
 #include "app/Printing.h"
 #include "app/QuelvoApp.h"
-#include "app/Resources.h"
+#include "app/UiTables.h"
 #include "framework/CommandIds.h"
 #include "framework/qt/QtViewWidget.h"
 #include "framework/testing/Fakes.h"

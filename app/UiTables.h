@@ -6,10 +6,10 @@
 #include "framework/DialogTemplate.h"
 #include "framework/Types.h"
 
-// The program's resources as data: menu and accelerators 128, toolbar 133, the status-bar
-// prompts, the dialog templates and the strings the shell shows.
+// The shell's tables: the main menu, the accelerators, the toolbar, the status-bar prompts, the
+// dialog templates and the strings the shell shows.
 
-// Menu 128 in the order of its resource script: a popup opens a level, kEnd closes it.
+// The main menu in display order: a popup opens a level, kEnd closes it.
 enum class MenuKind { kItem, kSeparator, kPopup, kEnd };
 struct MenuEntry {
   MenuKind kind;
@@ -18,14 +18,14 @@ struct MenuEntry {
 };
 std::span<const MenuEntry> MainMenu();
 
-// Accelerator table 128.
+// The main window's keyboard shortcuts.
 struct Accelerator {
   QKeyCombination key;
   UINT id;
 };
 std::span<const Accelerator> Accelerators();
 
-// Toolbar 133: command ids in order, ID_SEPARATOR for a gap.
+// The toolbar: command ids in order, ID_SEPARATOR for a gap.
 std::span<const UINT> ToolbarButtons();
 
 // The status-bar prompt of a command, the part shown in the message pane; null when it has none.
