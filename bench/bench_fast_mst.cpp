@@ -111,7 +111,7 @@ void SolveMstBench(benchmark::State& state, bool fullMethod) {
   CFakeServices services;
   CQuelvoDoc doc;
   LoadPoints(doc, Field(n, SeedWith(n, true)));
-  SetForceFullMethod(fullMethod);
+  doc.m_spanningOptions.forceFull = fullMethod;
   double peak = 0.0;
   for (auto _ : state) {
     const std::int64_t start = StartHeapMeasure();
@@ -119,7 +119,6 @@ void SolveMstBench(benchmark::State& state, bool fullMethod) {
     peak = std::max(peak, HeapPeakMegabytes(start));
     benchmark::DoNotOptimize(doc.m_fMstLength);
   }
-  SetForceFullMethod(false);
   state.counters["peak_MB"] = peak;
 }
 
@@ -192,15 +191,16 @@ void BM_MstPrunedFallback(benchmark::State& state) {
   CFakeServices services;
   CQuelvoDoc doc;
   LoadPoints(doc, Field(n, SeedWith(n, false)));
-  const CSpanningCounters before = SpanningCounters();
+  CSpanningCounters ways;
+  doc.m_spanningOptions.counters = &ways;
   double peak = 0.0;
   for (auto _ : state) {
     const std::int64_t start = StartHeapMeasure();
     doc.OnSolveMst();
     peak = std::max(peak, HeapPeakMegabytes(start));
   }
-  state.counters["pruned"] = SpanningCounters().pruned - before.pruned;
-  state.counters["full"] = SpanningCounters().full - before.full;
+  state.counters["pruned"] = ways.pruned;
+  state.counters["full"] = ways.full;
   state.counters["peak_MB"] = peak;
 }
 BENCHMARK(BM_MstPrunedFallback)
@@ -231,13 +231,13 @@ struct DragScene {
   DragScene(int count, bool fullMethod) {
     doc.m_nMaxIterations = 20;
     LoadPoints(doc, Field(count, DragSeed(count)));
-    SetForceFullMethod(fullMethod);
+    doc.m_spanningOptions.forceFull = fullMethod;
+    doc.m_spanningOptions.counters = &ways;
     doc.OnSolveMst();
     doc.RunSteinerA1();
     view.AttachWindow(&window);
     view.AttachDocument(&doc);
   }
-  ~DragScene() { SetForceFullMethod(false); }
 
   // A field that the fast path certifies with point 0 where it is and moved by kStep.
   static std::uint32_t DragSeed(int count) {
@@ -265,6 +265,7 @@ struct DragScene {
 
   static constexpr float kStep = 0.002f;
   float m_dx = kStep;
+  CSpanningCounters ways;
   CFakeServices services;
   CQuelvoDoc doc;
   CFakeViewWindow window{{0, 0, 800, 600}};
@@ -279,9 +280,9 @@ void DragStepBench(benchmark::State& state, bool fullMethod) {
     return;
   }
   DragScene scene(static_cast<int>(state.range(0)), fullMethod);
-  const CSpanningCounters before = SpanningCounters();
+  const CSpanningCounters before = scene.ways;
   for (auto _ : state) scene.Step();
-  state.counters["fast"] = SpanningCounters().fast - before.fast;
+  state.counters["fast"] = scene.ways.fast - before.fast;
   state.counters["steiner_points"] = scene.doc.m_nSteinerPoints;
 }
 
@@ -333,8 +334,9 @@ void RandomSearchBench(benchmark::State& state, bool fullMethod) {
   CQuelvoDoc doc;
   LoadPoints(doc, Field(1000, 3));
   fw::SetFixedSeed(11u);
-  SetForceFullMethod(fullMethod);
-  const CSpanningCounters before = SpanningCounters();
+  CSpanningCounters ways;
+  doc.m_spanningOptions.forceFull = fullMethod;
+  doc.m_spanningOptions.counters = &ways;
   double peak = 0.0;
   for (auto _ : state) {
     services.dialogs.Push({IDOK, {{IDC_ITERATIONS, "20"}, {IDC_CANDIDATES, "500"}}});
@@ -343,10 +345,9 @@ void RandomSearchBench(benchmark::State& state, bool fullMethod) {
     peak = std::max(peak, HeapPeakMegabytes(start));
     benchmark::DoNotOptimize(doc.m_fSteinerLength);
   }
-  SetForceFullMethod(false);
   state.counters["kept"] = doc.m_nSteinerPoints;
-  state.counters["fast_passes"] = SpanningCounters().fast - before.fast;
-  state.counters["pruned_passes"] = SpanningCounters().pruned - before.pruned;
+  state.counters["fast_passes"] = ways.fast;
+  state.counters["pruned_passes"] = ways.pruned;
   state.counters["peak_MB"] = peak;
 }
 
