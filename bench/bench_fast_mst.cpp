@@ -27,6 +27,7 @@
 #include "solvers/Delaunay.h"
 #include "solvers/EdgeTable.h"
 #include "solvers/FastMst.h"
+#include "tests/support/Points.h"
 #include "view/QuelvoView.h"
 
 // Heap accounting for the working-memory figures: bytes in use and the peak since a reset.
@@ -97,12 +98,6 @@ std::uint32_t SeedWith(int count, bool certified, std::uint32_t from = 1) {
       return seed;
     }
   }
-}
-
-void LoadPoints(CQuelvoDoc& doc, const std::vector<FPOINT>& points) {
-  doc.m_nPoints = static_cast<int>(points.size());
-  doc.m_pPoints = std::make_unique<FPOINT[]>(points.size());
-  std::copy(points.begin(), points.end(), doc.m_pPoints.get());
 }
 
 // "Resolver MST" on a certified field, by the fast path or by the table method.

@@ -12,8 +12,6 @@
 #include "solvers/ConvexHull.h"
 #include "steiner_fixtures.h"
 
-using steiner_test::LoadPoints;
-
 namespace {
 
 std::vector<int> ContourList(const CQuelvoDoc& doc) {

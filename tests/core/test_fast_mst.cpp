@@ -21,6 +21,7 @@
 #include "solvers/PairCheck.h"
 #include "solvers/PrunedSort.h"
 #include "tests/support/Draws.h"
+#include "tests/support/Points.h"
 
 namespace {
 
@@ -31,12 +32,6 @@ struct MstResult {
   std::uint32_t lengthBits = 0;
   std::array<int, 5> degreeCount{};
 };
-
-void LoadPoints(CQuelvoDoc& doc, const Points& points) {
-  doc.m_nPoints = static_cast<int>(points.size());
-  doc.m_pPoints = std::make_unique<FPOINT[]>(points.size());
-  std::copy(points.begin(), points.end(), doc.m_pPoints.get());
-}
 
 // The table method alone.
 CSpanningOptions FullMethod() {

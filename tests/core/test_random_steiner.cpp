@@ -20,8 +20,10 @@
 #include "steiner_fixtures.h"
 #include "tests/support/AddressSpace.h"
 
-using steiner_test::LoadPoints;
+using steiner_test::Bits;
+using steiner_test::Bits2;
 using steiner_test::NetworkIsConsistent;
+using steiner_test::SteinerBits;
 using steiner_test::SteinerEdgeCount;
 using steiner_test::SteinerSlots;
 using Slots = steiner_test::Slots;
@@ -392,6 +394,26 @@ TEST(SteinerCli, RefusedDialogValueIsReportedAndChangesNothing) {
   const size_t split = out.find('\n');
   ASSERT_NE(split, std::string::npos);
   EXPECT_EQ(out.substr(0, split + 1), out.substr(split + 1));
+}
+
+// The search over six points with five candidates, seed 1: after three iterations two candidates
+// are kept, and in the final pass the second of them has only two edges; it stays a Steiner
+// point all the same.
+TEST(RandomSteiner, SixPointsFiveCandidatesBitForBit) {
+  CFakeServices fakes;
+  fakes.clock.m_seconds = 1;
+  CQuelvoDoc doc;
+  LoadPoints(doc,
+             {{0.1f, 0.2f}, {0.9f, 0.1f}, {0.5f, 0.9f}, {0.2f, 0.8f}, {0.8f, 0.7f}, {0.5f, 0.4f}});
+  fakes.dialogs.Push({IDOK, {{IDC_ITERATIONS, "3"}, {IDC_CANDIDATES, "5"}}});
+  doc.OnSolveRandomSteiner();
+  const Slots slots = {{7, -1, -1, -1}, {6, -1, -1, -1}, {3, 4, -1, -1}, {2, -1, -1, -1},
+                       {6, 2, -1, -1},  {6, 7, -1, -1},  {4, 5, 1, -1},  {0, 5, -1, -1}};
+  EXPECT_EQ(SteinerSlots(doc), slots);
+  const std::vector<Bits2> kept = {{0x3F35E36C, 0x3F037707}, {0x3E16D92E, 0x3E29E154}};
+  EXPECT_EQ(SteinerBits(doc), kept);
+  EXPECT_EQ(Bits(doc.m_fSteinerLength), 0x4003CB8Fu);
+  EXPECT_EQ(doc.m_nIterations, 3);
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST(SteinerA1, DragStepsInTwoDocumentsMatchRecordedResults) {
   CFakeServices fakes;
   std::vector<CQuelvoDoc> docs(cases.size());
   for (size_t c = 0; c < cases.size(); ++c) {
-    steiner_test::LoadPoints(docs[c], Field(cases[c].count, cases[c].seed));
+    LoadPoints(docs[c], Field(cases[c].count, cases[c].seed));
     docs[c].m_nMaxIterations = 20;
     docs[c].OnSolveMst();
     docs[c].RunSteinerA1();

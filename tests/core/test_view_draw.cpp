@@ -8,6 +8,7 @@
 
 #include "app/framework/testing/Fakes.h"
 #include "model/QuelvoDoc.h"
+#include "tests/support/Points.h"
 #include "view/FieldMapping.h"
 #include "view/QuelvoView.h"
 
@@ -45,12 +46,6 @@ class ViewDraw : public ::testing::Test {
   void Draw() {
     dc = CRecordingDC();
     view.OnDraw(&dc);
-  }
-
-  void SetPoints(std::vector<FPOINT> points) {
-    doc.m_nPoints = static_cast<int>(points.size());
-    doc.m_pPoints = std::make_unique<FPOINT[]>(points.size());
-    for (size_t i = 0; i < points.size(); ++i) doc.m_pPoints[i] = points[i];
   }
 
   static std::unique_ptr<std::int16_t[]> Slots(std::vector<std::int16_t> slots) {
@@ -189,14 +184,14 @@ TEST_F(ViewDraw, PointPixels) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SetPoints({c.p});
+    LoadPoints(doc, {c.p});
     Draw();
     EXPECT_EQ(Polygons(kBlack), (std::vector<std::vector<CPoint>>{Marker(c.px, c.py)}));
   }
 }
 
 TEST_F(ViewDraw, MarkerCornersOfTheCentre) {
-  SetPoints({{0.5f, 0.5f}});
+  LoadPoints(doc, {{0.5f, 0.5f}});
   Draw();
   EXPECT_EQ(Polygons(kBlack),
             (std::vector<std::vector<CPoint>>{{{399, 299}, {401, 299}, {401, 301}, {399, 301}}}));
@@ -215,7 +210,7 @@ TEST_F(ViewDraw, NumbersNeedBothFlags) {
       {FALSE, TRUE, 0, {}},
       {FALSE, FALSE, 0, {}},
   };
-  SetPoints({{0.5f, 0.5f}, {0.0f, 0.0f}});
+  LoadPoints(doc, {{0.5f, 0.5f}, {0.0f, 0.0f}});
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "points " << c.points << " numbers " << c.numbers);
     view.m_bShowPoints = c.points;
@@ -231,7 +226,7 @@ TEST_F(ViewDraw, NumbersNeedBothFlags) {
 
 TEST_F(ViewDraw, EachEdgeOnceFromItsLowerIndex) {
   // A path 0 - 1 - 2 and a Steiner point 3 joined to all three.
-  SetPoints({{0.0f, 0.0f}, {0.5f, 0.5f}, {1.0f, 1.0f}});
+  LoadPoints(doc, {{0.0f, 0.0f}, {0.5f, 0.5f}, {1.0f, 1.0f}});
   doc.m_pMstAdj = Slots({1, -1, -1, -1, 0, 2, -1, -1, 1, -1, -1, -1});
   doc.m_nSteinerPoints = 1;
   doc.m_pSteinerPoints = std::make_unique<FPOINT[]>(1);
@@ -250,7 +245,7 @@ TEST_F(ViewDraw, EachEdgeOnceFromItsLowerIndex) {
 }
 
 TEST_F(ViewDraw, LayerFlagsHideTheirLayers) {
-  SetPoints({{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}});
+  LoadPoints(doc, {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}});
   doc.m_pMstAdj = Slots({1, -1, -1, -1, 0, 2, -1, -1, 1, -1, -1, -1});
   doc.m_nSteinerPoints = 1;
   doc.m_pSteinerPoints = std::make_unique<FPOINT[]>(1);
@@ -269,7 +264,7 @@ TEST_F(ViewDraw, LayerFlagsHideTheirLayers) {
 }
 
 TEST_F(ViewDraw, ContourIsClosedAndItsFirstLineHasNoLength) {
-  SetPoints({{0.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 1.0f}});
+  LoadPoints(doc, {{0.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 1.0f}});
   doc.m_nContour = 3;
   doc.m_pContour = Slots({2, 1, 0, 2});
   Draw();
@@ -296,7 +291,7 @@ TEST_F(ViewDraw, StatisticsBlocks) {
       {"Steiner only", false, true, {20, 50, 75, 100}},
       {"both", true, true, {20, 50, 75, 100, 125, 150, 175, 200, 225}},
   };
-  SetPoints({{0.0f, 0.0f}, {1.0f, 0.0f}});
+  LoadPoints(doc, {{0.0f, 0.0f}, {1.0f, 0.0f}});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     doc.m_pMstAdj = c.mst ? Slots({1, -1, -1, -1, 0, -1, -1, -1}) : nullptr;
@@ -392,7 +387,7 @@ TEST_F(ViewDraw, FarAndNonFinitePointsConvertNothingOutOfRange) {
   for (float v : far) {
     SCOPED_TRACE(v);
     // Point 1 is far away on x; point 2 far away on both axes.
-    SetPoints({{0.5f, 0.5f}, {v, 0.5f}, {v, v}});
+    LoadPoints(doc, {{0.5f, 0.5f}, {v, 0.5f}, {v, v}});
     doc.m_pMstAdj = Slots({1, 2, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1});
     doc.m_nContour = 3;
     doc.m_pContour = Slots({0, 1, 2, 0});
@@ -415,7 +410,7 @@ TEST_F(ViewDraw, FarAndNonFinitePointsConvertNothingOutOfRange) {
 }
 
 TEST_F(ViewDraw, UnusableFieldShowsOnlyTheStatistics) {
-  SetPoints({{0.5f, 0.5f}});
+  LoadPoints(doc, {{0.5f, 0.5f}});
   doc.m_pMstAdj = Slots({-1, -1, -1, -1});
   doc.m_nContour = 0;
   doc.m_pContour = Slots({0});
@@ -439,7 +434,7 @@ TEST_F(ViewDraw, UnusableFieldShowsOnlyTheStatistics) {
 
 TEST_F(ViewDraw, ZeroHeightFieldPutsThePointsOnALine) {
   // An imported row of points leaves the height at 0: the frame is a line and they lie on it.
-  SetPoints({{0.0f, 0.0f}, {1.0f, 0.0f}});
+  LoadPoints(doc, {{0.0f, 0.0f}, {1.0f, 0.0f}});
   doc.m_fHeight = 0.0f;
   Draw();
   EXPECT_EQ(Polygons(kRed),
