@@ -227,6 +227,41 @@ TEST(RandomSteiner, FifthEdgeAtANodeIsSkipped) {
   EXPECT_TRUE(NetworkIsConsistent(doc));
 }
 
+// After a pass only the candidates with exactly three edges stay, moved to the front in their
+// order: none, one, two and four edges all go.
+TEST(RandomSteiner, KeepsOnlyCandidatesWithExactlyThreeEdges) {
+  struct Case {
+    const char* name;
+    std::vector<int> degrees;  // of the candidates, in order
+    std::vector<int> kept;     // the candidates that stay, by their number before
+  };
+  const std::vector<Case> cases = {
+      {"three edges each", {3, 3, 3}, {0, 1, 2}},
+      {"four edges", {4}, {}},
+      {"four edges between threes", {3, 4, 3}, {0, 2}},
+      {"every other count", {0, 1, 2, 4, 3}, {4}},
+      {"none", {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CQuelvoDoc doc;
+    LoadPoints(doc, {{0.0f, 0.0f}, {1.0f, 1.0f}});
+    const int m = static_cast<int>(c.degrees.size());
+    doc.m_nSteinerPoints = m;
+    doc.m_pSteinerPoints = std::make_unique<FPOINT[]>(m);
+    doc.m_pDegree = std::make_unique<std::int8_t[]>(2 + m);
+    for (int k = 0; k < m; ++k) {
+      doc.m_pSteinerPoints[k] = {0.1f * static_cast<float>(k + 1), 0.5f};
+      doc.m_pDegree[2 + k] = static_cast<std::int8_t>(c.degrees[k]);
+    }
+    doc.KeepDegree3Candidates();
+    ASSERT_EQ(doc.m_nKept, static_cast<int>(c.kept.size()));
+    for (int k = 0; k < doc.m_nKept; ++k) {
+      EXPECT_EQ(doc.m_pSteinerPoints[k].x, 0.1f * static_cast<float>(c.kept[k] + 1)) << k;
+    }
+  }
+}
+
 TEST(RandomSteiner, RefusedOrCancelledDialogChangesNothing) {
   struct Refusal {
     const char* iterations;

@@ -135,6 +135,39 @@ TEST(FieldMappingTest, Table) {
   }
 }
 
+// The part of a segment inside the drawable box: an end inside stays where it is, an end
+// outside moves to the box's edge along the segment, truncated toward zero.
+TEST(ClipToPixelBoxTest, Table) {
+  constexpr double L = kPixelLimit;
+  struct Case {
+    const char* name;
+    PixelPos a, b;
+    bool drawn;
+    CPoint from, to;
+  };
+  const Case cases[] = {
+      {"inside", {10, 20}, {30, -40}, true, {10, 20}, {30, -40}},
+      {"enters from the left", {-2 * L, 300}, {400, 300}, true, {-16777216, 300}, {400, 300}},
+      {"enters from below", {400, 3 * L}, {400, 300}, true, {400, 16777216}, {400, 300}},
+      {"enters through a corner", {-2 * L, -2 * L}, {0, 0}, true, {-16777216, -16777216}, {0, 0}},
+      {"enters at a slant", {-3 * L, L / 2}, {0, 0}, true, {-16777216, 2796202}, {0, 0}},
+      {"leaves to the right", {400, 300}, {2 * L, 300}, true, {400, 300}, {16777216, 300}},
+      {"crosses the box", {-2 * L, 5}, {2 * L, 5}, true, {-16777216, 5}, {16777216, 5}},
+      {"passes by outside", {-2 * L, 2 * L}, {2 * L, 3 * L}, false, {}, {}},
+      {"both ends outside on one side", {-2 * L, 0}, {-3 * L, 0}, false, {}, {}},
+      {"an end not finite", {kInf, 0}, {0, 0}, false, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CPoint from{-1, -1};
+    CPoint to{-1, -1};
+    ASSERT_EQ(ClipToPixelBox(c.a, c.b, from, to), c.drawn);
+    if (!c.drawn) continue;
+    EXPECT_EQ(from, c.from);
+    EXPECT_EQ(to, c.to);
+  }
+}
+
 TEST_F(ViewDraw, NewDocumentIn800x600) {
   CPen mine{RGB(1, 2, 3)};
   dc.SelectPen(&mine);
@@ -276,6 +309,27 @@ TEST_F(ViewDraw, ContourIsClosedAndItsFirstLineHasNoLength) {
   doc.m_nContour = -1;
   Draw();
   EXPECT_TRUE(Lines(kBlue).empty());
+}
+
+// An edge from a point far off the drawable box into the field is drawn from the box's edge to
+// the near point's pixel; the contour from that point starts with a move to where it enters, and
+// its closing line (back to the first entry, repeated as the last) is cut where it leaves. The
+// crossing, computed in double, lies a fraction inside the edge and truncates toward zero.
+TEST_F(ViewDraw, SegmentsEnteringTheBoxFromOutside) {
+  // Point 0 lies 100000 field units to the left: pixel x 160 - 48000000.
+  LoadPoints(doc, {{-100000.0f, 0.5f}, {0.5f, 0.5f}, {1.0f, 0.0f}});
+  doc.m_pMstAdj = Slots({1, -1, -1, -1, 0, 2, -1, -1, 1, -1, -1, -1});
+  doc.m_nContour = 3;
+  doc.m_pContour = Slots({0, 1, 2, 0});
+  Draw();
+  EXPECT_EQ(Lines(kBlack), (std::vector<std::vector<CPoint>>{{{-16777215, 300}, {400, 300}},
+                                                             {{400, 300}, {640, 540}}}));
+  const auto contour = Lines(kBlue);
+  ASSERT_EQ(contour.size(), 3u);
+  EXPECT_EQ(contour[0], (std::vector<CPoint>{{-16777215, 300}, {400, 300}}));
+  EXPECT_EQ(contour[1], (std::vector<CPoint>{{400, 300}, {640, 540}}));
+  EXPECT_EQ(contour[2][0], (CPoint{640, 540}));
+  EXPECT_EQ(contour[2][1].x, -16777216);
 }
 
 TEST_F(ViewDraw, StatisticsBlocks) {
