@@ -41,14 +41,14 @@ struct CSpanningNetwork : CKruskalTally {
 // written and `components` never records a join that has no edge. `components.Join(i, j)`
 // joins the two components and returns false when they are one already.
 template <class Components>
-bool OfferEdge(CSlotTables slots, CKruskalTally& tally, Components& components, int i, int j,
+bool OfferEdge(CSlotTables tables, CKruskalTally& tally, Components& components, int i, int j,
                float length) {
-  if (slots.degree[i] >= kMaxSlots || slots.degree[j] >= kMaxSlots) return false;
+  if (tables.degree[i] >= kMaxSlots || tables.degree[j] >= kMaxSlots) return false;
   if (!components.Join(i, j)) return false;
-  slots.adjacency[4 * i + slots.degree[i]] = static_cast<std::int16_t>(j);
-  slots.adjacency[4 * j + slots.degree[j]] = static_cast<std::int16_t>(i);
-  ++slots.degree[i];
-  ++slots.degree[j];
+  tables.adjacency[4 * i + tables.degree[i]] = static_cast<std::int16_t>(j);
+  tables.adjacency[4 * j + tables.degree[j]] = static_cast<std::int16_t>(i);
+  ++tables.degree[i];
+  ++tables.degree[j];
   tally.total =
       static_cast<float>(static_cast<double>(tally.total) + std::sqrt(static_cast<double>(length)));
   tally.longest = length;
@@ -61,8 +61,8 @@ bool OfferEdge(CSlotTables slots, CKruskalTally& tally, Components& components, 
 // refused without a write: the pass stops there and its result is the whole table's.
 template <class Components>
 void KruskalOverTable(const float* length, const std::uint32_t* key, int entries, int nodes,
-                      Components& components, CSlotTables slots, CKruskalTally& tally) {
+                      Components& components, CSlotTables tables, CKruskalTally& tally) {
   for (int e = 0; e < entries && tally.edges < nodes - 1; ++e) {
-    OfferEdge(slots, tally, components, KeyFirst(key[e]), KeySecond(key[e]), length[e]);
+    OfferEdge(tables, tally, components, KeyFirst(key[e]), KeySecond(key[e]), length[e]);
   }
 }
