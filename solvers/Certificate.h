@@ -32,6 +32,8 @@ enum class ECertificate {
 // before it comes, so it is refused for the slots. So the table method takes no pair outside T;
 // and every tree edge it meets finds its ends in different components (by induction, the
 // components are those of the shorter tree edges) with a free slot (a node has at most four tree
-// edges, all taken in the same order), so it takes every edge of T.
+// edges, all taken in the same order), so it takes every edge of T. Both passes take T's edges
+// in increasing length, so the running total adds the same values in the same order and rounds
+// alike, whatever order equal lengths at different nodes come in.
 ECertificate CertifiedSpanningNetwork(const FPOINT* nodes, int count, CSpanningNetwork& net,
                                       const CSpanningOptions& options = {});
