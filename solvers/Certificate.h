@@ -23,17 +23,16 @@ enum class ECertificate {
 //
 // Why a certified network is the table method's. Call T the candidates' tree. The table method
 // takes the entries in increasing length, ties in its own order, and refuses an entry when an
-// end holds four neighbours or the entry closes a cycle. Suppose the two passes first differ at
-// entry (a, b). (1) No two tree edges at a node are equal in length, so the order in which a
-// node's edges are taken (its slot order) is the same in both whatever the tie order. (2) Every
-// pair (a, b) outside T is longer than the longest edge on T's path from a to b, or than the
-// fourth tree edge at a or at b. In the first case a and b are joined by shorter tree edges
-// before (a, b) comes, so the table method refuses it as a cycle; in the second an end is full
-// before it comes, so it is refused for the slots. So the table method takes no pair outside T;
-// and every tree edge it meets finds its ends in different components (by induction, the
-// components are those of the shorter tree edges) with a free slot (a node has at most four tree
-// edges, all taken in the same order), so it takes every edge of T. Both passes take T's edges
-// in increasing length, so the running total adds the same values in the same order and rounds
-// alike, whatever order equal lengths at different nodes come in.
+// end holds four neighbours or the entry closes a cycle. The certificate holds two facts:
+// (1) no two tree edges at a node are equal in length; (2) every pair (a, b) outside T is longer
+// than the longest edge on T's path from a to b, or than the fourth tree edge at a or at b.
+// By induction over the table, the entries taken so far are the edges of T met so far. A pair
+// outside T comes after all the edges of T that (2) names, as they are shorter: either they
+// join a and b, and it closes a cycle, or they fill an end's four slots; so it is refused. An
+// edge of T finds its ends in different components (only edges of T are taken) and a free slot
+// at each (a node has at most four tree edges), so it is taken. By (1) each node's edges come in
+// the same order in both passes, whatever the tie order, so every slot holds the same neighbour.
+// Both passes take T's edges in increasing length, so the running total adds the same values in
+// the same order and rounds alike, whatever order equal lengths at different nodes come in.
 ECertificate CertifiedSpanningNetwork(const FPOINT* nodes, int count, CSpanningNetwork& net,
                                       const CSpanningOptions& options = {});
