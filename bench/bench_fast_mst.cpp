@@ -27,6 +27,7 @@
 #include "solvers/Delaunay.h"
 #include "solvers/EdgeTable.h"
 #include "solvers/FastMst.h"
+#include "tests/support/Points.h"
 #include "view/QuelvoView.h"
 
 // Heap accounting for the working-memory figures: bytes in use and the peak since a reset.
@@ -99,19 +100,13 @@ std::uint32_t SeedWith(int count, bool certified, std::uint32_t from = 1) {
   }
 }
 
-void LoadPoints(CQuelvoDoc& doc, const std::vector<FPOINT>& points) {
-  doc.m_nPoints = static_cast<int>(points.size());
-  doc.m_pPoints = std::make_unique<FPOINT[]>(points.size());
-  std::copy(points.begin(), points.end(), doc.m_pPoints.get());
-}
-
 // "Resolver MST" on a certified field, by the fast path or by the table method.
 void SolveMstBench(benchmark::State& state, bool fullMethod) {
   const int n = static_cast<int>(state.range(0));
   CFakeServices services;
   CQuelvoDoc doc;
   LoadPoints(doc, Field(n, SeedWith(n, true)));
-  SetForceFullMethod(fullMethod);
+  doc.m_spanningOptions.forceFull = fullMethod;
   double peak = 0.0;
   for (auto _ : state) {
     const std::int64_t start = StartHeapMeasure();
@@ -119,7 +114,6 @@ void SolveMstBench(benchmark::State& state, bool fullMethod) {
     peak = std::max(peak, HeapPeakMegabytes(start));
     benchmark::DoNotOptimize(doc.m_fMstLength);
   }
-  SetForceFullMethod(false);
   state.counters["peak_MB"] = peak;
 }
 
@@ -192,15 +186,16 @@ void BM_MstPrunedFallback(benchmark::State& state) {
   CFakeServices services;
   CQuelvoDoc doc;
   LoadPoints(doc, Field(n, SeedWith(n, false)));
-  const CSpanningCounters before = SpanningCounters();
+  CSpanningCounters ways;
+  doc.m_spanningOptions.counters = &ways;
   double peak = 0.0;
   for (auto _ : state) {
     const std::int64_t start = StartHeapMeasure();
     doc.OnSolveMst();
     peak = std::max(peak, HeapPeakMegabytes(start));
   }
-  state.counters["pruned"] = SpanningCounters().pruned - before.pruned;
-  state.counters["full"] = SpanningCounters().full - before.full;
+  state.counters["pruned"] = ways.pruned;
+  state.counters["full"] = ways.full;
   state.counters["peak_MB"] = peak;
 }
 BENCHMARK(BM_MstPrunedFallback)
@@ -231,13 +226,13 @@ struct DragScene {
   DragScene(int count, bool fullMethod) {
     doc.m_nMaxIterations = 20;
     LoadPoints(doc, Field(count, DragSeed(count)));
-    SetForceFullMethod(fullMethod);
+    doc.m_spanningOptions.forceFull = fullMethod;
+    doc.m_spanningOptions.counters = &ways;
     doc.OnSolveMst();
     doc.RunSteinerA1();
     view.AttachWindow(&window);
     view.AttachDocument(&doc);
   }
-  ~DragScene() { SetForceFullMethod(false); }
 
   // A field that the fast path certifies with point 0 where it is and moved by kStep.
   static std::uint32_t DragSeed(int count) {
@@ -265,6 +260,7 @@ struct DragScene {
 
   static constexpr float kStep = 0.002f;
   float m_dx = kStep;
+  CSpanningCounters ways;
   CFakeServices services;
   CQuelvoDoc doc;
   CFakeViewWindow window{{0, 0, 800, 600}};
@@ -279,9 +275,9 @@ void DragStepBench(benchmark::State& state, bool fullMethod) {
     return;
   }
   DragScene scene(static_cast<int>(state.range(0)), fullMethod);
-  const CSpanningCounters before = SpanningCounters();
+  const CSpanningCounters before = scene.ways;
   for (auto _ : state) scene.Step();
-  state.counters["fast"] = SpanningCounters().fast - before.fast;
+  state.counters["fast"] = scene.ways.fast - before.fast;
   state.counters["steiner_points"] = scene.doc.m_nSteinerPoints;
 }
 
@@ -333,8 +329,9 @@ void RandomSearchBench(benchmark::State& state, bool fullMethod) {
   CQuelvoDoc doc;
   LoadPoints(doc, Field(1000, 3));
   fw::SetFixedSeed(11u);
-  SetForceFullMethod(fullMethod);
-  const CSpanningCounters before = SpanningCounters();
+  CSpanningCounters ways;
+  doc.m_spanningOptions.forceFull = fullMethod;
+  doc.m_spanningOptions.counters = &ways;
   double peak = 0.0;
   for (auto _ : state) {
     services.dialogs.Push({IDOK, {{IDC_ITERATIONS, "20"}, {IDC_CANDIDATES, "500"}}});
@@ -343,10 +340,9 @@ void RandomSearchBench(benchmark::State& state, bool fullMethod) {
     peak = std::max(peak, HeapPeakMegabytes(start));
     benchmark::DoNotOptimize(doc.m_fSteinerLength);
   }
-  SetForceFullMethod(false);
   state.counters["kept"] = doc.m_nSteinerPoints;
-  state.counters["fast_passes"] = SpanningCounters().fast - before.fast;
-  state.counters["pruned_passes"] = SpanningCounters().pruned - before.pruned;
+  state.counters["fast_passes"] = ways.fast;
+  state.counters["pruned_passes"] = ways.pruned;
   state.counters["peak_MB"] = peak;
 }
 

@@ -119,7 +119,8 @@ bool RunStep(const CliStep& step, CQuelvoDoc& doc, const CCommandRouter& router,
 
 }  // namespace
 
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           const CSpanningOptions& spanning) {
   std::string error;
   std::optional<CliProgram> program = ParseCommandLine(args, error);
   if (!program) {
@@ -139,6 +140,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   fw::SetFixedSeed(program->seed);
 
   CQuelvoDoc doc;
+  doc.m_spanningOptions = spanning;
   CCommandRouter router;
   router.SetChain({&doc});
   bool failed = false;

@@ -6,6 +6,7 @@
 
 #include "framework/DocView.h"
 #include "model/Types.h"
+#include "solvers/SpanningOptions.h"
 
 // The one document: the point set, every solver's result and the solver settings.
 //
@@ -43,6 +44,8 @@ class CQuelvoDoc : public CDocument {
   int m_nContour = 0;
   int m_nDegreeCount[5] = {0, 0, 0, 0, 0};
   float m_fApproxFactor = 0.8f;
+  // How the MST and the random search solve their spanning networks; results never depend on it.
+  CSpanningOptions m_spanningOptions;
 
   // --- Release operations: each tolerates a block that is already null ---
   void FreePoints();

@@ -7,23 +7,28 @@
 
 #include "framework/Memory.h"
 #include "model/QuelvoDoc.h"
+#include "solvers/Kruskal.h"
 #include "solvers/Mst.h"
 #include "solvers/PrunedSort.h"
 
+void ReplaceEdgeTable(CQuelvoDoc& doc, int nodes) {
+  const int entries = EdgeCount(nodes);
+  fw::ReserveMemory(kEdgeEntryBytes * static_cast<std::uint64_t>(entries));
+  doc.m_pEdgeLength = std::make_unique_for_overwrite<float[]>(entries);
+  doc.m_pEdgeKey = std::make_unique_for_overwrite<std::uint32_t[]>(entries);
+}
+
+void AllocateEdgeTable(CQuelvoDoc& doc, int nodes) {
+  if (doc.m_pEdgeLength && doc.m_pEdgeKey) return;
+  ReplaceEdgeTable(doc, nodes);
+}
+
 void CQuelvoDoc::BuildMstEdges() {
-  const int n = m_nPoints;
-  const int count = EdgeCount(n);
-  fw::ReserveMemory(kEdgeEntryBytes * static_cast<std::uint64_t>(count));
-  m_pEdgeLength = std::make_unique_for_overwrite<float[]>(count);
-  m_pEdgeKey = std::make_unique_for_overwrite<std::uint32_t[]>(count);
-  int k = 0;
-  for (int i = 0; i < n; ++i) {
-    for (int j = i + 1; j < n; ++j) {
-      m_pEdgeLength[k] = static_cast<float>(SquaredDistance(m_pPoints[i], m_pPoints[j]));
-      m_pEdgeKey[k] = PackEdgeKey(i, j);
-      ++k;
-    }
-  }
+  ReplaceEdgeTable(*this, m_nPoints);
+  const FPOINT* points = m_pPoints.get();
+  FillEdgeTable(
+      m_nPoints, [points](int i) -> const FPOINT& { return points[i]; }, m_pEdgeLength.get(),
+      m_pEdgeKey.get());
 }
 
 // The tie order among equal lengths is part of the result: the quicksort leaves ranges of
@@ -74,27 +79,23 @@ int CQuelvoDoc::JoinComponents(int i, int j, int count) {
   return 1;
 }
 
-// Kruskal pass over the sorted table of `nodes` nodes, with the labels fresh. A node's
-// neighbours fill its slots in the order their edges are accepted. An entry whose end already
-// holds four neighbours is skipped before it is offered to the labels, so no slot outside a
-// node's own four is written and the labels never record a join that has no edge. `adjacency`
-// starts with every slot empty and `degree` at zero; returns the running total of the accepted
-// lengths' square roots, rounded to float at every step.
+namespace {
+
+// The document's component labels as the components of a Kruskal pass.
+struct CDocumentLabels {
+  CQuelvoDoc& doc;
+  int count;
+  bool Join(int i, int j) { return doc.JoinComponents(i, j, count) == 1; }
+};
+
+}  // namespace
+
+// Kruskal pass over the sorted table of `nodes` nodes, with the labels fresh, `adjacency`
+// starting with every slot empty and `degree` at zero. Returns the accepted lengths' total.
 float CQuelvoDoc::KruskalPass(int nodes, std::int16_t* adjacency, std::int8_t* degree) {
-  const int entries = EdgeCount(nodes);
-  float total = 0.0f;
-  for (int e = 0; e < entries; ++e) {
-    const int i = KeyFirst(m_pEdgeKey[e]);
-    const int j = KeySecond(m_pEdgeKey[e]);
-    if (degree[i] >= kMaxSlots || degree[j] >= kMaxSlots) continue;
-    if (JoinComponents(i, j, nodes) == 1) {
-      adjacency[4 * i + degree[i]] = static_cast<std::int16_t>(j);
-      adjacency[4 * j + degree[j]] = static_cast<std::int16_t>(i);
-      ++degree[i];
-      ++degree[j];
-      total = static_cast<float>(static_cast<double>(total) +
-                                 std::sqrt(static_cast<double>(m_pEdgeLength[e])));
-    }
-  }
-  return total;
+  CDocumentLabels labels{*this, nodes};
+  CKruskalTally tally;
+  KruskalOverTable(m_pEdgeLength.get(), m_pEdgeKey.get(), EdgeCount(nodes), nodes, labels,
+                   {adjacency, degree}, tally);
+  return tally.total;
 }

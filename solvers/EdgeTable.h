@@ -28,3 +28,26 @@ inline int KeyFirst(std::uint32_t key) {
 inline int KeySecond(std::uint32_t key) {
   return static_cast<int>(key & 0xFFFFu);
 }
+
+// The candidate table over `count` nodes, as every method fills it: each pair i < j in
+// lexicographic order, with its squared length rounded to float. `position(i)` gives node i.
+template <class Position>
+void FillEdgeTable(int count, const Position& position, float* length, std::uint32_t* key) {
+  int k = 0;
+  for (int i = 0; i < count; ++i) {
+    const FPOINT& a = position(i);
+    for (int j = i + 1; j < count; ++j) {
+      length[k] = static_cast<float>(SquaredDistance(a, position(j)));
+      key[k] = PackEdgeKey(i, j);
+      ++k;
+    }
+  }
+}
+
+class CQuelvoDoc;
+
+// Gives the document a fresh m_pEdgeLength and m_pEdgeKey for the pairs of `nodes` nodes,
+// reserving their memory first.
+void ReplaceEdgeTable(CQuelvoDoc& doc, int nodes);
+// The same unless both already exist.
+void AllocateEdgeTable(CQuelvoDoc& doc, int nodes);

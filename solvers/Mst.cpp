@@ -32,7 +32,7 @@ void CQuelvoDoc::OnSolveMst() {
   try {
     const std::uint32_t start = fw::timeGetTime();
     // The certified fast path gives the table method's result bit for bit, or declines.
-    if (!SolveMstFast(*this)) {
+    if (!SolveMstFast(*this, m_spanningOptions)) {
       BuildMstEdges();
       SortEdges(EdgeCount(n));
       BuildMstAdjacency();

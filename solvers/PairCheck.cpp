@@ -7,6 +7,7 @@
 #include <numeric>
 #include <optional>
 
+#include "solvers/DisjointSets.h"
 #include "solvers/EdgeTable.h"
 
 namespace {
@@ -34,28 +35,11 @@ struct CBox {
   }
 };
 
-// Union-find whose roots are chosen as the caller says: Join(root, other) hangs other under root.
-class CRoots {
- public:
-  explicit CRoots(int count) : m_parent(count) { std::iota(m_parent.begin(), m_parent.end(), 0); }
-  int Find(int i) {
-    while (m_parent[i] != i) {
-      m_parent[i] = m_parent[m_parent[i]];
-      i = m_parent[i];
-    }
-    return i;
-  }
-  void Join(int root, int other) { m_parent[other] = root; }
-
- private:
-  std::vector<int> m_parent;
-};
-
 // The nodes in the order of the tree's merge history: replaying the tree in increasing order and
 // appending the second component's list to the first's makes every component of the replay a
 // run of consecutive ranks.
 std::vector<int> MergeOrder(int count, const std::vector<CTreeEdge>& tree) {
-  CRoots roots(count);
+  CDisjointSets roots(count);
   std::vector<int> head(count), tail(count), next(count, -1);
   std::iota(head.begin(), head.end(), 0);
   std::iota(tail.begin(), tail.end(), 0);
@@ -65,7 +49,7 @@ std::vector<int> MergeOrder(int count, const std::vector<CTreeEdge>& tree) {
     const int second = roots.Find(e.b);
     next[tail[first]] = head[second];
     tail[first] = tail[second];
-    roots.Join(first, second);
+    roots.Link(first, second);
     root = first;
   }
   std::vector<int> order;
@@ -192,7 +176,7 @@ EPairCheck CheckPairsOutsideTree(const FPOINT* nodes, int count, const std::vect
   std::optional<CRankBoxes> boxes;  // built when a walk first finds a crowd
 
   // Per component root: its run of ranks and its box.
-  CRoots roots(count);
+  CDisjointSets roots(count);
   std::vector<int> first(count), last(count);
   for (int i = 0; i < count; ++i) first[i] = last[i] = rankOf[i];
   std::vector<CBox> box(nodes, nodes + count);
@@ -243,7 +227,7 @@ EPairCheck CheckPairsOutsideTree(const FPOINT* nodes, int count, const std::vect
       }
     }
     // The same joins as MergeOrder's, so the runs stay consecutive: ra's run, then rb's.
-    roots.Join(ra, rb);
+    roots.Link(ra, rb);
     last[ra] = last[rb];
     box[ra].Add(box[rb]);
   }

@@ -5,6 +5,7 @@
 
 #include "model/Types.h"
 #include "solvers/EdgeTable.h"
+#include "solvers/SpanningOptions.h"
 
 // An edge of a spanning tree with its squared length as the candidate table stores it.
 struct CTreeEdge {
@@ -84,6 +85,3 @@ enum class EPairCheck { kAllLonger, kPairNotLonger, kWorkCap };
 EPairCheck CheckPairsOutsideTree(const FPOINT* nodes, int count, const std::vector<CTreeEdge>& tree,
                                  const std::vector<float>& fourth, CDelaunayWalk& walk,
                                  int walkLocations, long long budget);
-
-// Beyond this many locations in reach a walk hands over to the boxes.
-constexpr int kWalkLocations = 24;

@@ -29,7 +29,7 @@ void AllocatePassTables(CQuelvoDoc& doc, int nodes) {
 // The network over the original points and the current candidates: the table of all pairs,
 // its order, then the Kruskal pass. Kept as one step so a faster equivalent can stand in for it.
 void SolveCombinedNetwork(CQuelvoDoc& doc) {
-  if (SolveSteinerPassFast(doc)) return;
+  if (SolveSteinerPassFast(doc, doc.m_spanningOptions)) return;
   const int nodes = doc.m_nPoints + doc.m_nSteinerPoints;
   const int edges = EdgeCount(nodes);
   AllocateEdgeTable(doc, nodes);
@@ -106,16 +106,10 @@ void CQuelvoDoc::ScatterCandidates() {
 }
 
 void CQuelvoDoc::BuildCombinedEdges() {
-  const int nodes = m_nPoints + m_nSteinerPoints;
-  int e = 0;
-  for (int j = 0; j < nodes; ++j) {
-    const FPOINT& a = NodePosition(j);
-    for (int k = j + 1; k < nodes; ++k) {
-      m_pEdgeLength[e] = static_cast<float>(SquaredDistance(a, NodePosition(k)));
-      m_pEdgeKey[e] = PackEdgeKey(j, k);
-      ++e;
-    }
-  }
+  FillEdgeTable(
+      m_nPoints + m_nSteinerPoints,
+      [this](int node) -> const FPOINT& { return NodePosition(node); }, m_pEdgeLength.get(),
+      m_pEdgeKey.get());
 }
 
 void CQuelvoDoc::BuildSteinerAdjacency() {

@@ -1,17 +1,38 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "model/QuelvoDoc.h"
+#include "tests/support/Points.h"
 
 namespace steiner_test {
 
-inline void LoadPoints(CQuelvoDoc& doc, const std::vector<FPOINT>& points) {
-  doc.m_nPoints = static_cast<int>(points.size());
-  doc.m_pPoints = std::make_unique<FPOINT[]>(points.size());
-  for (size_t i = 0; i < points.size(); ++i) doc.m_pPoints[i] = points[i];
+// A float's bits, so a failure shows which value changed and by how much.
+inline std::uint32_t Bits(float v) {
+  return std::bit_cast<std::uint32_t>(v);
+}
+
+// The bits of a point.
+struct Bits2 {
+  std::uint32_t x, y;
+  bool operator==(const Bits2&) const = default;
+};
+
+// The Steiner points, bit for bit.
+inline std::vector<Bits2> SteinerBits(const CQuelvoDoc& doc) {
+  std::vector<Bits2> out;
+  for (int m = 0; m < doc.m_nSteinerPoints; ++m) {
+    out.push_back({Bits(doc.m_pSteinerPoints[m].x), Bits(doc.m_pSteinerPoints[m].y)});
+  }
+  return out;
+}
+
+inline void PrintTo(const Bits2& b, std::ostream* os) {
+  *os << std::hex << "{0x" << b.x << ", 0x" << b.y << "}";
 }
 
 // Four slots per node, in order.

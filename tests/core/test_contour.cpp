@@ -12,8 +12,6 @@
 #include "solvers/ConvexHull.h"
 #include "steiner_fixtures.h"
 
-using steiner_test::LoadPoints;
-
 namespace {
 
 std::vector<int> ContourList(const CQuelvoDoc& doc) {
@@ -70,6 +68,18 @@ const std::vector<ContourCase> kCases = {
     {"InteriorPointLeftOut",
      {{0, 0}, {1, 0.1f}, {0.5f, 1}, {0.5f, 0.4f}, {0.1f, 0.6f}},
      {2, 1, 0, 4, 2}},
+    // Every point a corner: the closing step lands in entry n, the last of the n + 1 entries,
+    // right at the walk's guard, and the walk stands.
+    {"EveryPointACornerClosesInTheLastEntry",
+     {{0.8830f, 0.8214f},
+      {0.1170f, 0.1786f},
+      {0.5f, 1.0f},
+      {0.0076f, 0.5868f},
+      {0.9981f, 0.5436f},
+      {0.4564f, 0.0019f},
+      {0.1786f, 0.8830f},
+      {0.8214f, 0.1170f}},
+     {2, 0, 4, 7, 5, 1, 3, 6, 2}},
     // A copy with a higher index of a contour point is never taken from there.
     {"CopiesOfCorners", {{0.5f, 1}, {0, 0}, {1, 0.1f}, {0, 0}, {0.5f, 1}}, {0, 2, 1, 0}},
     // From here on, sets with ties.

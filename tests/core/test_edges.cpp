@@ -10,6 +10,7 @@
 #include "framework/Services.h"
 #include "model/QuelvoDoc.h"
 #include "solvers/EdgeTable.h"
+#include "tests/support/Points.h"
 
 namespace {
 
@@ -27,12 +28,6 @@ void SetTable(CQuelvoDoc& doc, const std::vector<float>& lengths) {
 
 std::vector<std::uint32_t> Keys(const CQuelvoDoc& doc, int count) {
   return std::vector<std::uint32_t>(doc.m_pEdgeKey.get(), doc.m_pEdgeKey.get() + count);
-}
-
-void SetPoints(CQuelvoDoc& doc, const std::vector<FPOINT>& points) {
-  doc.m_nPoints = static_cast<int>(points.size());
-  doc.m_pPoints = std::make_unique<FPOINT[]>(points.size());
-  std::copy(points.begin(), points.end(), doc.m_pPoints.get());
 }
 
 struct SortCase {
@@ -118,7 +113,7 @@ TEST(SwapEdges, ExchangesLengthAndKeyBitForBit) {
 
 TEST(BuildMstEdges, FourCornersTableAndItsOrder) {
   CQuelvoDoc doc;
-  SetPoints(doc, {{0, 0}, {1, 0}, {0, 1}, {1, 1}});
+  LoadPoints(doc, {{0, 0}, {1, 0}, {0, 1}, {1, 1}});
   doc.BuildMstEdges();
   const std::vector<std::uint32_t> tableKeys = {0x00001, 0x00002, 0x00003,
                                                 0x10002, 0x10003, 0x20003};
@@ -132,13 +127,13 @@ TEST(BuildMstEdges, FourCornersTableAndItsOrder) {
 
 TEST(BuildMstEdges, OneAndTwoPoints) {
   CQuelvoDoc one;
-  SetPoints(one, {{0.25f, 0.5f}});
+  LoadPoints(one, {{0.25f, 0.5f}});
   one.BuildMstEdges();
   EXPECT_EQ(EdgeCount(1), 0);
   one.SortEdges(0);
 
   CQuelvoDoc two;
-  SetPoints(two, {{0, 0}, {3, 4}});
+  LoadPoints(two, {{0, 0}, {3, 4}});
   two.BuildMstEdges();
   EXPECT_EQ(two.m_pEdgeKey[0], 1u);
   EXPECT_EQ(KeyFirst(two.m_pEdgeKey[0]), 0);
@@ -153,7 +148,7 @@ TEST(BuildMstEdges, LexicographicTableOfRoundedSquaredLengths) {
   for (int i = 0; i < 7; ++i)
     points.push_back({0.1f * static_cast<float>(i * i), 0.3f * static_cast<float>(i % 3)});
   CQuelvoDoc doc;
-  SetPoints(doc, points);
+  LoadPoints(doc, points);
   doc.BuildMstEdges();
   const int n = 7;
   for (int i = 0; i < n; ++i) {
@@ -221,6 +216,40 @@ TEST(JoinComponents, Cases) {
     EXPECT_EQ(std::vector<std::int16_t>(doc.m_pLabel.get(), doc.m_pLabel.get() + c.before.size()),
               c.after);
     EXPECT_EQ(doc.m_nNextLabel, c.nextAfter);
+  }
+}
+
+// Squared lengths that are not numbers come from points at an infinite coordinate (a field
+// generated at the largest float size). The sort's scans stop at them, so it stays within the
+// table and keeps every entry.
+TEST(SortEdges, LengthsThatAreNotNumbersStayWithinTheTable) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  std::uint32_t state = 7;
+  for (int round = 0; round < 200; ++round) {
+    state = state * 214013u + 2531011u;
+    const int count = 1 + static_cast<int>((state >> 16) % 40);
+    const float pool[5] = {nan, inf, 0.0f, 1.0f, 2.0f};
+    CQuelvoDoc doc;
+    doc.m_pEdgeLength = std::make_unique<float[]>(count);
+    doc.m_pEdgeKey = std::make_unique<std::uint32_t[]>(count);
+    std::vector<std::uint32_t> lengthOf(count);
+    for (int k = 0; k < count; ++k) {
+      state = state * 214013u + 2531011u;
+      doc.m_pEdgeLength[k] = pool[(state >> 16) % 5];
+      doc.m_pEdgeKey[k] = static_cast<std::uint32_t>(k);
+      lengthOf[k] = std::bit_cast<std::uint32_t>(doc.m_pEdgeLength[k]);
+    }
+    doc.SortEdges(count);
+    std::vector<bool> seen(count, false);
+    for (int k = 0; k < count; ++k) {
+      const std::uint32_t key = doc.m_pEdgeKey[k];
+      ASSERT_LT(key, static_cast<std::uint32_t>(count));
+      EXPECT_FALSE(seen[key]);
+      seen[key] = true;
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(doc.m_pEdgeLength[k]), lengthOf[key])
+          << "the length moves with its key";
+    }
   }
 }
 

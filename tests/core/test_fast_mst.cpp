@@ -21,6 +21,7 @@
 #include "solvers/PairCheck.h"
 #include "solvers/PrunedSort.h"
 #include "tests/support/Draws.h"
+#include "tests/support/Points.h"
 
 namespace {
 
@@ -32,18 +33,18 @@ struct MstResult {
   std::array<int, 5> degreeCount{};
 };
 
-void LoadPoints(CQuelvoDoc& doc, const Points& points) {
-  doc.m_nPoints = static_cast<int>(points.size());
-  doc.m_pPoints = std::make_unique<FPOINT[]>(points.size());
-  std::copy(points.begin(), points.end(), doc.m_pPoints.get());
+// The table method alone.
+CSpanningOptions FullMethod() {
+  CSpanningOptions options;
+  options.forceFull = true;
+  return options;
 }
 
-MstResult SolveMst(const Points& points, bool fullMethod) {
-  SetForceFullMethod(fullMethod);
+MstResult SolveMst(const Points& points, const CSpanningOptions& options) {
   CQuelvoDoc doc;
   LoadPoints(doc, points);
+  doc.m_spanningOptions = options;
   doc.OnSolveMst();
-  SetForceFullMethod(false);
   MstResult r;
   r.slots.assign(doc.m_pMstAdj.get(), doc.m_pMstAdj.get() + 4 * points.size());
   r.lengthBits = std::bit_cast<std::uint32_t>(doc.m_fMstLength);
@@ -54,19 +55,26 @@ MstResult SolveMst(const Points& points, bool fullMethod) {
   return r;
 }
 
-// Solves with the fast path and with the table method, checks that both agree bit for bit and
-// returns the way the fast path's solve went.
-ESpanningMethod ExpectSameAsFullMethod(const Points& points, const std::string& what) {
-  const MstResult full = SolveMst(points, true);
-  const CSpanningCounters before = SpanningCounters();
-  const MstResult fast = SolveMst(points, false);
-  const CSpanningCounters after = SpanningCounters();
+// Solves with the fast path (under `options`) and with the table method, checks that both agree
+// bit for bit and returns the way the fast path's solve went.
+ESpanningMethod ExpectSameAsFullMethod(const Points& points, const std::string& what,
+                                       CSpanningOptions options = {}) {
+  const MstResult full = SolveMst(points, FullMethod());
+  CSpanningCounters ways;
+  options.counters = &ways;
+  const MstResult fast = SolveMst(points, options);
   EXPECT_EQ(fast.slots, full.slots) << what;
   EXPECT_EQ(fast.lengthBits, full.lengthBits) << what;
   EXPECT_EQ(fast.degreeCount, full.degreeCount) << what;
-  if (after.fast != before.fast) return ESpanningMethod::kFast;
-  if (after.pruned != before.pruned) return ESpanningMethod::kPruned;
+  if (ways.fast != 0) return ESpanningMethod::kFast;
+  if (ways.pruned != 0) return ESpanningMethod::kPruned;
   return ESpanningMethod::kFull;
+}
+
+CSpanningOptions WithWalkLimit(int locations) {
+  CSpanningOptions options;
+  options.walkLocations = locations;
+  return options;
 }
 
 // The pair check's walk limits: the usual one, boxes only, a hand-over after one or two
@@ -75,11 +83,6 @@ constexpr std::array<int, 5> kWalkLimits = {kWalkLocations, 0, 1, 2, 1 << 30};
 
 class FastMstTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    SetForceFullMethod(false);
-    SetCandidateDropHook(nullptr);
-    SetPairCheckWalkLimit(kWalkLocations);
-  }
   CFakeServices services;
 };
 
@@ -229,16 +232,16 @@ TEST_F(FastMstTest, DegenerateFamiliesAreExact) {
   };
   // The pair check's two searches, each on its own and mixed.
   for (int walk : kWalkLimits) {
-    SetPairCheckWalkLimit(walk);
     for (const Case& c : cases)
-      ExpectSameAsFullMethod(c.points, c.name + ", walk " + std::to_string(walk));
+      ExpectSameAsFullMethod(c.points, c.name + ", walk " + std::to_string(walk),
+                             WithWalkLimit(walk));
   }
 }
 
 // The centre keeps four of its five equal neighbours, in the table's tie order; the fifth
 // joins through its nearest other neighbour.
 TEST_F(FastMstTest, FifthEquidistantNeighbourIsSkipped) {
-  const MstResult r = SolveMst(CentreWithFiveEquidistant(false), false);
+  const MstResult r = SolveMst(CentreWithFiveEquidistant(false), {});
   const std::vector<std::int16_t> slots = {
       1, 4,  5,  3,   // the centre, in the table's tie order
       0, -1, -1, -1,  //
@@ -289,19 +292,16 @@ void RunFuzz(int sets, std::uint32_t seed) {
   CDraws draws(seed);
   for (int s = 0; s < sets; ++s) {
     const Points p = AdversarialSet(draws);
-    SetPairCheckWalkLimit(kWalkLimits[s % kWalkLimits.size()]);
+    CSpanningOptions options = WithWalkLimit(kWalkLimits[s % kWalkLimits.size()]);
     if (s % 2) {
       const std::uint32_t salt = draws.Int(1 << 20);
-      SetCandidateDropHook(
-          [salt](int a, int b) { return (a * 7919 + b * 104729 + salt) % 4 == 0; });
-    } else {
-      SetCandidateDropHook(nullptr);
+      options.dropCandidate = [salt](int a, int b) {
+        return (a * 7919 + b * 104729 + salt) % 4 == 0;
+      };
     }
-    ExpectSameAsFullMethod(p, "fuzz set " + std::to_string(s));
+    ExpectSameAsFullMethod(p, "fuzz set " + std::to_string(s), options);
     if (::testing::Test::HasFailure()) return;
   }
-  SetCandidateDropHook(nullptr);
-  SetPairCheckWalkLimit(kWalkLocations);
 }
 
 TEST_F(FastMstTest, FuzzSmallAdversarialSets) {
@@ -317,14 +317,17 @@ TEST_F(FastMstTest, DroppedCandidatesOnlyCauseFallbacks) {
   int fallbacks = 0;
   for (std::uint32_t seed = 0; seed < 40; ++seed) {
     const Points p = seed % 2 ? GeneratedField(300, 1.0f, 1.0f, seed) : Clusters(5, 40, 1.0f, seed);
-    SetCandidateDropHook([seed](int a, int b) { return (a * 31 + b * 17 + seed) % 5 == 0; });
-    if (ExpectSameAsFullMethod(p, "seed " + std::to_string(seed)) != ESpanningMethod::kFast) {
+    CSpanningOptions options;
+    options.dropCandidate = [seed](int a, int b) { return (a * 31 + b * 17 + seed) % 5 == 0; };
+    if (ExpectSameAsFullMethod(p, "seed " + std::to_string(seed), options) !=
+        ESpanningMethod::kFast) {
       ++fallbacks;
     }
   }
   EXPECT_GT(fallbacks, 0);
-  SetCandidateDropHook([](int, int) { return true; });
-  EXPECT_EQ(ExpectSameAsFullMethod(GeneratedField(100, 1.0f, 1.0f, 3), "no candidates"),
+  CSpanningOptions none;
+  none.dropCandidate = [](int, int) { return true; };
+  EXPECT_EQ(ExpectSameAsFullMethod(GeneratedField(100, 1.0f, 1.0f, 3), "no candidates", none),
             ESpanningMethod::kFull);
 }
 
@@ -353,12 +356,12 @@ TEST_F(FastMstTest, TiedBridgeBetweenClustersIsSeen) {
   for (FPOINT q : Points{{2.0f, 0.25f}, {2.0f, 0.75f}, {5.0f, 0.25f}, {5.0f, 0.75f}})
     p.push_back(q);
   for (int walk : kWalkLimits) {
-    SetPairCheckWalkLimit(walk);
     CSpanningNetwork net;
-    EXPECT_EQ(CertifiedSpanningNetwork(p.data(), static_cast<int>(p.size()), net),
-              ECertificate::kPairNotLonger)
+    EXPECT_EQ(
+        CertifiedSpanningNetwork(p.data(), static_cast<int>(p.size()), net, WithWalkLimit(walk)),
+        ECertificate::kPairNotLonger)
         << "walk " << walk;
-    ExpectSameAsFullMethod(p, "walk " + std::to_string(walk));
+    ExpectSameAsFullMethod(p, "walk " + std::to_string(walk), WithWalkLimit(walk));
   }
   // Without the tie the same set is certified.
   p.back().y = 0.8f;
@@ -398,7 +401,7 @@ TEST_F(FastMstTest, PrefixOrderingMatchesTheTableOrdering) {
 
 TEST_F(FastMstTest, PrunedMethodIsExactOrDeclines) {
   const Points grid = Grid(12, 10, 1.0f, 0.0f, 0);
-  const MstResult full = SolveMst(grid, true);
+  const MstResult full = SolveMst(grid, FullMethod());
   CSpanningNetwork net;
   ASSERT_TRUE(PrunedSpanningNetwork(grid.data(), static_cast<int>(grid.size()), 1.0f, net));
   EXPECT_EQ(net.adjacency, full.slots);
@@ -424,16 +427,15 @@ SearchRun RunSearch(const Points& points, float width, float height, int iterati
   services.dialogs.Push({IDOK,
                          {{IDC_ITERATIONS, std::to_string(iterations)},
                           {IDC_CANDIDATES, std::to_string(candidates)}}});
-  SetForceFullMethod(fullMethod);
-  const CSpanningCounters before = SpanningCounters();
+  SearchRun run;
+  doc.m_spanningOptions.forceFull = fullMethod;
+  doc.m_spanningOptions.counters = &run.ways;
   doc.OnSolveRandomSteiner();
-  SetForceFullMethod(false);
-  const CSpanningCounters after = SpanningCounters();
   EXPECT_TRUE(services.messages.m_messages.empty());
   EXPECT_FALSE(doc.m_pEdgeLength);
   EXPECT_FALSE(doc.m_pEdgeKey);
-  return {DocumentJson(doc),
-          {after.fast - before.fast, after.pruned - before.pruned, after.full - before.full}};
+  run.json = DocumentJson(doc);
+  return run;
 }
 
 TEST_F(FastMstTest, RandomSearchGivesTheSameDocument) {
@@ -485,9 +487,9 @@ TEST_F(FastMstTest, CommandLineOutputIsTheSame) {
   for (bool full : {true, false}) {
     std::ostringstream out;
     std::ostringstream err;
-    SetForceFullMethod(full);
-    EXPECT_EQ(RunCli(args, out, err), 0) << err.str();
-    SetForceFullMethod(false);
+    CSpanningOptions options;
+    options.forceFull = full;
+    EXPECT_EQ(RunCli(args, out, err, options), 0) << err.str();
     outputs[full ? 0 : 1] = out.str();
   }
   EXPECT_EQ(outputs[1], outputs[0]);

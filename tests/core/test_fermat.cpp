@@ -8,7 +8,6 @@
 #include "solvers/Fermat.h"
 #include "steiner_fixtures.h"
 
-using steiner_test::LoadPoints;
 using steiner_test::SetSteinerNetwork;
 
 namespace {

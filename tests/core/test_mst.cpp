@@ -15,16 +15,11 @@
 #include "solvers/EdgeTable.h"
 #include "solvers/Mst.h"
 #include "tests/support/AddressSpace.h"
+#include "tests/support/Points.h"
 
 namespace {
 
 using Slots = std::array<int, 4>;
-
-void SetPoints(CQuelvoDoc& doc, const std::vector<FPOINT>& points) {
-  doc.m_nPoints = static_cast<int>(points.size());
-  doc.m_pPoints = std::make_unique<FPOINT[]>(points.size());
-  std::copy(points.begin(), points.end(), doc.m_pPoints.get());
-}
 
 std::vector<Slots> MstSlots(const CQuelvoDoc& doc) {
   std::vector<Slots> out(doc.m_nPoints);
@@ -40,7 +35,7 @@ std::vector<int> DegreeCounts(const CQuelvoDoc& doc) {
 // Edges in the order the pass accepts them, replayed from the sorted table and the labels.
 std::vector<std::pair<int, int>> AcceptanceOrder(const std::vector<FPOINT>& points) {
   CQuelvoDoc doc;
-  SetPoints(doc, points);
+  LoadPoints(doc, points);
   const int n = doc.m_nPoints;
   doc.BuildMstEdges();
   doc.SortEdges(EdgeCount(n));
@@ -136,7 +131,7 @@ TEST(Mst, SmallSets) {
     SCOPED_TRACE(c.name);
     CFakeServices services;
     CQuelvoDoc doc;
-    SetPoints(doc, c.points);
+    LoadPoints(doc, c.points);
     doc.OnSolveMst();
     ASSERT_TRUE(doc.m_pMstAdj);
     EXPECT_EQ(MstSlots(doc), c.slots);
@@ -166,7 +161,7 @@ TEST(Mst, LengthIsTheFloatRunningTotal) {
   CQuelvoDoc doc;
   std::vector<FPOINT> points;
   for (int i = 0; i < 7; ++i) points.push_back({static_cast<float>(i) * 0.1f, 0.0f});
-  SetPoints(doc, points);
+  LoadPoints(doc, points);
   doc.OnSolveMst();
   EXPECT_EQ(doc.m_fMstLength, 0.59999996f);
   EXPECT_NE(doc.m_fMstLength, 0.6f);
@@ -181,7 +176,7 @@ std::vector<FPOINT> FiveEquidistantNeighbours() {
 TEST(Mst, FifthNeighbourIsLeftOutAndTheTreeStillSpans) {
   CFakeServices services;
   CQuelvoDoc doc;
-  SetPoints(doc, FiveEquidistantNeighbours());
+  LoadPoints(doc, FiveEquidistantNeighbours());
   doc.OnSolveMst();
   ExpectSpanningTree(doc);
   EXPECT_EQ(CountUsedSlots(&doc.m_pMstAdj[0]), 4);
@@ -216,7 +211,7 @@ TEST(Mst, CrowdedTiesStayWithinFourSlots) {
   points.push_back(points[10]);
   CFakeServices services;
   CQuelvoDoc doc;
-  SetPoints(doc, points);
+  LoadPoints(doc, points);
   doc.OnSolveMst();
   ExpectSpanningTree(doc);
   int total = 0;
@@ -227,7 +222,7 @@ TEST(Mst, CrowdedTiesStayWithinFourSlots) {
 TEST(Mst, SolvingTwiceGivesTheSameTree) {
   CFakeServices services;
   CQuelvoDoc doc;
-  SetPoints(doc, Grid3x3());
+  LoadPoints(doc, Grid3x3());
   doc.OnSolveMst();
   const std::vector<Slots> first = MstSlots(doc);
   const float length = doc.m_fMstLength;
@@ -247,7 +242,7 @@ TEST(Mst, TimeIsTheClockDifferenceAcrossTableSortAndPass) {
   CFakeServices services;
   fw::SetClock(&clock);
   CQuelvoDoc doc;
-  SetPoints(doc, Grid3x3());
+  LoadPoints(doc, Grid3x3());
   doc.OnSolveMst();
   EXPECT_EQ(doc.m_dwCalcTime, 7u);
   fw::SetClock(nullptr);
@@ -266,7 +261,7 @@ TEST(Mst, NoPointsChangesNothingAndDoesNotNotify) {
 TEST(Mst, KeepsTheSteinerNetworkAndTheContour) {
   CFakeServices services;
   CQuelvoDoc doc;
-  SetPoints(doc, {{0, 0}, {3, 0}, {0, 4}});
+  LoadPoints(doc, {{0, 0}, {3, 0}, {0, 4}});
   doc.m_nSteinerPoints = 1;
   doc.m_pSteinerPoints = std::make_unique<FPOINT[]>(1);
   doc.m_pSteinerAdj = std::make_unique<std::int16_t[]>(16);
@@ -290,7 +285,7 @@ TEST(Mst, KeepsTheSteinerNetworkAndTheContour) {
 TEST(Mst, MoreThanTheNodeSpaceIsRefused) {
   CFakeServices services;
   CQuelvoDoc doc;
-  SetPoints(doc, std::vector<FPOINT>(kMaxNodes + 1, FPOINT{0.25f, 0.25f}));
+  LoadPoints(doc, std::vector<FPOINT>(kMaxNodes + 1, FPOINT{0.25f, 0.25f}));
   doc.OnSolveMst();
   EXPECT_FALSE(doc.m_pMstAdj);
   EXPECT_FALSE(doc.m_pEdgeLength);
@@ -305,12 +300,9 @@ TEST(Mst, MoreThanTheNodeSpaceIsRefused) {
 TEST(Mst, RefusedResolveDropsATreeThatNoLongerFits) {
   CFakeServices services;
   CQuelvoDoc doc;
-  SetPoints(doc, {{0, 0}, {1, 0}});
+  LoadPoints(doc, {{0, 0}, {1, 0}});
   doc.OnSolveMst();
-  std::vector<FPOINT> many(kMaxNodes + 1, FPOINT{0.5f, 0.5f});
-  doc.m_pPoints = std::make_unique<FPOINT[]>(many.size());
-  std::copy(many.begin(), many.end(), doc.m_pPoints.get());
-  doc.m_nPoints = kMaxNodes + 1;
+  LoadPoints(doc, std::vector<FPOINT>(kMaxNodes + 1, FPOINT{0.5f, 0.5f}));
   doc.OnSolveMst();
   EXPECT_FALSE(doc.m_pMstAdj);
   EXPECT_EQ(doc.m_fMstLength, 0.0f);
@@ -326,14 +318,14 @@ TEST(Mst, RefusedResolveDropsATreeThatNoLongerFits) {
 [[noreturn]] void SolveWithoutRoomForTheTable() {
   CFakeServices services;
   CQuelvoDoc doc;
-  SetPoints(doc, {{0, 0}, {1, 0}});
+  LoadPoints(doc, {{0, 0}, {1, 0}});
   doc.OnSolveMst();
   doc.m_pSteinerAdj = std::make_unique<std::int16_t[]>(8);
   doc.m_fSteinerLength = 2.0f;
   doc.m_pContour = std::make_unique<std::int16_t[]>(3);
   std::vector<FPOINT> many(4000);
   for (int i = 0; i < 4000; ++i) many[i] = {static_cast<float>(i), 0.0f};
-  SetPoints(doc, many);
+  LoadPoints(doc, many);
   // The table of 4000 points needs 64 MB; leave 16 MB of room.
   if (!CapAddressSpace(16l << 20)) std::_Exit(3);
   doc.OnSolveMst();
@@ -371,7 +363,7 @@ std::vector<FPOINT> UniformPoints(int count, std::uint32_t seed) {
 TEST(Mst, UniformFieldIsASpanningTree) {
   CFakeServices services;
   CQuelvoDoc doc;
-  SetPoints(doc, UniformPoints(500, 7));
+  LoadPoints(doc, UniformPoints(500, 7));
   doc.OnSolveMst();
   ExpectSpanningTree(doc);
   EXPECT_EQ(doc.m_nDegreeCount[0], 0);
@@ -380,7 +372,7 @@ TEST(Mst, UniformFieldIsASpanningTree) {
 TEST(MstSlow, TenThousandPoints) {
   CFakeServices services;
   CQuelvoDoc doc;
-  SetPoints(doc, UniformPoints(10000, 1));
+  LoadPoints(doc, UniformPoints(10000, 1));
   doc.OnSolveMst();
   ExpectSpanningTree(doc);
   EXPECT_GT(doc.m_fMstLength, 0.0f);

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/Json.h"
@@ -15,6 +19,7 @@
 #include "framework/testing/Fakes.h"
 #include "model/PointTable.h"
 #include "model/QuelvoDoc.h"
+#include "tests/support/AddressSpace.h"
 #include "tests/support/FileSizeLimit.h"
 
 namespace {
@@ -429,6 +434,67 @@ TEST_F(PointTableFileTest, CommandLineSteps) {
             "error: Tabla de puntos no válida, línea 5: el fichero termina tras 1 de los 2 "
             "puntos anunciados.\n");
   EXPECT_NE(out.str().find("\"points\":[[0.5,0.5]]"), std::string::npos) << out.str();
+}
+
+#ifndef QUELVO_ASAN
+// A file picked by mistake under "Todos los ficheros (*.*)" is read only as far as the table
+// goes wrong, not held in memory whole first: /dev/zero, which never ends, is refused at its
+// first line within 64 MB of room. Runs in a child process; exits 0 when all holds.
+[[noreturn]] void ImportAnEndlessFile() {
+  CFakeServices services;
+  CQuelvoDoc doc;
+  doc.AddPoint(0.25f, 0.75f);
+  if (!CapAddressSpace(64l << 20)) std::_Exit(3);
+  const bool imported = doc.ImportPointsFrom("/dev/zero");
+  const auto& shown = services.messages.m_messages;
+  const bool ok = !imported && shown.size() == 1 &&
+                  shown[0].text.starts_with("Tabla de puntos no válida, línea 1: ") &&
+                  shown[0].caption == "error" && doc.m_nPoints == 1 &&
+                  doc.m_pPoints[0].x == 0.25f && doc.m_pPoints[0].y == 0.75f;
+  std::_Exit(ok ? 0 : 1);
+}
+#endif
+
+TEST(PointTableImportDeathTest, EndlessFileIsRefusedAtItsFirstLine) {
+#ifdef QUELVO_ASAN
+  GTEST_SKIP() << "the sanitizer's shadow memory needs an unlimited address space";
+#else
+  if (!std::filesystem::exists("/dev/zero")) GTEST_SKIP() << "no /dev/zero";
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(ImportAnEndlessFile(), ::testing::ExitedWithCode(0), "");
+#endif
+}
+
+// Line numbers in a refusal count past 32 bits: a table whose count follows 2^31 blank lines
+// (fed through a pipe, so nothing holds them) is refused on the right line.
+TEST(PointTableImportSlow, LineNumbersPastTwoToTheThirtyOne) {
+  const std::filesystem::path fifo = std::filesystem::temp_directory_path() /
+                                     ("quelvo_blank_lines_fifo_" + std::to_string(getpid()));
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  constexpr long long kBlankLines = (1LL << 31) + 5;
+  std::thread writer([&] {
+    std::FILE* f = std::fopen(fifo.c_str(), "wb");
+    if (!f) return;
+    std::fputs("NUMERO DE PUNTOS\n", f);
+    const std::string block(1 << 20, '\n');
+    long long left = kBlankLines;
+    while (left > 0) {
+      const size_t n = static_cast<size_t>(std::min<long long>(left, 1 << 20));
+      if (std::fwrite(block.data(), 1, n, f) != n) break;
+      left -= static_cast<long long>(n);
+    }
+    std::fputs("dos\n", f);
+    std::fclose(f);
+  });
+  CFakeServices services;
+  CQuelvoDoc doc;
+  EXPECT_FALSE(doc.ImportPointsFrom(fifo.string()));
+  writer.join();
+  std::filesystem::remove(fifo);
+  ASSERT_EQ(services.messages.m_messages.size(), 1u);
+  EXPECT_EQ(services.messages.m_messages[0].text,
+            "Tabla de puntos no válida, línea " + std::to_string(kBlankLines + 2) +
+                ": el número de puntos no es un número entero.");
 }
 
 }  // namespace

@@ -20,8 +20,10 @@
 #include "steiner_fixtures.h"
 #include "tests/support/AddressSpace.h"
 
-using steiner_test::LoadPoints;
+using steiner_test::Bits;
+using steiner_test::Bits2;
 using steiner_test::NetworkIsConsistent;
+using steiner_test::SteinerBits;
 using steiner_test::SteinerEdgeCount;
 using steiner_test::SteinerSlots;
 using Slots = steiner_test::Slots;
@@ -225,6 +227,41 @@ TEST(RandomSteiner, FifthEdgeAtANodeIsSkipped) {
   EXPECT_TRUE(NetworkIsConsistent(doc));
 }
 
+// After a pass only the candidates with exactly three edges stay, moved to the front in their
+// order: none, one, two and four edges all go.
+TEST(RandomSteiner, KeepsOnlyCandidatesWithExactlyThreeEdges) {
+  struct Case {
+    const char* name;
+    std::vector<int> degrees;  // of the candidates, in order
+    std::vector<int> kept;     // the candidates that stay, by their number before
+  };
+  const std::vector<Case> cases = {
+      {"three edges each", {3, 3, 3}, {0, 1, 2}},
+      {"four edges", {4}, {}},
+      {"four edges between threes", {3, 4, 3}, {0, 2}},
+      {"every other count", {0, 1, 2, 4, 3}, {4}},
+      {"none", {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CQuelvoDoc doc;
+    LoadPoints(doc, {{0.0f, 0.0f}, {1.0f, 1.0f}});
+    const int m = static_cast<int>(c.degrees.size());
+    doc.m_nSteinerPoints = m;
+    doc.m_pSteinerPoints = std::make_unique<FPOINT[]>(m);
+    doc.m_pDegree = std::make_unique<std::int8_t[]>(2 + m);
+    for (int k = 0; k < m; ++k) {
+      doc.m_pSteinerPoints[k] = {0.1f * static_cast<float>(k + 1), 0.5f};
+      doc.m_pDegree[2 + k] = static_cast<std::int8_t>(c.degrees[k]);
+    }
+    doc.KeepDegree3Candidates();
+    ASSERT_EQ(doc.m_nKept, static_cast<int>(c.kept.size()));
+    for (int k = 0; k < doc.m_nKept; ++k) {
+      EXPECT_EQ(doc.m_pSteinerPoints[k].x, 0.1f * static_cast<float>(c.kept[k] + 1)) << k;
+    }
+  }
+}
+
 TEST(RandomSteiner, RefusedOrCancelledDialogChangesNothing) {
   struct Refusal {
     const char* iterations;
@@ -392,6 +429,26 @@ TEST(SteinerCli, RefusedDialogValueIsReportedAndChangesNothing) {
   const size_t split = out.find('\n');
   ASSERT_NE(split, std::string::npos);
   EXPECT_EQ(out.substr(0, split + 1), out.substr(split + 1));
+}
+
+// The search over six points with five candidates, seed 1: after three iterations two candidates
+// are kept, and in the final pass the second of them has only two edges; it stays a Steiner
+// point all the same.
+TEST(RandomSteiner, SixPointsFiveCandidatesBitForBit) {
+  CFakeServices fakes;
+  fakes.clock.m_seconds = 1;
+  CQuelvoDoc doc;
+  LoadPoints(doc,
+             {{0.1f, 0.2f}, {0.9f, 0.1f}, {0.5f, 0.9f}, {0.2f, 0.8f}, {0.8f, 0.7f}, {0.5f, 0.4f}});
+  fakes.dialogs.Push({IDOK, {{IDC_ITERATIONS, "3"}, {IDC_CANDIDATES, "5"}}});
+  doc.OnSolveRandomSteiner();
+  const Slots slots = {{7, -1, -1, -1}, {6, -1, -1, -1}, {3, 4, -1, -1}, {2, -1, -1, -1},
+                       {6, 2, -1, -1},  {6, 7, -1, -1},  {4, 5, 1, -1},  {0, 5, -1, -1}};
+  EXPECT_EQ(SteinerSlots(doc), slots);
+  const std::vector<Bits2> kept = {{0x3F35E36C, 0x3F037707}, {0x3E16D92E, 0x3E29E154}};
+  EXPECT_EQ(SteinerBits(doc), kept);
+  EXPECT_EQ(Bits(doc.m_fSteinerLength), 0x4003CB8Fu);
+  EXPECT_EQ(doc.m_nIterations, 3);
 }
 
 }  // namespace

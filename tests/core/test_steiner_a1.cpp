@@ -15,8 +15,10 @@
 #include "steiner_fixtures.h"
 #include "tests/support/AddressSpace.h"
 
-using steiner_test::LoadPoints;
+using steiner_test::Bits;
+using steiner_test::Bits2;
 using steiner_test::NetworkIsConsistent;
+using steiner_test::SteinerBits;
 using steiner_test::SteinerSlots;
 using Slots = steiner_test::Slots;
 
@@ -395,6 +397,98 @@ TEST(SteinerA1DeathTest, FailedAllocationLeavesNoHalfMadeNetwork) {
   GTEST_FLAG_SET(death_test_style, "fast");
   EXPECT_EXIT(RunWithoutRoomForTheNetwork(), ::testing::ExitedWithCode(0), "");
 #endif
+}
+
+// Seven points with one decimal. The MST has a point of four neighbours (3: 5, 1, 6, 4); the run
+// inserts there by the choice among six pairs, at a point of three by the choice among three and
+// at a point of two by the pair trial, joins Steiner points to Steiner points, moves them, takes
+// one move back, and converges in iteration 7.
+const std::vector<FPOINT> kSeven = {{0.7f, 0.1f}, {2.5f, 2.2f}, {2.1f, 4.0f}, {1.9f, 1.6f},
+                                    {0.7f, 0.7f}, {1.5f, 2.3f}, {2.7f, 1.1f}};
+
+struct A1Row {
+  int limit;
+  int iterations;
+  std::uint32_t length;
+  Slots slots;
+  std::vector<Bits2> steiner;
+};
+
+const Slots kSevenFinalSlots = {{4, -1, -1, -1}, {7, -1, -1, -1}, {8, -1, -1, -1}, {4, 9, -1, -1},
+                                {0, 3, -1, -1},  {8, -1, -1, -1}, {9, -1, -1, -1}, {9, 8, 1, -1},
+                                {5, 7, 2, -1},   {3, 6, 7, -1}};
+
+const std::vector<A1Row> kSevenRows = {
+    {1,
+     1,
+     0x40CBA30C,
+     {{4, -1, -1, -1},
+      {7, -1, -1, -1},
+      {8, -1, -1, -1},
+      {6, 4, 7, -1},
+      {0, 3, -1, -1},
+      {8, -1, -1, -1},
+      {3, -1, -1, -1},
+      {3, 8, 1, -1},
+      {5, 7, 2, -1}},
+     {{0x3FF8F194, 0x3FFB76A6}, {0x3FCD377C, 0x4014C8DB}}},
+    {3,
+     3,
+     0x40CB24AD,
+     kSevenFinalSlots,
+     {{0x40007CC1, 0x40021AAF}, {0x3FD72D2D, 0x4016779A}, {0x3FFBB370, 0x3FD09D2B}}},
+    {50,
+     7,
+     0x40CAE57B,
+     kSevenFinalSlots,
+     {{0x4005AAD2, 0x4003978C}, {0x3FDEB454, 0x40180A61}, {0x400186A2, 0x3FD2E28E}}},
+};
+
+TEST(SteinerA1, SevenPointRunSlotBySlotAndBitForBit) {
+  CFakeServices fakes;
+  CQuelvoDoc doc;
+  LoadPoints(doc, kSeven);
+  doc.OnSolveMst();
+  const std::vector<int> mst = {4, -1, -1, -1, 3,  -1, -1, -1, 5,  -1, -1, -1, 5,  1,
+                                6, 4,  0,  3,  -1, -1, 3,  2,  -1, -1, 3,  -1, -1, -1};
+  EXPECT_EQ(std::vector<int>(doc.m_pMstAdj.get(), doc.m_pMstAdj.get() + 28), mst);
+  EXPECT_EQ(Bits(doc.m_fMstLength), 0x40D0079Au);
+
+  for (const A1Row& row : kSevenRows) {
+    SCOPED_TRACE(row.limit);
+    fakes.dialogs.Push(
+        {IDOK, {{IDC_ITERATIONS, std::to_string(row.limit)}, {IDC_APPROX_FACTOR, "0.5"}}});
+    doc.OnSolveSteinerA1();
+    EXPECT_EQ(doc.m_nIterations, row.iterations);
+    EXPECT_EQ(SteinerSlots(doc), row.slots);
+    EXPECT_EQ(SteinerBits(doc), row.steiner);
+    EXPECT_EQ(Bits(doc.m_fSteinerLength), row.length);
+  }
+}
+
+// Six points on a circle, each joined to the two nearest on either side: a network with cycles,
+// which the MST never is, where every point could give away three edges. The run stops making
+// Steiner points at 2n - 1, inside the room for 2n and below node index 3n, and runs to its limit.
+TEST(SteinerA1, NetworkDenserThanATreeStopsAtTwoNMinusOneSteinerPoints) {
+  CFakeServices fakes;
+  CQuelvoDoc doc;
+  const int n = 6;
+  std::vector<FPOINT> ring;
+  for (int i = 0; i < n; ++i) {
+    ring.push_back({static_cast<float>(std::cos(2 * M_PI * i / n)),
+                    static_cast<float>(std::sin(2 * M_PI * i / n))});
+  }
+  LoadPoints(doc, ring);
+  doc.m_pMstAdj = std::make_unique<std::int16_t[]>(4 * n);
+  for (int i = 0; i < n; ++i) {
+    const int near[4] = {(i + 1) % n, (i + n - 1) % n, (i + 2) % n, (i + n - 2) % n};
+    for (int s = 0; s < 4; ++s) doc.m_pMstAdj[4 * i + s] = static_cast<std::int16_t>(near[s]);
+  }
+  doc.m_nMaxIterations = 50;
+  doc.RunSteinerA1();
+  EXPECT_EQ(doc.m_nSteinerPoints, 2 * n - 1);
+  EXPECT_EQ(doc.m_nIterations, 50);
+  EXPECT_TRUE(NetworkIsConsistent(doc));
 }
 
 }  // namespace

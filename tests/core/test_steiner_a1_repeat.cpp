@@ -2,45 +2,16 @@
 
 #include <bit>
 #include <cstdint>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "framework/testing/Fakes.h"
 #include "model/QuelvoDoc.h"
 #include "steiner_fixtures.h"
+#include "tests/support/Points.h"
 
 namespace {
-
-// FNV-1a over every bit of the Steiner network, the iteration count and the MST.
-class CFingerprint {
- public:
-  void Add(std::uint64_t value, int bytes) {
-    for (int b = 0; b < bytes; ++b) {
-      m_hash = (m_hash ^ ((value >> (8 * b)) & 0xFF)) * 0x100000001B3ull;
-    }
-  }
-  std::uint64_t Value() const { return m_hash; }
-
- private:
-  std::uint64_t m_hash = 0xCBF29CE484222325ull;
-};
-
-std::uint64_t Fingerprint(const CQuelvoDoc& doc) {
-  CFingerprint f;
-  const int nodes = doc.m_nPoints + doc.m_nSteinerPoints;
-  f.Add(static_cast<std::uint32_t>(doc.m_nSteinerPoints), 4);
-  f.Add(static_cast<std::uint32_t>(doc.m_nIterations), 4);
-  f.Add(std::bit_cast<std::uint32_t>(doc.m_fSteinerLength), 4);
-  f.Add(std::bit_cast<std::uint32_t>(doc.m_fMstLength), 4);
-  for (int k = 0; k < doc.m_nSteinerPoints; ++k) {
-    f.Add(std::bit_cast<std::uint32_t>(doc.m_pSteinerPoints[k].x), 4);
-    f.Add(std::bit_cast<std::uint32_t>(doc.m_pSteinerPoints[k].y), 4);
-  }
-  for (int s = 0; s < 4 * nodes; ++s) f.Add(static_cast<std::uint16_t>(doc.m_pSteinerAdj[s]), 2);
-  for (int i = 0; i < nodes; ++i) f.Add(static_cast<std::uint8_t>(doc.m_pDegree[i]), 1);
-  for (int s = 0; s < 4 * doc.m_nPoints; ++s)
-    f.Add(static_cast<std::uint16_t>(doc.m_pMstAdj[s]), 2);
-  return f.Value();
-}
 
 std::vector<FPOINT> Field(int count, std::uint32_t seed) {
   std::uint32_t state = seed;
@@ -56,30 +27,100 @@ std::vector<FPOINT> Field(int count, std::uint32_t seed) {
   return points;
 }
 
+std::string Hex(float v) {
+  std::ostringstream out;
+  out << std::hexfloat << v << " (0x" << std::hex << std::bit_cast<std::uint32_t>(v) << ")";
+  return out.str();
+}
+
+std::string Slots(const std::int16_t* slots) {
+  std::ostringstream out;
+  out << "{" << slots[0] << ", " << slots[1] << ", " << slots[2] << ", " << slots[3] << "}";
+  return out.str();
+}
+
+// The first place where two documents' MST and Steiner networks differ, every bit compared;
+// empty when they agree.
+std::string FirstDifference(const CQuelvoDoc& got, const CQuelvoDoc& want) {
+  std::ostringstream out;
+  if (got.m_nSteinerPoints != want.m_nSteinerPoints) {
+    out << "Steiner points: " << got.m_nSteinerPoints << " instead of " << want.m_nSteinerPoints;
+  } else if (got.m_nIterations != want.m_nIterations) {
+    out << "iterations: " << got.m_nIterations << " instead of " << want.m_nIterations;
+  } else if (got.m_fMstLength != want.m_fMstLength) {
+    out << "MST length: " << Hex(got.m_fMstLength) << " instead of " << Hex(want.m_fMstLength);
+  } else if (got.m_fSteinerLength != want.m_fSteinerLength) {
+    out << "Steiner length: " << Hex(got.m_fSteinerLength) << " instead of "
+        << Hex(want.m_fSteinerLength);
+  }
+  if (!out.str().empty()) return out.str();
+  for (int s = 0; s < got.m_nSteinerPoints; ++s) {
+    const FPOINT& a = got.m_pSteinerPoints[s];
+    const FPOINT& b = want.m_pSteinerPoints[s];
+    if (std::bit_cast<std::uint32_t>(a.x) != std::bit_cast<std::uint32_t>(b.x) ||
+        std::bit_cast<std::uint32_t>(a.y) != std::bit_cast<std::uint32_t>(b.y)) {
+      out << "Steiner point " << s << ": (" << Hex(a.x) << ", " << Hex(a.y) << ") instead of ("
+          << Hex(b.x) << ", " << Hex(b.y) << ")";
+      return out.str();
+    }
+  }
+  for (int i = 0; i < got.m_nPoints + got.m_nSteinerPoints; ++i) {
+    const std::string a = Slots(&got.m_pSteinerAdj[4 * i]);
+    const std::string b = Slots(&want.m_pSteinerAdj[4 * i]);
+    if (a != b || got.m_pDegree[i] != want.m_pDegree[i]) {
+      out << "Steiner network node " << i << ": " << a << " degree " << int{got.m_pDegree[i]}
+          << " instead of " << b << " degree " << int{want.m_pDegree[i]};
+      return out.str();
+    }
+  }
+  for (int i = 0; i < got.m_nPoints; ++i) {
+    const std::string a = Slots(&got.m_pMstAdj[4 * i]);
+    const std::string b = Slots(&want.m_pMstAdj[4 * i]);
+    if (a != b) {
+      out << "MST node " << i << ": " << a << " instead of " << b;
+      return out.str();
+    }
+  }
+  return "";
+}
+
+// What a step leaves, recorded: the lengths' bits are in hexadecimal floats.
+struct CDragRow {
+  int steinerPoints;
+  int iterations;
+  float mstLength;
+  float steinerLength;
+};
+
 struct CDragCase {
   int count;
   std::uint32_t seed;
   // After the first solve and after each of three movements of point 0.
-  std::vector<std::uint64_t> fingerprints;
+  std::vector<CDragRow> rows;
 };
 
 // A drag re-solves the MST and re-runs Steiner A1 at every movement. Two documents dragged in
-// turn give, step by step, the results recorded from the straightforward computation.
-TEST(SteinerA1, DragStepsInTwoDocumentsMatchRecordedResults) {
+// turn give, step by step, the results of the straightforward computation: a document of its
+// own that solves the same points with the table method alone.
+TEST(SteinerA1, DragStepsInTwoDocumentsMatchTheStraightforwardComputation) {
   const std::vector<CDragCase> cases = {
       {300,
        7u,
-       {0xb39d89a41ffc4d5eull, 0x7372cd488192da04ull, 0x0aaeb9b5586c4915ull,
-        0xbf7d7300cf6570c3ull}},
+       {{113, 13, 0x1.6ff61p+3f, 0x1.67d374p+3f},
+        {113, 13, 0x1.700308p+3f, 0x1.67d004p+3f},
+        {113, 13, 0x1.6ff92cp+3f, 0x1.67cedp+3f},
+        {113, 13, 0x1.6fed28p+3f, 0x1.67cc98p+3f}}},
       {1000,
        11u,
-       {0xd373ea4ee18312adull, 0x594d39e4d924eb95ull, 0x859a96445fd11b5bull,
-        0x4e908808d721e5e9ull}},
+       {{421, 20, 0x1.4d5dcap+4f, 0x1.43fcc8p+4f},
+        {422, 15, 0x1.4d62cep+4f, 0x1.43f7b4p+4f},
+        {420, 8, 0x1.4d6d04p+4f, 0x1.440574p+4f},
+        {420, 8, 0x1.4d620ep+4f, 0x1.43ffe4p+4f}}},
   };
   CFakeServices fakes;
   std::vector<CQuelvoDoc> docs(cases.size());
   for (size_t c = 0; c < cases.size(); ++c) {
-    steiner_test::LoadPoints(docs[c], Field(cases[c].count, cases[c].seed));
+    LoadPoints(docs[c], Field(cases[c].count, cases[c].seed));
     docs[c].m_nMaxIterations = 20;
     docs[c].OnSolveMst();
     docs[c].RunSteinerA1();
@@ -87,8 +128,21 @@ TEST(SteinerA1, DragStepsInTwoDocumentsMatchRecordedResults) {
   for (int step = 0; step < 4; ++step) {
     for (size_t c = 0; c < cases.size(); ++c) {
       SCOPED_TRACE(testing::Message() << "case " << c << " step " << step);
-      if (step > 0) docs[c].MovePoint(0, step % 2 ? 0.003f : -0.001f, 0.002f);
-      EXPECT_EQ(Fingerprint(docs[c]), cases[c].fingerprints[step]);
+      CQuelvoDoc& doc = docs[c];
+      if (step > 0) doc.MovePoint(0, step % 2 ? 0.003f : -0.001f, 0.002f);
+      CQuelvoDoc straight;
+      LoadPoints(straight,
+                 std::vector<FPOINT>(doc.m_pPoints.get(), doc.m_pPoints.get() + doc.m_nPoints));
+      straight.m_nMaxIterations = 20;
+      straight.m_spanningOptions.forceFull = true;
+      straight.OnSolveMst();
+      straight.RunSteinerA1();
+      EXPECT_EQ(FirstDifference(doc, straight), "");
+      const CDragRow& row = cases[c].rows[step];
+      EXPECT_EQ(doc.m_nSteinerPoints, row.steinerPoints);
+      EXPECT_EQ(doc.m_nIterations, row.iterations);
+      EXPECT_EQ(Hex(doc.m_fMstLength), Hex(row.mstLength));
+      EXPECT_EQ(Hex(doc.m_fSteinerLength), Hex(row.steinerLength));
     }
   }
 }

@@ -8,6 +8,7 @@
 
 #include "framework/testing/Fakes.h"
 #include "model/QuelvoDoc.h"
+#include "tests/support/Points.h"
 #include "view/FieldMapping.h"
 #include "view/QuelvoView.h"
 
@@ -45,12 +46,6 @@ class ViewDraw : public ::testing::Test {
   void Draw() {
     dc = CRecordingDC();
     view.OnDraw(&dc);
-  }
-
-  void SetPoints(std::vector<FPOINT> points) {
-    doc.m_nPoints = static_cast<int>(points.size());
-    doc.m_pPoints = std::make_unique<FPOINT[]>(points.size());
-    for (size_t i = 0; i < points.size(); ++i) doc.m_pPoints[i] = points[i];
   }
 
   static std::unique_ptr<std::int16_t[]> Slots(std::vector<std::int16_t> slots) {
@@ -140,6 +135,39 @@ TEST(FieldMappingTest, Table) {
   }
 }
 
+// The part of a segment inside the drawable box: an end inside stays where it is, an end
+// outside moves to the box's edge along the segment, truncated toward zero.
+TEST(ClipToPixelBoxTest, Table) {
+  constexpr double L = kPixelLimit;
+  struct Case {
+    const char* name;
+    PixelPos a, b;
+    bool drawn;
+    CPoint from, to;
+  };
+  const Case cases[] = {
+      {"inside", {10, 20}, {30, -40}, true, {10, 20}, {30, -40}},
+      {"enters from the left", {-2 * L, 300}, {400, 300}, true, {-16777216, 300}, {400, 300}},
+      {"enters from below", {400, 3 * L}, {400, 300}, true, {400, 16777216}, {400, 300}},
+      {"enters through a corner", {-2 * L, -2 * L}, {0, 0}, true, {-16777216, -16777216}, {0, 0}},
+      {"enters at a slant", {-3 * L, L / 2}, {0, 0}, true, {-16777216, 2796202}, {0, 0}},
+      {"leaves to the right", {400, 300}, {2 * L, 300}, true, {400, 300}, {16777216, 300}},
+      {"crosses the box", {-2 * L, 5}, {2 * L, 5}, true, {-16777216, 5}, {16777216, 5}},
+      {"passes by outside", {-2 * L, 2 * L}, {2 * L, 3 * L}, false, {}, {}},
+      {"both ends outside on one side", {-2 * L, 0}, {-3 * L, 0}, false, {}, {}},
+      {"an end not finite", {kInf, 0}, {0, 0}, false, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CPoint from{-1, -1};
+    CPoint to{-1, -1};
+    ASSERT_EQ(ClipToPixelBox(c.a, c.b, from, to), c.drawn);
+    if (!c.drawn) continue;
+    EXPECT_EQ(from, c.from);
+    EXPECT_EQ(to, c.to);
+  }
+}
+
 TEST_F(ViewDraw, NewDocumentIn800x600) {
   CPen mine{RGB(1, 2, 3)};
   dc.SelectPen(&mine);
@@ -189,14 +217,14 @@ TEST_F(ViewDraw, PointPixels) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SetPoints({c.p});
+    LoadPoints(doc, {c.p});
     Draw();
     EXPECT_EQ(Polygons(kBlack), (std::vector<std::vector<CPoint>>{Marker(c.px, c.py)}));
   }
 }
 
 TEST_F(ViewDraw, MarkerCornersOfTheCentre) {
-  SetPoints({{0.5f, 0.5f}});
+  LoadPoints(doc, {{0.5f, 0.5f}});
   Draw();
   EXPECT_EQ(Polygons(kBlack),
             (std::vector<std::vector<CPoint>>{{{399, 299}, {401, 299}, {401, 301}, {399, 301}}}));
@@ -215,7 +243,7 @@ TEST_F(ViewDraw, NumbersNeedBothFlags) {
       {FALSE, TRUE, 0, {}},
       {FALSE, FALSE, 0, {}},
   };
-  SetPoints({{0.5f, 0.5f}, {0.0f, 0.0f}});
+  LoadPoints(doc, {{0.5f, 0.5f}, {0.0f, 0.0f}});
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "points " << c.points << " numbers " << c.numbers);
     view.m_bShowPoints = c.points;
@@ -231,7 +259,7 @@ TEST_F(ViewDraw, NumbersNeedBothFlags) {
 
 TEST_F(ViewDraw, EachEdgeOnceFromItsLowerIndex) {
   // A path 0 - 1 - 2 and a Steiner point 3 joined to all three.
-  SetPoints({{0.0f, 0.0f}, {0.5f, 0.5f}, {1.0f, 1.0f}});
+  LoadPoints(doc, {{0.0f, 0.0f}, {0.5f, 0.5f}, {1.0f, 1.0f}});
   doc.m_pMstAdj = Slots({1, -1, -1, -1, 0, 2, -1, -1, 1, -1, -1, -1});
   doc.m_nSteinerPoints = 1;
   doc.m_pSteinerPoints = std::make_unique<FPOINT[]>(1);
@@ -250,7 +278,7 @@ TEST_F(ViewDraw, EachEdgeOnceFromItsLowerIndex) {
 }
 
 TEST_F(ViewDraw, LayerFlagsHideTheirLayers) {
-  SetPoints({{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}});
+  LoadPoints(doc, {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}});
   doc.m_pMstAdj = Slots({1, -1, -1, -1, 0, 2, -1, -1, 1, -1, -1, -1});
   doc.m_nSteinerPoints = 1;
   doc.m_pSteinerPoints = std::make_unique<FPOINT[]>(1);
@@ -269,7 +297,7 @@ TEST_F(ViewDraw, LayerFlagsHideTheirLayers) {
 }
 
 TEST_F(ViewDraw, ContourIsClosedAndItsFirstLineHasNoLength) {
-  SetPoints({{0.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 1.0f}});
+  LoadPoints(doc, {{0.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 1.0f}});
   doc.m_nContour = 3;
   doc.m_pContour = Slots({2, 1, 0, 2});
   Draw();
@@ -281,6 +309,27 @@ TEST_F(ViewDraw, ContourIsClosedAndItsFirstLineHasNoLength) {
   doc.m_nContour = -1;
   Draw();
   EXPECT_TRUE(Lines(kBlue).empty());
+}
+
+// An edge from a point far off the drawable box into the field is drawn from the box's edge to
+// the near point's pixel; the contour from that point starts with a move to where it enters, and
+// its closing line (back to the first entry, repeated as the last) is cut where it leaves. The
+// crossing, computed in double, lies a fraction inside the edge and truncates toward zero.
+TEST_F(ViewDraw, SegmentsEnteringTheBoxFromOutside) {
+  // Point 0 lies 100000 field units to the left: pixel x 160 - 48000000.
+  LoadPoints(doc, {{-100000.0f, 0.5f}, {0.5f, 0.5f}, {1.0f, 0.0f}});
+  doc.m_pMstAdj = Slots({1, -1, -1, -1, 0, 2, -1, -1, 1, -1, -1, -1});
+  doc.m_nContour = 3;
+  doc.m_pContour = Slots({0, 1, 2, 0});
+  Draw();
+  EXPECT_EQ(Lines(kBlack), (std::vector<std::vector<CPoint>>{{{-16777215, 300}, {400, 300}},
+                                                             {{400, 300}, {640, 540}}}));
+  const auto contour = Lines(kBlue);
+  ASSERT_EQ(contour.size(), 3u);
+  EXPECT_EQ(contour[0], (std::vector<CPoint>{{-16777215, 300}, {400, 300}}));
+  EXPECT_EQ(contour[1], (std::vector<CPoint>{{400, 300}, {640, 540}}));
+  EXPECT_EQ(contour[2][0], (CPoint{640, 540}));
+  EXPECT_EQ(contour[2][1].x, -16777216);
 }
 
 TEST_F(ViewDraw, StatisticsBlocks) {
@@ -296,7 +345,7 @@ TEST_F(ViewDraw, StatisticsBlocks) {
       {"Steiner only", false, true, {20, 50, 75, 100}},
       {"both", true, true, {20, 50, 75, 100, 125, 150, 175, 200, 225}},
   };
-  SetPoints({{0.0f, 0.0f}, {1.0f, 0.0f}});
+  LoadPoints(doc, {{0.0f, 0.0f}, {1.0f, 0.0f}});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     doc.m_pMstAdj = c.mst ? Slots({1, -1, -1, -1, 0, -1, -1, -1}) : nullptr;
@@ -392,7 +441,7 @@ TEST_F(ViewDraw, FarAndNonFinitePointsConvertNothingOutOfRange) {
   for (float v : far) {
     SCOPED_TRACE(v);
     // Point 1 is far away on x; point 2 far away on both axes.
-    SetPoints({{0.5f, 0.5f}, {v, 0.5f}, {v, v}});
+    LoadPoints(doc, {{0.5f, 0.5f}, {v, 0.5f}, {v, v}});
     doc.m_pMstAdj = Slots({1, 2, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1});
     doc.m_nContour = 3;
     doc.m_pContour = Slots({0, 1, 2, 0});
@@ -415,7 +464,7 @@ TEST_F(ViewDraw, FarAndNonFinitePointsConvertNothingOutOfRange) {
 }
 
 TEST_F(ViewDraw, UnusableFieldShowsOnlyTheStatistics) {
-  SetPoints({{0.5f, 0.5f}});
+  LoadPoints(doc, {{0.5f, 0.5f}});
   doc.m_pMstAdj = Slots({-1, -1, -1, -1});
   doc.m_nContour = 0;
   doc.m_pContour = Slots({0});
@@ -439,7 +488,7 @@ TEST_F(ViewDraw, UnusableFieldShowsOnlyTheStatistics) {
 
 TEST_F(ViewDraw, ZeroHeightFieldPutsThePointsOnALine) {
   // An imported row of points leaves the height at 0: the frame is a line and they lie on it.
-  SetPoints({{0.0f, 0.0f}, {1.0f, 0.0f}});
+  LoadPoints(doc, {{0.0f, 0.0f}, {1.0f, 0.0f}});
   doc.m_fHeight = 0.0f;
   Draw();
   EXPECT_EQ(Polygons(kRed),
