@@ -2,9 +2,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QImage>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -15,6 +17,7 @@
 #include "cli/Runner.h"
 #include "cli/Steps.h"
 #include "model/QuelvoDoc.h"
+#include "tests/support/ChildProcess.h"
 
 namespace {
 
@@ -227,6 +230,43 @@ TEST(Cli, ProgramExitCodes) {
   }
   std::remove(out.c_str());
   std::remove(err.c_str());
+}
+
+// Pictures of every size from 1 x 1 to 6 x 6 and one-pixel strips, of a line across the field
+// and past its sides and of a line below it: the program draws each within its image and
+// writes it whole. One run per scene renders every size, in a child process bounded in time.
+TEST(Cli, ProgramRendersSmallPictures) {
+  const std::string cli = QUELVO_CLI_PATH;
+  if (cli.empty()) GTEST_SKIP() << "quelvo-cli is not built";
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("quelvo_cli_small_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::vector<std::pair<int, int>> sizes;
+  for (int w = 1; w <= 6; ++w)
+    for (int h = 1; h <= 6; ++h) sizes.emplace_back(w, h);
+  sizes.emplace_back(800, 1);
+  sizes.emplace_back(1, 600);
+  const std::vector<std::vector<std::string>> scenes = {
+      {"add", "-2", "0", "add", "2", "0", "mst"},
+      {"add", "0", "-2", "add", "10", "-2", "mst"},
+  };
+  for (std::size_t scene = 0; scene < scenes.size(); ++scene) {
+    SCOPED_TRACE(testing::Message() << "scene " << scene);
+    std::vector<std::string> args = scenes[scene];
+    for (auto [w, h] : sizes) {
+      const std::string size = std::to_string(w) + "x" + std::to_string(h);
+      args.insert(args.end(), {"render", (dir / (size + ".png")).string(), size});
+    }
+    const ChildRun run = RunChild(cli, args, 120);
+    EXPECT_FALSE(run.TimedOut());
+    ASSERT_EQ(run.status, 0) << "signal " << run.signal << "\n" << run.err;
+    for (auto [w, h] : sizes) {
+      const std::string size = std::to_string(w) + "x" + std::to_string(h);
+      const QImage image(QString::fromStdString((dir / (size + ".png")).string()));
+      EXPECT_EQ(image.size(), QSize(w, h)) << size;
+    }
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

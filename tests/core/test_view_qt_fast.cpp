@@ -4,6 +4,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QRegion>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <random>
@@ -225,6 +226,76 @@ TEST_F(QtFastPaths, ViewDrawingMatchesOnDocuments) {
     doc.OnSolveMst();
     doc.RunSteinerA1();
     ExpectSameView(doc);
+  }
+}
+
+// The picture sizes of the small-picture tables: every size from 1 x 1 to 6 x 6 and the
+// one-pixel strips.
+std::vector<QSize> SmallPictureSizes() {
+  std::vector<QSize> sizes;
+  for (int w = 1; w <= 6; ++w)
+    for (int h = 1; h <= 6; ++h) sizes.emplace_back(w, h);
+  sizes.emplace_back(800, 1);
+  sizes.emplace_back(1, 600);
+  return sizes;
+}
+
+// Pictures with a side under five pixels: whatever the view draws stays within the image's
+// own pixels, which are the plain drawing's. The image lies in a buffer with guard bytes on
+// both sides, so a pixel written past its bounds shows without the sanitizer too.
+TEST_F(QtFastPaths, SmallPicturesDrawWithinTheirPixels) {
+  CFakeServices services;
+  fw::SetFixedSeed(3u);
+  CQuelvoDoc across;  // a line across the field and past both its sides
+  across.AddPoint(-2.0f, 0.0f);
+  across.AddPoint(2.0f, 0.0f);
+  across.OnSolveMst();
+  CQuelvoDoc below;  // a line below the field
+  below.AddPoint(0.0f, -2.0f);
+  below.AddPoint(10.0f, -2.0f);
+  below.OnSolveMst();
+  CQuelvoDoc field;
+  field.GeneratePoints(60);
+  field.OnSolveMst();
+  field.RunSteinerA1();
+  field.OnSolveContour();
+  constexpr unsigned char kGuard = 0x5a;
+  for (QSize size : SmallPictureSizes()) {
+    for (CQuelvoDoc* doc : {&across, &below, &field}) {
+      SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height() << " document "
+                                      << (doc == &across  ? "across"
+                                          : doc == &below ? "below"
+                                                          : "field"));
+      CFakeViewWindow window{{0, 0, size.width(), size.height()}};
+      CQuelvoView view;
+      view.AttachWindow(&window);
+      view.AttachDocument(doc);
+      const qsizetype stride = 4 * size.width();
+      const qsizetype guard = std::max<qsizetype>(4096, 8 * stride);
+      std::vector<unsigned char> buffer(guard + stride * size.height() + guard, kGuard);
+      QImage fast(buffer.data() + guard, size.width(), size.height(), stride, QImage::Format_RGB32);
+      fast.fill(Qt::white);
+      {
+        QPainter painter(&fast);
+        CQtDC dc(painter);
+        view.OnDraw(&dc);
+      }
+      const auto untouched = [&](qsizetype from, qsizetype to) {
+        return std::all_of(buffer.begin() + from, buffer.begin() + to,
+                           [](unsigned char b) { return b == kGuard; });
+      };
+      EXPECT_TRUE(untouched(0, guard)) << "written before the image";
+      EXPECT_TRUE(untouched(guard + stride * size.height(), buffer.size()))
+          << "written after the image";
+      QImage plain(size, QImage::Format_RGB32);
+      plain.fill(Qt::white);
+      {
+        QPainter painter(&plain);
+        CQtDC dc(painter, false);
+        view.OnDraw(&dc);
+      }
+      EXPECT_TRUE(fast.copy() == plain);
+    }
   }
 }
 
