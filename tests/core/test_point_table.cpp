@@ -1,9 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <sstream>
@@ -396,6 +401,77 @@ TEST_F(PointTableFileTest, FailedExportLeavesTheOldFileWhole) {
   EXPECT_EQ(fs::status(File("t.txt")).permissions(),
             fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 2);
+}
+
+// Runs `check` in a child process as a user the file permissions bind (the test may run as
+// root, whom they do not); the child's exit status is what `check` returns.
+int AsOrdinaryUser(const std::function<int()>& check) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    alarm(60);
+    constexpr uid_t kNobody = 65534;
+    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) std::_Exit(90);
+    std::_Exit(check());
+  }
+  int raw = 0;
+  if (pid < 0 || waitpid(pid, &raw, 0) != pid) return -1;
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -WTERMSIG(raw);
+}
+
+// When the folder takes no new file, the file in it is not written in its place, where a
+// failing write would leave a fragment of the new table instead of the old one: the export is
+// refused with the write message and the old table stays whole.
+TEST_F(PointTableFileTest, FolderThatTakesNoNewFileKeepsTheOldTableWhole) {
+  const std::string old =
+      "NUMERO DE PUNTOS\r\n2\r\nPUNTOS\r\n0.000000   0.000000\r\n"
+      "1.000000   1.000000\r\n";
+  const fs::path folder = File("cerrada");
+  fs::create_directory(folder);
+  const fs::path table = folder / "t.txt";
+  WriteBytes(table, old);
+  fs::permissions(table, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                             fs::perms::group_write | fs::perms::others_read |
+                             fs::perms::others_write);
+  fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  const int status = AsOrdinaryUser([&] {
+    CFakeServices services;
+    CQuelvoDoc big;
+    for (const FPOINT& p : Sequence(30000)) big.AddPoint(p.x, p.y);
+    const CFileSizeLimit limit(4096);
+    if (big.ExportPointsTo(table.string())) return 1;
+    if (services.messages.m_messages.size() != 1) return 2;
+    if (services.messages.m_messages[0].text != "No se pudo escribir el fichero exportado")
+      return 3;
+    return 0;
+  });
+  fs::permissions(folder, fs::perms::owner_all);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(Bytes(table) == old) << Bytes(table).size() << " bytes there";
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
+// A file that may be written but not read (mode 0200) is replaced like any other, and keeps
+// its mode.
+TEST_F(PointTableFileTest, WriteOnlyFileIsReplacedAndKeepsItsMode) {
+  const fs::path folder = File("abierta");
+  fs::create_directory(folder);
+  fs::permissions(folder, fs::perms::all);
+  const fs::path table = folder / "t.txt";
+  const int status = AsOrdinaryUser([&] {
+    WriteBytes(table, "antes");
+    fs::permissions(table, fs::perms::owner_write);
+    CFakeServices services;
+    CQuelvoDoc one;
+    one.AddPoint(2.0f, 3.0f);
+    if (!one.ExportPointsTo(table.string())) return 1;
+    if (fs::status(table).permissions() != fs::perms::owner_write) return 2;
+    fs::permissions(table, fs::perms::owner_read | fs::perms::owner_write);
+    if (Bytes(table) != "NUMERO DE PUNTOS\r\n1\r\nPUNTOS\r\n2.000000   3.000000\r\n") return 3;
+    return 0;
+  });
+  EXPECT_EQ(status, 0);
 }
 
 TEST_F(PointTableFileTest, ExportRefusesACoordinateThatIsNotFinite) {
