@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "app/framework/FieldText.h"
+#include "app/framework/FileRead.h"
 #include "app/framework/FileWrite.h"
 #include "app/framework/Services.h"
 #include "model/QuelvoDoc.h"
@@ -79,8 +80,6 @@ class TableStream {
   }
   // The line the next character is on, counted from 1.
   long long Line() const { return m_line; }
-  // Whether reading the file failed (as opposed to ending).
-  bool ReadFailed() const { return m_file && std::ferror(m_file); }
 
  private:
   static constexpr size_t kBlock = 65536;
@@ -317,6 +316,11 @@ std::variant<std::vector<FPOINT>, std::string> ParsePointTable(std::string_view 
   return ParseTableStream(in);
 }
 
+std::variant<std::vector<FPOINT>, std::string> ReadPointTable(std::FILE* file) {
+  TableStream in(file);
+  return ParseTableStream(in);
+}
+
 namespace {
 
 struct CloseFile {
@@ -380,14 +384,13 @@ bool CQuelvoDoc::ImportPointsFrom(const std::string& path) {
   std::unique_ptr<FPOINT[]> block;
   int count = 0;
   try {
-    const std::unique_ptr<std::FILE, CloseFile> file(std::fopen(path.c_str(), "rb"));
+    const std::unique_ptr<std::FILE, CloseFile> file(fw::OpenRegularFile(path));
     if (!file) {
       fw::AfxMessageBox(kMsgImportOpen, fw::kCaptionError);
       return false;
     }
-    TableStream in(file.get());
-    const auto table = ParseTableStream(in);
-    if (in.ReadFailed()) {
+    const auto table = ReadPointTable(file.get());
+    if (std::ferror(file.get())) {
       fw::AfxMessageBox(kMsgImportOpen, fw::kCaptionError);
       return false;
     }

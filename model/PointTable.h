@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -23,6 +24,11 @@ std::string FormatPointTable(const FPOINT* points, int count);
 // Refused: a missing, non-numeric or negative count, a count over 32768, fewer points than the
 // count, and a coordinate that is not a number or not finite as a 32-bit float.
 std::variant<std::vector<FPOINT>, std::string> ParsePointTable(std::string_view text);
+
+// Reads and checks a table from an open stream as ParsePointTable does, taking from the stream
+// only as much as the table needs; a stream that fails (rather than ends) shows in its error
+// indicator, for the caller to ask.
+std::variant<std::vector<FPOINT>, std::string> ReadPointTable(std::FILE* file);
 
 inline constexpr const char* kMsgExportOpen = "No se pudo abrir el fichero para exportar";
 inline constexpr const char* kMsgImportOpen = "No se pudo abrir el fichero para importar";

@@ -15,6 +15,7 @@
 #include "app/framework/qt/HeadlessGui.h"
 #include "app/framework/qt/QtDC.h"
 #include "app/framework/testing/Fakes.h"
+#include "model/PointTable.h"
 #include "model/QuelvoDoc.h"
 #include "tests/support/AddressSpace.h"
 
@@ -85,14 +86,15 @@ TEST(QtLineEnds, StartKeptEndLeftOutInEveryDirection) {
 
 #ifndef QUELVO_ASAN
 // A file picked by mistake under "Todos los ficheros (*.*)" is read only as far as the table
-// goes wrong, not held in memory whole first: /dev/zero, which never ends, is refused at its
-// first line within 64 MB of room. Runs in a child process; exits 0 when all holds.
-[[noreturn]] void ImportAnEndlessFile() {
+// goes wrong, not held in memory whole first: a file of 64 GB of zero bytes (sparse, so it
+// takes no room) is refused at its first line within 64 MB of room. Runs in a child process;
+// exits 0 when all holds.
+[[noreturn]] void ImportAHugeFile(const std::string& path) {
   CFakeServices services;
   CQuelvoDoc doc;
   doc.AddPoint(0.25f, 0.75f);
   if (!CapAddressSpace(64l << 20)) std::_Exit(3);
-  const bool imported = doc.ImportPointsFrom("/dev/zero");
+  const bool imported = doc.ImportPointsFrom(path);
   const auto& shown = services.messages.m_messages;
   const bool ok = !imported && shown.size() == 1 &&
                   shown[0].text.starts_with("Tabla de puntos no válida, línea 1: ") &&
@@ -102,25 +104,35 @@ TEST(QtLineEnds, StartKeptEndLeftOutInEveryDirection) {
 }
 #endif
 
-TEST(PointTableImportDeathTest, EndlessFileIsRefusedAtItsFirstLine) {
+TEST(PointTableImportDeathTest, HugeFileIsRefusedAtItsFirstLine) {
 #ifdef QUELVO_ASAN
   GTEST_SKIP() << "the sanitizer's shadow memory needs an unlimited address space";
 #else
-  if (!std::filesystem::exists("/dev/zero")) GTEST_SKIP() << "no /dev/zero";
+  const std::filesystem::path huge =
+      std::filesystem::temp_directory_path() / ("quelvo_audit_huge_" + std::to_string(getpid()));
+  std::FILE* f = std::fopen(huge.c_str(), "wb");
+  ASSERT_TRUE(f);
+  std::fclose(f);
+  std::error_code ec;
+  std::filesystem::resize_file(huge, 64ull << 30, ec);
+  if (ec) {
+    std::filesystem::remove(huge);
+    GTEST_SKIP() << "no sparse file here: " << ec.message();
+  }
   GTEST_FLAG_SET(death_test_style, "fast");
-  EXPECT_EXIT(ImportAnEndlessFile(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(ImportAHugeFile(huge.string()), ::testing::ExitedWithCode(0), "");
+  std::filesystem::remove(huge);
 #endif
 }
 
 // Line numbers in a refusal count past 32 bits: a table whose count follows 2^31 blank lines
 // (fed through a pipe, so nothing holds them) is refused on the right line.
 TEST(PointTableImportSlow, LineNumbersPastTwoToTheThirtyOne) {
-  const std::filesystem::path fifo =
-      std::filesystem::temp_directory_path() / ("quelvo_audit_fifo_" + std::to_string(getpid()));
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
   constexpr long long kBlankLines = (1LL << 31) + 5;
   std::thread writer([&] {
-    std::FILE* f = std::fopen(fifo.c_str(), "wb");
+    std::FILE* f = fdopen(ends[1], "wb");
     if (!f) return;
     std::fputs("NUMERO DE PUNTOS\n", f);
     const std::string block(1 << 20, '\n');
@@ -133,15 +145,16 @@ TEST(PointTableImportSlow, LineNumbersPastTwoToTheThirtyOne) {
     std::fputs("dos\n", f);
     std::fclose(f);
   });
-  CFakeServices services;
-  CQuelvoDoc doc;
-  EXPECT_FALSE(doc.ImportPointsFrom(fifo.string()));
+  std::FILE* in = fdopen(ends[0], "rb");
+  ASSERT_TRUE(in);
+  const auto table = ReadPointTable(in);
   writer.join();
-  std::filesystem::remove(fifo);
-  ASSERT_EQ(services.messages.m_messages.size(), 1u);
-  EXPECT_EQ(services.messages.m_messages[0].text,
-            "Tabla de puntos no válida, línea " + std::to_string(kBlankLines + 2) +
-                ": el número de puntos no es un número entero.");
+  EXPECT_FALSE(std::ferror(in));
+  std::fclose(in);
+  ASSERT_TRUE(std::holds_alternative<std::string>(table));
+  EXPECT_EQ(std::get<std::string>(table), "Tabla de puntos no válida, línea " +
+                                              std::to_string(kBlankLines + 2) +
+                                              ": el número de puntos no es un número entero.");
 }
 
 }  // namespace

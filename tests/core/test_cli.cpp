@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -266,6 +267,48 @@ TEST(Cli, ProgramRendersSmallPictures) {
       EXPECT_EQ(image.size(), QSize(w, h)) << size;
     }
   }
+  std::filesystem::remove_all(dir);
+}
+
+// A named pipe is refused at once, read or written, also through a link: no step waits for the
+// other end. Each run is a child process bounded in time.
+TEST(Cli, ProgramRefusesNamedPipesAtOnce) {
+  const std::string cli = QUELVO_CLI_PATH;
+  if (cli.empty()) GTEST_SKIP() << "quelvo-cli is not built";
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("quelvo_cli_fifo_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string fifo = (dir / "tubo").string();
+  const std::string link = (dir / "enlace").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_symlink(fifo, link);
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::string importOpen = "error: No se pudo abrir el fichero para importar\n";
+  const std::string exportOpen = "error: No se pudo abrir el fichero para exportar\n";
+  const std::vector<Case> cases = {
+      {{"import", fifo}, importOpen},
+      {{"import", link}, importOpen},
+      {{"import", "/dev/zero"}, importOpen},
+      {{"import", dir.string()}, importOpen},
+      {{"add", "0", "0", "export", fifo}, exportOpen},
+      {{"add", "0", "0", "export", link}, exportOpen},
+      {{"add", "0", "0", "render", fifo, "10x10"},
+       "quelvo-cli: render: no se puede escribir " + fifo + "\n"},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& a : c.args) line += a + " ";
+    SCOPED_TRACE(line);
+    const ChildRun run = RunChild(cli, c.args, 20);
+    EXPECT_FALSE(run.TimedOut());
+    EXPECT_EQ(run.status, 1);
+    // Qt may say something of its own first.
+    EXPECT_TRUE(run.err.ends_with(c.err)) << run.err;
+  }
+  EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
   std::filesystem::remove_all(dir);
 }
 

@@ -474,6 +474,27 @@ TEST_F(PointTableFileTest, WriteOnlyFileIsReplacedAndKeepsItsMode) {
   EXPECT_EQ(status, 0);
 }
 
+// Only regular files are read, and a named pipe is never written, even with a reader at its
+// other end: the table goes into no pipe and the import reads no device.
+TEST_F(PointTableFileTest, NamedPipesAndDevicesAreRefused) {
+  Set({{0.1f, 0.1f}, {0.9f, 0.2f}});
+  const std::string before = DocumentJson(doc);
+  const fs::path fifo = File("tubo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_FALSE(Export(fifo));
+  EXPECT_EQ(LastMessage(), "No se pudo abrir el fichero para exportar");
+  char byte = 0;
+  EXPECT_LE(read(reader, &byte, 1), 0);
+  close(reader);
+  if (fs::exists("/dev/zero")) {
+    EXPECT_FALSE(Import("/dev/zero"));
+    EXPECT_EQ(LastMessage(), "No se pudo abrir el fichero para importar");
+  }
+  EXPECT_EQ(DocumentJson(doc), before);
+}
+
 TEST_F(PointTableFileTest, ExportRefusesACoordinateThatIsNotFinite) {
   Set({{0.5f, 0.5f}, {1.0f, 0.0f}});
   WriteBytes(File("t.txt"), "antes");
