@@ -305,8 +305,8 @@ TEST(Cli, ProgramRefusesNamedPipesAtOnce) {
     const ChildRun run = RunChild(cli, c.args, 20);
     EXPECT_FALSE(run.TimedOut());
     EXPECT_EQ(run.status, 1);
-    // Qt may say something of its own first.
-    EXPECT_TRUE(run.err.ends_with(c.err)) << run.err;
+    // Qt (and the sanitizer) may say things of their own around it.
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
   }
   EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
   std::filesystem::remove_all(dir);
