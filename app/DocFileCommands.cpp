@@ -45,7 +45,7 @@ void CDocFileCommands::OnFileSaveAs() {
 }
 
 bool CDocFileCommands::DoSave(const QString& path) {
-  if (!m_doc.ExportPointsTo(path.toStdString())) return false;
+  if (!m_doc.ExportPointsTo(path.toStdString(), {kMsgSaveOpen, kMsgSaveWrite})) return false;
   m_doc.SetPathName(path.toStdString());
   m_doc.SetTitle(DocumentTitleOf(path).toStdString());
   m_doc.SetModifiedFlag(false);

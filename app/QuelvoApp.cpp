@@ -234,7 +234,7 @@ void CQuelvoApp::OnFileOpen() {
 
 bool CQuelvoApp::OpenDocumentFile(const QString& path) {
   const QString absolute = QFileInfo(path).absoluteFilePath();
-  if (!m_pDoc->ImportPointsFrom(absolute.toStdString())) return false;
+  if (!m_pDoc->ImportPointsFrom(absolute.toStdString(), {kMsgOpenFailed, nullptr})) return false;
   m_pDoc->SetPathName(absolute.toStdString());
   m_pDoc->SetTitle(DocumentTitleOf(absolute).toStdString());
   m_pDoc->SetModifiedFlag(false);

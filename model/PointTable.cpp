@@ -349,7 +349,7 @@ void CQuelvoDoc::OnImportPoints() {
   ImportPointsFrom(*path);
 }
 
-bool CQuelvoDoc::ExportPointsTo(const std::string& path) {
+bool CQuelvoDoc::ExportPointsTo(const std::string& path, const TableFileMessages& messages) {
   // A coordinate that is not finite would be written as text no reader takes back.
   for (int i = 0; i < m_nPoints; ++i) {
     if (!std::isfinite(m_pPoints[i].x) || !std::isfinite(m_pPoints[i].y)) {
@@ -371,27 +371,27 @@ bool CQuelvoDoc::ExportPointsTo(const std::string& path) {
     case fw::WriteResult::kOk:
       return true;
     case fw::WriteResult::kOpenFailed:
-      fw::AfxMessageBox(kMsgExportOpen, fw::kCaptionError);
+      fw::AfxMessageBox(messages.openFailed, fw::kCaptionError);
       return false;
     case fw::WriteResult::kWriteFailed:
-      fw::AfxMessageBox(kMsgExportWrite, fw::kCaptionError);
+      fw::AfxMessageBox(messages.writeFailed, fw::kCaptionError);
       return false;
   }
   return false;
 }
 
-bool CQuelvoDoc::ImportPointsFrom(const std::string& path) {
+bool CQuelvoDoc::ImportPointsFrom(const std::string& path, const TableFileMessages& messages) {
   std::unique_ptr<FPOINT[]> block;
   int count = 0;
   try {
     const std::unique_ptr<std::FILE, CloseFile> file(fw::OpenRegularFile(path));
     if (!file) {
-      fw::AfxMessageBox(kMsgImportOpen, fw::kCaptionError);
+      fw::AfxMessageBox(messages.openFailed, fw::kCaptionError);
       return false;
     }
     const auto table = ReadPointTable(file.get());
     if (std::ferror(file.get())) {
-      fw::AfxMessageBox(kMsgImportOpen, fw::kCaptionError);
+      fw::AfxMessageBox(messages.openFailed, fw::kCaptionError);
       return false;
     }
     if (const std::string* refusal = std::get_if<std::string>(&table)) {

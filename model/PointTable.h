@@ -33,3 +33,12 @@ std::variant<std::vector<FPOINT>, std::string> ReadPointTable(std::FILE* file);
 inline constexpr const char* kMsgExportOpen = "No se pudo abrir el fichero para exportar";
 inline constexpr const char* kMsgImportOpen = "No se pudo abrir el fichero para importar";
 inline constexpr const char* kMsgExportWrite = "No se pudo escribir el fichero exportado";
+
+// What a command that writes or reads a table says when the file fails it, in the words of that
+// command: the table commands' own, or those of the document's file commands.
+struct TableFileMessages {
+  const char* openFailed;
+  const char* writeFailed;  // unused by a command that reads
+};
+inline constexpr TableFileMessages kExportMessages{kMsgExportOpen, kMsgExportWrite};
+inline constexpr TableFileMessages kImportMessages{kMsgImportOpen, nullptr};

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/framework/DocView.h"
+#include "model/PointTable.h"
 #include "model/Types.h"
 
 // The one document: the point set, every solver's result and the solver settings.
@@ -76,12 +77,14 @@ class CQuelvoDoc : public CDocument {
   // between two presses, and a Steiner network that cannot follow the edits (no MST) says so
   // once per drag, not at every movement.
   void BeginPointDrag();
-  // Writes the point table to `path`; shows the export message and returns false when the file
-  // cannot be opened.
-  bool ExportPointsTo(const std::string& path);
+  // Writes the point table to `path`; shows the open or write message of `messages` and returns
+  // false when the file cannot be opened or written whole.
+  bool ExportPointsTo(const std::string& path, const TableFileMessages& messages = kExportMessages);
   // Reads and checks the table at `path`, then replaces the point set by it; on any failure
-  // shows a message and changes nothing. Returns whether the points were replaced.
-  bool ImportPointsFrom(const std::string& path);
+  // shows a message (the open message of `messages` when the file does not open) and changes
+  // nothing. Returns whether the points were replaced.
+  bool ImportPointsFrom(const std::string& path,
+                        const TableFileMessages& messages = kImportMessages);
 
   // --- Candidate edges, ordering and component labels ---
   void BuildMstEdges();

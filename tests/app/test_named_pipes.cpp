@@ -64,9 +64,13 @@ class NamedPipesTest : public QObject {
     QCOMPARE(mkfifo(QFile::encodeName(good).constData(), 0600), 0);
     frame.OnCommand(ID_FILE_MRU_FILE1);
 
-    QCOMPARE(fakes.messages.m_messages.size(), size_t{3});
-    for (const auto& shown : fakes.messages.m_messages) {
-      QCOMPARE(shown.caption, std::string("error"));
+    const std::vector<std::string> texts = {"No se pudo abrir el fichero",
+                                            "No se pudo abrir el fichero para importar",
+                                            "No se pudo abrir el fichero"};
+    QCOMPARE(fakes.messages.m_messages.size(), texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+      QCOMPARE(fakes.messages.m_messages[i].text, texts[i]);
+      QCOMPARE(fakes.messages.m_messages[i].caption, std::string("error"));
     }
     QCOMPARE(app.Document().m_nPoints, 2);
     QCOMPARE(app.Document().m_pPoints[1].y, 1.5f);
@@ -76,6 +80,8 @@ class NamedPipesTest : public QObject {
     // Saved onto a pipe: refused, nothing waits for a reader.
     frame.OnCommand(ID_FILE_SAVE_AS);
     QCOMPARE(fakes.messages.m_messages.size(), size_t{4});
+    QCOMPARE(fakes.messages.m_messages.back().text,
+             std::string("No se pudo abrir el fichero para guardar"));
     QCOMPARE(frame.windowTitle(), caption);
     app.ExitInstance();
   }
