@@ -64,6 +64,8 @@ inline constexpr const char* kMsgOutOfMemory = "Memoria insuficiente para comple
 inline constexpr const char* kCaptionError = "error";
 // Caption of the framework's own messages (field validation).
 inline constexpr const char* kAppTitle = "quelvo";
+// The version of both programs, as `--version` shows it.
+inline constexpr const char* kAppVersion = "1.0.0.1";
 
 std::uint32_t timeGetTime();
 

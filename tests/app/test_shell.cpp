@@ -569,6 +569,18 @@ class ShellTest : public QObject {
                              << "" << true;
     QTest::newRow("two files") << QStringList{"a", "b"} << 0 << ""
                                << "" << true;
+    QTest::newRow("print to, empty") << QStringList{"--print-to="} << 0 << ""
+                                     << "" << true;
+    QTest::newRow("unknown short") << QStringList{"-x"} << 0 << ""
+                                   << "" << true;
+    QTest::newRow("help") << QStringList{"--help"} << int(A::kHelp) << ""
+                          << "" << false;
+    QTest::newRow("help, short, with a file") << QStringList{"t.txt", "-h"} << int(A::kHelp) << ""
+                                              << "" << false;
+    QTest::newRow("version") << QStringList{"--version"} << int(A::kVersion) << ""
+                             << "" << false;
+    QTest::newRow("version, short") << QStringList{"-v"} << int(A::kVersion) << ""
+                                    << "" << false;
   }
   void commandLine() {
     QFETCH(QStringList, arguments);
@@ -580,6 +592,9 @@ class ShellTest : public QObject {
     QCOMPARE(!info.error.isEmpty(), error);
     if (error) return;
     QCOMPARE(int(info.action), action);
+    if (action == int(CCommandLineInfo::Action::kHelp) ||
+        action == int(CCommandLineInfo::Action::kVersion))
+      return;
     QCOMPARE(info.fileName, file);
     QCOMPARE(info.printToFile, pdf);
   }

@@ -120,7 +120,11 @@ struct ExitCase {
 
 TEST(Cli, ExitStatuses) {
   const std::vector<ExitCase> cases = {
-      {"no steps", {}, 0, "", ""},
+      {"no steps: the usage", {}, 2, "Uso: quelvo-cli [--seed N] [--frozen-clock] PASO...\n", ""},
+      {"options but no steps", {"--seed", "1"}, 2, "Uso: quelvo-cli ", ""},
+      {"help", {"--help"}, 0, "", CliUsage()},
+      {"help before steps runs none", {"--help", "add", "0", "0", "stats"}, 0, "", CliUsage()},
+      {"version", {"--version"}, 0, "", "quelvo-cli 1.0.0.1\n"},
       {"unknown step, nothing runs",
        {"stats", "solve"},
        2,
@@ -145,7 +149,7 @@ TEST(Cli, ExitStatuses) {
        "quelvo-cli: semilla no válida: 4294967296",
        ""},
       {"seed without a value", {"--seed"}, 2, "quelvo-cli: --seed necesita un número", ""},
-      {"largest seed", {"--seed", "4294967295"}, 0, "", ""},
+      {"largest seed", {"--seed", "4294967295", "clear"}, 0, "", ""},
       // A value the dialog refuses: its message as "caption: text", the steps go on.
       {"dialog range refused",
        {"generate", "0", "1", "1", "add", "0.5", "0.5", "stats"},
@@ -219,6 +223,12 @@ TEST(Cli, ProgramExitCodes) {
   EXPECT_TRUE(
       ReadFile(out).starts_with("Longitud total MST= 7.000000  Tiempo calculo= 0.000000\n"));
   EXPECT_EQ(ReadFile(err), "");
+  EXPECT_EQ(run("--help"), 0);
+  EXPECT_TRUE(ReadFile(out).starts_with("Uso: quelvo-cli ")) << ReadFile(out);
+  EXPECT_EQ(run("--version"), 0);
+  EXPECT_EQ(ReadFile(out), "quelvo-cli 1.0.0.1\n");
+  EXPECT_EQ(run(""), 2);
+  EXPECT_TRUE(ReadFile(err).starts_with("Uso: quelvo-cli ")) << ReadFile(err);
   EXPECT_EQ(run("stats bogus"), 2);
   EXPECT_EQ(ReadFile(out), "");
   EXPECT_EQ(ReadFile(err), "quelvo-cli: paso desconocido: bogus\n");
