@@ -100,7 +100,7 @@ class DialogTest : public QObject {
     QStringList labels;
     for (QLabel* label : window.findChildren<QLabel*>()) labels << label->text();
     QCOMPARE(labels, QStringList({"Numero de puntos", "Ancho", "Alto"}));
-    // Tab order is template order; the dialog opens on its first control.
+    // Tab order is template order; the dialog opens on its first field.
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QList<QWidget*> order;
@@ -109,8 +109,43 @@ class DialogTest : public QObject {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     QCOMPARE(order,
-             (QList<QWidget*>{window.Button(IDOK), window.Button(IDCANCEL), window.Edit(1000),
-                              window.Edit(1001), window.Edit(1002), window.Button(IDOK)}));
+             (QList<QWidget*>{window.Edit(1000), window.Edit(1001), window.Edit(1002),
+                              window.Button(IDOK), window.Button(IDCANCEL), window.Edit(1000)}));
+  }
+
+  // Every dialog with fields opens with the first one focused and its text selected, so typing
+  // replaces the preset value, and Enter is still OK.
+  void dialogsOpenOnTheirFirstFieldSelected_data() {
+    QTest::addColumn<uint>("id");
+    QTest::addColumn<int>("field");
+    QTest::newRow("130") << 130u << IDC_POINT_COUNT;
+    QTest::newRow("131") << 131u << IDC_ITERATIONS;
+    QTest::newRow("132") << 132u << IDC_ITERATIONS;
+  }
+  void dialogsOpenOnTheirFirstFieldSelected() {
+    QFETCH(uint, id);
+    QFETCH(int, field);
+    CGeneratePointsDlg generate;
+    generate.m_nPointCount = 25;
+    generate.m_fFieldWidth = generate.m_fFieldHeight = 1.0f;
+    CRandomSteinerDlg random;
+    random.m_nIterationCount = 4;
+    CSteinerA1Dlg a1;
+    a1.m_nMaxIterations = 9;
+    a1.m_fApproxFactor = 0.8f;
+    CDialog& dialog = id == 130   ? static_cast<CDialog&>(generate)
+                      : id == 131 ? static_cast<CDialog&>(random)
+                                  : static_cast<CDialog&>(a1);
+    CQtDialog window(dialog, TemplateOf(id), {});
+    QVERIFY(!window.Edit(field)->text().isEmpty());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCOMPARE(QApplication::focusWidget(), window.Edit(field));
+    QCOMPARE(window.Edit(field)->selectedText(), window.Edit(field)->text());
+    QTest::keyClicks(window.Edit(field), "7");
+    QCOMPARE(window.Edit(field)->text(), QStringLiteral("7"));
+    QTest::keyClick(window.Edit(field), Qt::Key_Return);
+    QCOMPARE(window.result(), int(QDialog::Accepted));
   }
 
   void aboutBox() {
