@@ -1,10 +1,16 @@
 // The Qt side of the framework's dialogs: templates laid out in dialog units, the field
 // exchange on OK, the message box and the file dialog.
 
+#include <unistd.h>
+
+#include <QAbstractFileIconProvider>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPushButton>
 #include <QTimer>
 
@@ -293,6 +299,43 @@ class DialogTest : public QObject {
     CQtFileDialog::Configure(dialog, request);
     QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptOpen);
     QCOMPARE(dialog.fileMode(), QFileDialog::ExistingFile);
+  }
+
+  // The dialog reads no file's contents. A file without an extension holding a PNG picture is
+  // typed by its name alone; /proc, which holds /proc/kmsg, whose read waits for the kernel's
+  // next message, is shown and a path in it typed, as the user did, without waiting. An alarm
+  // ends the program if anything waits.
+  void fileDialogReadsNoContents() {
+    alarm(60);
+    QTemporaryDir dir;
+    const QString picture = dir.filePath("datos");
+    QVERIFY(QImage(4, 4, QImage::Format_RGB32).save(picture, "PNG"));
+    const QString pngType = QMimeDatabase().mimeTypeForName("image/png").comment();
+    QCOMPARE(QMimeDatabase().mimeTypeForFile(picture).comment(), pngType);
+
+    FileDialogRequest request;
+    request.open = false;
+    request.defaultExtension = "txt";
+    request.filters = {{"Ficheros txt (*.txt)", "*.txt"}, {"Todos los ficheros (*.*)", "*.*"}};
+    QFileDialog dialog;
+    CQtFileDialog::Configure(dialog, request);
+    QVERIFY(dialog.iconProvider());
+    QVERIFY(dialog.iconProvider()->type(QFileInfo(picture)) != pngType);
+
+    dialog.setDirectory(QStringLiteral("/proc"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    QTest::keyClicks(name, QStringLiteral("/proc/x.txt"));
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    QVERIFY(model);
+    // The model answers on this thread for a path it is asked about, as completion does.
+    const QModelIndex kmsg = model->index(QStringLiteral("/proc/kmsg"));
+    QVERIFY(model->type(kmsg) != pngType);
+    QTest::qWait(200);
+    dialog.reject();
+    alarm(0);
   }
 
   void fileDialogAddsTheDefaultExtension() {
