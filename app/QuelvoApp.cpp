@@ -204,6 +204,7 @@ void CQuelvoApp::CreateDocumentFrameView() {
   m_pDocFileCommands = std::make_unique<CDocFileCommands>(
       *m_pDoc, [this](const QString& path) { AddToRecentFiles(path); });
   m_pFrame = std::make_unique<CMainFrame>(*m_pView, m_router);
+  m_pFrame->SetCloseGuard([this] { return m_pDocFileCommands->SaveModified(); });
   m_pFrame->SetRecentFileItems([this] {
     std::vector<std::pair<QString, UINT>> items;
     for (int i = 0; i < m_recentFiles.Count(); ++i) {
@@ -263,14 +264,18 @@ bool CQuelvoApp::DispatchUpdate(UINT id, CCmdUI& ui) {
 }
 
 void CQuelvoApp::OnFileNew() {
-  // The document is never modified, so nothing asks to save; its contents stay.
+  // The points stay, so nothing is lost and nothing asks to save; changes not saved yet stay
+  // changes, so the modified flag stays as it was.
+  const bool modified = m_pDoc->IsModified();
   m_pDoc->OnNewDocument();
+  m_pDoc->SetModifiedFlag(modified);
   m_pDoc->SetTitle(kUntitled);
   m_pView->OnUpdate(nullptr, 0, nullptr);
   m_pFrame->UpdateCaption();
 }
 
 void CQuelvoApp::OnFileOpen() {
+  if (!m_pDocFileCommands->SaveModified()) return;
   FileDialogRequest request;
   request.open = true;
   request.filters = {{kAllFilesFilter, "*.*"}};
@@ -293,6 +298,7 @@ bool CQuelvoApp::OpenDocumentFile(const QString& path) {
 void CQuelvoApp::OnOpenRecentFile(UINT id) {
   const int index = static_cast<int>(id - ID_FILE_MRU_FILE1);
   if (index >= m_recentFiles.Count()) return;
+  if (!m_pDocFileCommands->SaveModified()) return;
   // A file that no longer opens leaves the list, as the framework does.
   if (!OpenDocumentFile(m_recentFiles[index])) m_recentFiles.Remove(index);
 }

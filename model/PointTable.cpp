@@ -412,6 +412,7 @@ bool CQuelvoDoc::ImportPointsFrom(const std::string& path, const TableFileMessag
 
   // The table is good: only now does the old set go.
   ReleasePointSet();
+  SetModifiedFlag();
   m_fHeight = 0.0f;
   m_nPoints = count;
   m_fWidth = 0.0f;

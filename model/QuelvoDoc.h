@@ -13,6 +13,10 @@
 // Every block is owned here; a null pointer means "not computed" and is the only validity
 // test the readers use. The adjacency tables give each node four slots (node i owns slots
 // 4i to 4i + 3), each edge stored at both ends, used slots first, -1 for empty.
+//
+// The modified flag follows the point set, the only thing a saved file holds: generating,
+// clearing, adding, moving and importing points set it; the shell clears it on saving and
+// opening. Solving changes no point and leaves it alone.
 class CQuelvoDoc : public CDocument {
  public:
   CQuelvoDoc();

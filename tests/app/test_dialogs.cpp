@@ -281,6 +281,41 @@ class DialogTest : public QObject {
     QCOMPARE(buttons, 1);
   }
 
+  // The question before changes are lost: Qt's box with its Save, Discard and Cancel buttons,
+  // in Spanish, Save the default; each button gives its answer.
+  void saveChangesQuestion_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Guardar") << "Guardar" << int(SaveChangesAnswer::kSave);
+    QTest::newRow("No guardar") << "No guardar" << int(SaveChangesAnswer::kDiscard);
+    QTest::newRow("Cancelar") << "Cancelar" << int(SaveChangesAnswer::kCancel);
+  }
+  void saveChangesQuestion() {
+    QFETCH(QString, button);
+    QFETCH(int, answer);
+    CQtMessageBox box;
+    QString text;
+    QStringList buttons;
+    QString preset;
+    WhenModal([&](QWidget* modal) {
+      auto* message = qobject_cast<QMessageBox*>(modal);
+      QVERIFY(message);
+      text = message->text();
+      for (QAbstractButton* b : message->buttons()) buttons << b->text();
+      preset = message->defaultButton()->text();
+      QAbstractButton* chosen = nullptr;
+      for (QAbstractButton* b : message->buttons())
+        if (b->text() == button) chosen = b;
+      QVERIFY(chosen);
+      chosen->click();
+    });
+    QCOMPARE(int(box.AskSaveChanges("campo.txt")), answer);
+    QCOMPARE(text, QStringLiteral("¿Desea guardar los cambios de campo.txt?"));
+    buttons.sort();
+    QCOMPARE(buttons, QStringList({"Cancelar", "Guardar", "No guardar"}));
+    QCOMPARE(preset, QStringLiteral("Guardar"));
+  }
+
   void fileDialogRequests() {
     FileDialogRequest request;
     request.open = false;

@@ -178,7 +178,7 @@ class ShellTest : public QObject {
     CFakeServices fakes;
     CQuelvoApp app(false);
     QVERIFY(app.InitInstance({}));
-    QCOMPARE(app.Frame().windowTitle(), QStringLiteral("Sin título - quelvo"));
+    QCOMPARE(app.Frame().windowTitle(), QStringLiteral("Sin título[*] - quelvo"));
     QCOMPARE(app.Frame().MessageText(), QStringLiteral("Preparado"));
     QVERIFY(app.Frame().windowState() & Qt::WindowMaximized);
     QCOMPARE(app.Frame().toolBarArea(app.Frame().ToolBar()), Qt::TopToolBarArea);
@@ -344,7 +344,7 @@ class ShellTest : public QObject {
     QCOMPARE(p.printDialogs.printDialogs, 1);
     p.doc().SetTitle("otro");
     press(Qt::Key_N, Qt::ControlModifier);
-    QCOMPARE(p.frame().windowTitle(), QStringLiteral("Sin título - quelvo"));
+    QCOMPARE(p.frame().windowTitle(), QStringLiteral("Sin título[*] - quelvo"));
   }
 
   void toolbarItemsAndPressedButtons() {
@@ -436,7 +436,7 @@ class ShellTest : public QObject {
       QVERIFY(request.defaultExtension.empty());
       QCOMPARE(request.filters.size(), size_t{1});
       QCOMPARE(request.filters[0].description, std::string("Todos los archivos (*.*)"));
-      QCOMPARE(p.frame().windowTitle(), QStringLiteral("campo.txt - quelvo"));
+      QCOMPARE(p.frame().windowTitle(), QStringLiteral("campo.txt[*] - quelvo"));
       QCOMPARE(p.app->RecentFiles()[0], saved);
 
       // The saved file is byte for byte what "Exportar puntos..." writes.
@@ -457,11 +457,11 @@ class ShellTest : public QObject {
       p.frame().OnCommand(ID_FILE_SAVE_AS);
       QCOMPARE(p.fakes->files.m_requests.size(), size_t{2});
       QCOMPARE(ReadAll(other), ReadAll(saved));
-      QCOMPARE(p.frame().windowTitle(), QStringLiteral("otro - quelvo"));
+      QCOMPARE(p.frame().windowTitle(), QStringLiteral("otro[*] - quelvo"));
 
       // "&Nuevo" retitles and keeps every point and result.
       p.frame().OnCommand(ID_FILE_NEW);
-      QCOMPARE(p.frame().windowTitle(), QStringLiteral("Sin título - quelvo"));
+      QCOMPARE(p.frame().windowTitle(), QStringLiteral("Sin título[*] - quelvo"));
       QCOMPARE(p.doc().m_nPoints, 4);
       QVERIFY(p.doc().m_pMstAdj);
       QVERIFY(p.doc().GetPathName().empty());
@@ -479,7 +479,7 @@ class ShellTest : public QObject {
       QCOMPARE(p.doc().m_pPoints[0].y, 0.5f);
       QCOMPARE(p.doc().m_pPoints[3].x, 0.125f);
       QCOMPARE(p.doc().m_pPoints[3].y, 0.25f);
-      QCOMPARE(p.frame().windowTitle(), QStringLiteral("campo.txt - quelvo"));
+      QCOMPARE(p.frame().windowTitle(), QStringLiteral("campo.txt[*] - quelvo"));
       QCOMPARE(p.app->RecentFiles()[0], saved);
       QVERIFY(p.fakes->messages.m_messages.empty());
     }
@@ -508,7 +508,7 @@ class ShellTest : public QObject {
       QCOMPARE(p.doc().m_nPoints, 2);
       QCOMPARE(p.doc().m_pPoints[1].y, 1.5f);
       QVERIFY(p.doc().m_pMstAdj);
-      QCOMPARE(p.frame().windowTitle(), QStringLiteral("bueno.txt - quelvo"));
+      QCOMPARE(p.frame().windowTitle(), QStringLiteral("bueno.txt[*] - quelvo"));
     }
     // The unreadable recent file left the list; the refused one never joined it.
     QCOMPARE(p.app->RecentFiles().Count(), 0);
@@ -538,7 +538,7 @@ class ShellTest : public QObject {
     // The second entry opens like "&Abrir..." and moves to the top.
     p.frame().OnCommand(ID_FILE_MRU_FILE1 + 1);
     QCOMPARE(p.doc().m_nPoints, 1);
-    QCOMPARE(p.frame().windowTitle(), QStringLiteral("a.txt - quelvo"));
+    QCOMPARE(p.frame().windowTitle(), QStringLiteral("a.txt[*] - quelvo"));
     QCOMPARE(p.app->RecentFiles()[0], a);
   }
 
@@ -606,7 +606,7 @@ class ShellTest : public QObject {
       Program p({table});
       QVERIFY(p.started);
       QCOMPARE(p.doc().m_nPoints, 3);
-      QCOMPARE(p.frame().windowTitle(), QStringLiteral("inicio.txt - quelvo"));
+      QCOMPARE(p.frame().windowTitle(), QStringLiteral("inicio.txt[*] - quelvo"));
     }
     // A file that does not open ends the start-up.
     CFakeServices fakes;
