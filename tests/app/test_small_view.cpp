@@ -10,6 +10,7 @@
 #include "app/framework/qt/QtViewWidget.h"
 #include "app/framework/testing/Fakes.h"
 #include "model/QuelvoDoc.h"
+#include "tests/support/SmallPictures.h"
 #include "view/QuelvoView.h"
 
 class SmallViewTest : public QObject {
@@ -18,31 +19,17 @@ class SmallViewTest : public QObject {
  private slots:
   void paintsWithinTheWindow_data() {
     QTest::addColumn<QSize>("size");
-    for (int w = 1; w <= 6; ++w) {
-      for (int h = 1; h <= 6; ++h) {
-        QTest::addRow("%dx%d", w, h) << QSize(w, h);
-      }
-    }
-    QTest::newRow("800x1") << QSize(800, 1);
-    QTest::newRow("1x600") << QSize(1, 600);
+    for (auto [w, h] : SmallPictureSizes()) QTest::addRow("%dx%d", w, h) << QSize(w, h);
   }
 
   void paintsWithinTheWindow() {
     QFETCH(QSize, size);
     CFakeServices services;
     fw::SetFixedSeed(3u);
-    CQuelvoDoc across;  // a line across the field and past both its sides
-    across.AddPoint(-2.0f, 0.0f);
-    across.AddPoint(2.0f, 0.0f);
-    across.OnSolveMst();
-    CQuelvoDoc field;
-    field.GeneratePoints(60);
-    field.OnSolveMst();
-    field.RunSteinerA1();
-    field.OnSolveContour();
-    for (CQuelvoDoc* doc : {&across, &field}) {
+    const auto docs = SmallPictureDocuments();
+    for (const auto& doc : docs) {
       CQuelvoView view;
-      view.AttachDocument(doc);
+      view.AttachDocument(doc.get());
       CQtViewWidget widget(&view);
       widget.setFixedSize(size);
       widget.show();

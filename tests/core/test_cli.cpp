@@ -19,6 +19,7 @@
 #include "cli/Steps.h"
 #include "model/QuelvoDoc.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/SmallPictures.h"
 
 namespace {
 
@@ -252,11 +253,7 @@ TEST(Cli, ProgramRendersSmallPictures) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("quelvo_cli_small_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
-  std::vector<std::pair<int, int>> sizes;
-  for (int w = 1; w <= 6; ++w)
-    for (int h = 1; h <= 6; ++h) sizes.emplace_back(w, h);
-  sizes.emplace_back(800, 1);
-  sizes.emplace_back(1, 600);
+  const auto sizes = SmallPictureSizes();
   const std::vector<std::vector<std::string>> scenes = {
       {"add", "-2", "0", "add", "2", "0", "mst"},
       {"add", "0", "-2", "add", "10", "-2", "mst"},

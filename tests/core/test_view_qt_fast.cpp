@@ -15,6 +15,7 @@
 #include "app/framework/qt/QtDC.h"
 #include "app/framework/testing/Fakes.h"
 #include "model/QuelvoDoc.h"
+#include "tests/support/SmallPictures.h"
 #include "view/QuelvoView.h"
 
 // The drawing context's short ways on a pixel device must give exactly the pixels the plain
@@ -229,43 +230,19 @@ TEST_F(QtFastPaths, ViewDrawingMatchesOnDocuments) {
   }
 }
 
-// The picture sizes of the small-picture tables: every size from 1 x 1 to 6 x 6 and the
-// one-pixel strips.
-std::vector<QSize> SmallPictureSizes() {
-  std::vector<QSize> sizes;
-  for (int w = 1; w <= 6; ++w)
-    for (int h = 1; h <= 6; ++h) sizes.emplace_back(w, h);
-  sizes.emplace_back(800, 1);
-  sizes.emplace_back(1, 600);
-  return sizes;
-}
-
 // Pictures with a side under five pixels: whatever the view draws stays within the image's
 // own pixels, which are the plain drawing's. The image lies in a buffer with guard bytes on
 // both sides, so a pixel written past its bounds shows without the sanitizer too.
 TEST_F(QtFastPaths, SmallPicturesDrawWithinTheirPixels) {
   CFakeServices services;
   fw::SetFixedSeed(3u);
-  CQuelvoDoc across;  // a line across the field and past both its sides
-  across.AddPoint(-2.0f, 0.0f);
-  across.AddPoint(2.0f, 0.0f);
-  across.OnSolveMst();
-  CQuelvoDoc below;  // a line below the field
-  below.AddPoint(0.0f, -2.0f);
-  below.AddPoint(10.0f, -2.0f);
-  below.OnSolveMst();
-  CQuelvoDoc field;
-  field.GeneratePoints(60);
-  field.OnSolveMst();
-  field.RunSteinerA1();
-  field.OnSolveContour();
+  const auto docs = SmallPictureDocuments();
   constexpr unsigned char kGuard = 0x5a;
-  for (QSize size : SmallPictureSizes()) {
-    for (CQuelvoDoc* doc : {&across, &below, &field}) {
-      SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height() << " document "
-                                      << (doc == &across  ? "across"
-                                          : doc == &below ? "below"
-                                                          : "field"));
+  for (auto [w, h] : SmallPictureSizes()) {
+    const QSize size(w, h);
+    for (std::size_t d = 0; d < docs.size(); ++d) {
+      CQuelvoDoc* doc = docs[d].get();
+      SCOPED_TRACE(testing::Message() << w << "x" << h << " document " << d);
       CFakeViewWindow window{{0, 0, size.width(), size.height()}};
       CQuelvoView view;
       view.AttachWindow(&window);
