@@ -21,7 +21,7 @@ CQuelvoApplication::CQuelvoApplication(int& argc, char** argv) : QApplication(ar
   InitQuelvoResources();
   setApplicationName(QString::fromUtf8(kAppName));
   setOrganizationName(QString::fromUtf8(kSettingsOrganization));
-  setApplicationVersion(QStringLiteral("1.0.0.1"));
+  setApplicationVersion(QString::fromUtf8(fw::kAppVersion));
   setWindowIcon(AppIcon());
   const QLocale spanish(QLocale::Spanish, QLocale::Spain);
   QLocale::setDefault(spanish);

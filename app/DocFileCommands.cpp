@@ -27,25 +27,35 @@ bool CDocFileCommands::DispatchUpdate(UINT id, CCmdUI& ui) {
   return RunUpdateMap<CDocFileCommands>(*this, kMessageMap, id, ui);
 }
 
-void CDocFileCommands::OnFileSave() {
-  if (m_doc.GetPathName().empty()) {
-    OnFileSaveAs();
-    return;
-  }
-  DoSave(QString::fromStdString(m_doc.GetPathName()));
+bool CDocFileCommands::Save() {
+  if (m_doc.GetPathName().empty()) return SaveAs();
+  return DoSave(QString::fromStdString(m_doc.GetPathName()));
 }
 
-void CDocFileCommands::OnFileSaveAs() {
+bool CDocFileCommands::SaveAs() {
   FileDialogRequest request;
   request.open = false;
   request.filters = {{kAllFilesFilter, "*.*"}};
   request.promptOverwrite = true;
   const std::optional<std::string> path = fw::FileDialog().Run(request);
-  if (path) DoSave(QString::fromStdString(*path));
+  return path && DoSave(QString::fromStdString(*path));
+}
+
+bool CDocFileCommands::SaveModified() {
+  if (!m_doc.IsModified()) return true;
+  switch (fw::MessageBox().AskSaveChanges(m_doc.GetTitle())) {
+    case SaveChangesAnswer::kSave:
+      return Save();
+    case SaveChangesAnswer::kDiscard:
+      return true;
+    case SaveChangesAnswer::kCancel:
+      break;
+  }
+  return false;
 }
 
 bool CDocFileCommands::DoSave(const QString& path) {
-  if (!m_doc.ExportPointsTo(path.toStdString())) return false;
+  if (!m_doc.ExportPointsTo(path.toStdString(), {kMsgSaveOpen, kMsgSaveWrite})) return false;
   m_doc.SetPathName(path.toStdString());
   m_doc.SetTitle(DocumentTitleOf(path).toStdString());
   m_doc.SetModifiedFlag(false);

@@ -15,8 +15,15 @@ class CDocFileCommands : public CCmdTarget {
   CDocFileCommands(CQuelvoDoc& doc, std::function<void(const QString&)> saved)
       : m_doc(doc), m_saved(std::move(saved)) {}
 
-  void OnFileSave();
-  void OnFileSaveAs();
+  void OnFileSave() { Save(); }
+  void OnFileSaveAs() { SaveAs(); }
+  // "&Guardar" and "Guardar c&omo...": whether the table was written.
+  bool Save();
+  bool SaveAs();
+  // Before changes would be lost (closing, opening another file): when the document is
+  // modified, asks whether to save it first. True when the work may go on: saved, discarded,
+  // or nothing to save; false when the user cancelled or the save failed.
+  bool SaveModified();
   // Writes the table to `path`; on success the document takes the path and its file name as
   // title. On failure the writer has shown its message and nothing changes.
   bool DoSave(const QString& path);

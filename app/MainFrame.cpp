@@ -60,6 +60,7 @@ CMainFrame::CMainFrame(CView& view, CCommandRouter& router) : m_view(view), m_ro
   setWindowIcon(AppIcon());
   m_pViewWidget = new CQtViewWidget(&view, this);
   setCentralWidget(m_pViewWidget);
+  m_pViewWidget->installEventFilter(this);
   CreateMenus();
   CreateToolBar();
   CreateStatusBar();
@@ -202,7 +203,8 @@ void CMainFrame::OnCommand(UINT id) {
 void CMainFrame::UpdateCaption() {
   const CDocument* doc = m_view.GetDocument();
   const QString title = doc ? QString::fromStdString(doc->GetTitle()) : QString();
-  setWindowTitle(title + QStringLiteral(" - ") + QString::fromUtf8(kAppName));
+  setWindowTitle(title + QStringLiteral("[*] - ") + QString::fromUtf8(kAppName));
+  setWindowModified(doc && doc->IsModified());
 }
 
 void CMainFrame::UpdateToolbar() {
@@ -275,7 +277,21 @@ bool CMainFrame::event(QEvent* event) {
   return QMainWindow::event(event);
 }
 
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  // A click or a drag in the view edits the points without a command: the caption catches up
+  // once the view has handled it.
+  if (watched == m_pViewWidget &&
+      (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove)) {
+    QMetaObject::invokeMethod(this, &CMainFrame::UpdateCaption, Qt::QueuedConnection);
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event) {
-  // Closing never asks to save.
+  // Unsaved points are not lost without a word.
+  if (m_closeGuard && !m_closeGuard()) {
+    event->ignore();
+    return;
+  }
   event->accept();
 }

@@ -26,7 +26,8 @@ class CMainFrame : public QMainWindow, public CCmdTarget {
 
   // Runs command `id` through the router and brings the window's state up to date.
   void OnCommand(UINT id);
-  // Caption "TITLE - quelvo", from the view's document.
+  // Caption "TITLE[*] - quelvo", from the view's document: Qt shows the "[*]" as "*" while
+  // the document is modified.
   void UpdateCaption();
   // Toolbar buttons: enabled state and pressed state from the update handlers.
   void UpdateToolbar();
@@ -36,6 +37,8 @@ class CMainFrame : public QMainWindow, public CCmdTarget {
   void SetRecentFileItems(std::function<std::vector<std::pair<QString, UINT>>()> items) {
     m_recentItems = std::move(items);
   }
+  // Asked before the window closes; false keeps it open (the user cancelled the save question).
+  void SetCloseGuard(std::function<bool()> guard) { m_closeGuard = std::move(guard); }
   void SetMessageText(const QString& text);
   QString MessageText() const;
   void ShowIdleMessage();
@@ -59,6 +62,7 @@ class CMainFrame : public QMainWindow, public CCmdTarget {
   bool DispatchUpdate(UINT id, CCmdUI& ui) override;
   QMenu* createPopupMenu() override { return nullptr; }
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -81,5 +85,6 @@ class CMainFrame : public QMainWindow, public CCmdTarget {
   QAction* m_pRecentAnchor = nullptr;  // the separator that follows the recent files
   std::vector<QAction*> m_recentActions;
   std::function<std::vector<std::pair<QString, UINT>>()> m_recentItems;
+  std::function<bool()> m_closeGuard;
   CLockKeyReader m_lockKeys;
 };

@@ -1,6 +1,8 @@
 #include "app/Printing.h"
 
 #include <QBuffer>
+#include <QFontInfo>
+#include <QGuiApplication>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPdfWriter>
@@ -30,9 +32,20 @@ void SetPageResolution(CQuelvoView& view, QPrinter& printer) {
   printer.setResolution(ChoosePrintResolution(QSize(client.Width(), client.Height()), page.size()));
 }
 
+// The font the view's window draws its text in, sized in the window's pixels. The page is laid
+// out in device units as the window is in pixels, so text of that many units keeps the screen's
+// proportions against the picture at any window size and printer resolution; the printer's
+// own font, sized in points, grows with the resolution and covered the picture.
+QFont ScreenFont() {
+  QFont font = QGuiApplication::font();
+  font.setPixelSize(QFontInfo(font).pixelSize());
+  return font;
+}
+
 bool DrawView(CQuelvoView& view, QPaintDevice& device) {
   QPainter painter;
   if (!painter.begin(&device)) return false;
+  painter.setFont(ScreenFont());
   {
     CQtDC dc(painter);
     view.OnDraw(&dc);

@@ -1,5 +1,6 @@
 #include "app/QuelvoApp.h"
 
+#include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -44,38 +45,67 @@ bool IsRecentFileCommand(UINT id) {
 
 }  // namespace
 
+const char* CommandLineUsage() {
+  return "Uso: quelvo [FICHERO] [--print | -p] [--print-to=FICHERO.pdf]\n"
+         "     quelvo --help | --version\n"
+         "Abre la ventana de quelvo, con la tabla de puntos FICHERO si se da.\n"
+         "\n"
+         "Opciones:\n"
+         "  -p, --print              imprime el dibujo de FICHERO (o de un campo vacío) en la\n"
+         "                           impresora predeterminada, sin mostrar la ventana, y termina\n"
+         "  --print-to=FICHERO.pdf   lo mismo, en un fichero PDF\n"
+         "  -h, --help               muestra esta ayuda y termina\n"
+         "  -v, --version            muestra la versión y termina\n"
+         "\n"
+         "Estado de salida: 0 si todo fue bien, 1 si FICHERO no se abre o no se pudo imprimir,\n"
+         "2 si la línea de órdenes no es válida.\n";
+}
+
 CCommandLineInfo ParseCommandLine(const QStringList& arguments) {
   CCommandLineInfo info;
-  bool print = false;
-  for (int i = 0; i < arguments.size(); ++i) {
-    const QString& arg = arguments[i];
-    if (arg == QLatin1String("-p") || arg == QLatin1String("--print")) {
-      print = true;
-    } else if (arg.startsWith(QLatin1String("--print-to="))) {
-      print = true;
-      info.printToFile = arg.mid(QStringLiteral("--print-to=").size());
-      if (info.printToFile.isEmpty()) {
-        info.error = QStringLiteral("--print-to necesita el nombre de un fichero PDF");
-        return info;
-      }
-    } else if (arg == QLatin1String("--print-to")) {
-      if (i + 1 >= arguments.size()) {
-        info.error = QStringLiteral("--print-to necesita el nombre de un fichero PDF");
-        return info;
-      }
-      print = true;
-      info.printToFile = arguments[++i];
-    } else if (arg.startsWith('-') && arg.size() > 1) {
-      info.error = QStringLiteral("opción desconocida: ") + arg;
-      return info;
-    } else if (info.fileName.isEmpty()) {
-      info.fileName = arg;
+  const QString needsPdf = QStringLiteral("--print-to necesita el nombre de un fichero PDF");
+  QCommandLineParser parser;
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+  const QCommandLineOption print({"p", "print"}, QString());
+  const QCommandLineOption printTo("print-to", QString(), QStringLiteral("FICHERO.pdf"));
+  const QCommandLineOption help({"h", "help"}, QString());
+  const QCommandLineOption version({"v", "version"}, QString());
+  parser.addOptions({print, printTo, help, version});
+  parser.addPositionalArgument(QStringLiteral("FICHERO"), QString());
+  // The parser's messages are its own; the program says what went wrong in its words.
+  if (!parser.parse(QStringList{QString::fromUtf8(kAppName)} + arguments)) {
+    const QStringList unknown = parser.unknownOptionNames();
+    if (unknown.isEmpty()) {
+      info.error = needsPdf;
     } else {
-      info.error = QStringLiteral("sobra el argumento: ") + arg;
+      const QString& name = unknown.first();
+      info.error = QStringLiteral("opción desconocida: ") + (name.size() == 1 ? "-" : "--") + name;
+    }
+    return info;
+  }
+  if (parser.isSet(help)) {
+    info.action = CCommandLineInfo::Action::kHelp;
+    return info;
+  }
+  if (parser.isSet(version)) {
+    info.action = CCommandLineInfo::Action::kVersion;
+    return info;
+  }
+  const QStringList files = parser.positionalArguments();
+  if (files.size() > 1) {
+    info.error = QStringLiteral("sobra el argumento: ") + files[1];
+    return info;
+  }
+  if (!files.isEmpty()) info.fileName = files.first();
+  if (parser.isSet(printTo)) {
+    info.printToFile = parser.value(printTo);
+    if (info.printToFile.isEmpty()) {
+      info.error = needsPdf;
       return info;
     }
   }
-  info.action = print                     ? CCommandLineInfo::Action::kFilePrint
+  const bool printing = parser.isSet(print) || parser.isSet(printTo);
+  info.action = printing                  ? CCommandLineInfo::Action::kFilePrint
                 : info.fileName.isEmpty() ? CCommandLineInfo::Action::kFileNew
                                           : CCommandLineInfo::Action::kFileOpen;
   return info;
@@ -102,9 +132,22 @@ std::unique_ptr<QSettings> CQuelvoApp::OpenSettings() {
 
 bool CQuelvoApp::InitInstance(const QStringList& arguments) {
   const CCommandLineInfo cmdInfo = ParseCommandLine(arguments);
+  // Until the recent-file list has been read there is nothing to store on the way out: an
+  // empty list written then would erase the user's.
   if (!cmdInfo.error.isEmpty()) {
     std::fprintf(stderr, "quelvo: %s\n", cmdInfo.error.toLocal8Bit().constData());
     m_nExitCode = kExitBadArguments;
+    m_bExited = true;
+    return false;
+  }
+  if (cmdInfo.action == CCommandLineInfo::Action::kHelp) {
+    std::fputs(CommandLineUsage(), stdout);
+    m_bExited = true;
+    return false;
+  }
+  if (cmdInfo.action == CCommandLineInfo::Action::kVersion) {
+    std::printf("%s %s\n", kAppName, fw::kAppVersion);
+    m_bExited = true;
     return false;
   }
 
@@ -113,6 +156,9 @@ bool CQuelvoApp::InitInstance(const QStringList& arguments) {
   if (m_bQtServices) InstallServices();
 
   switch (cmdInfo.action) {
+    case CCommandLineInfo::Action::kHelp:
+    case CCommandLineInfo::Action::kVersion:
+      break;  // answered above
     case CCommandLineInfo::Action::kFileNew:
       OnFileNew();
       break;
@@ -159,6 +205,7 @@ void CQuelvoApp::CreateDocumentFrameView() {
   m_pDocFileCommands = std::make_unique<CDocFileCommands>(
       *m_pDoc, [this](const QString& path) { AddToRecentFiles(path); });
   m_pFrame = std::make_unique<CMainFrame>(*m_pView, m_router);
+  m_pFrame->SetCloseGuard([this] { return m_pDocFileCommands->SaveModified(); });
   m_pFrame->SetRecentFileItems([this] {
     std::vector<std::pair<QString, UINT>> items;
     for (int i = 0; i < m_recentFiles.Count(); ++i) {
@@ -218,14 +265,18 @@ bool CQuelvoApp::DispatchUpdate(UINT id, CCmdUI& ui) {
 }
 
 void CQuelvoApp::OnFileNew() {
-  // The document is never modified, so nothing asks to save; its contents stay.
+  // The points stay, so nothing is lost and nothing asks to save; changes not saved yet stay
+  // changes, so the modified flag stays as it was.
+  const bool modified = m_pDoc->IsModified();
   m_pDoc->OnNewDocument();
+  m_pDoc->SetModifiedFlag(modified);
   m_pDoc->SetTitle(kUntitled);
   m_pView->OnUpdate(nullptr, 0, nullptr);
   m_pFrame->UpdateCaption();
 }
 
 void CQuelvoApp::OnFileOpen() {
+  if (!m_pDocFileCommands->SaveModified()) return;
   FileDialogRequest request;
   request.open = true;
   request.filters = {{kAllFilesFilter, "*.*"}};
@@ -235,7 +286,7 @@ void CQuelvoApp::OnFileOpen() {
 
 bool CQuelvoApp::OpenDocumentFile(const QString& path) {
   const QString absolute = QFileInfo(path).absoluteFilePath();
-  if (!m_pDoc->ImportPointsFrom(absolute.toStdString())) return false;
+  if (!m_pDoc->ImportPointsFrom(absolute.toStdString(), {kMsgOpenFailed, nullptr})) return false;
   m_pDoc->SetPathName(absolute.toStdString());
   m_pDoc->SetTitle(DocumentTitleOf(absolute).toStdString());
   m_pDoc->SetModifiedFlag(false);
@@ -248,6 +299,7 @@ bool CQuelvoApp::OpenDocumentFile(const QString& path) {
 void CQuelvoApp::OnOpenRecentFile(UINT id) {
   const int index = static_cast<int>(id - ID_FILE_MRU_FILE1);
   if (index >= m_recentFiles.Count()) return;
+  if (!m_pDocFileCommands->SaveModified()) return;
   // A file that no longer opens leaves the list, as the framework does.
   if (!OpenDocumentFile(m_recentFiles[index])) m_recentFiles.Remove(index);
 }

@@ -18,17 +18,20 @@ class CQuelvoDoc;
 class CQuelvoView;
 class QSettings;
 
-// What the command line asks for: a new document, a file to open, or printing (the file or a
-// new document) without showing the window.
+// What the command line asks for: a new document, a file to open, printing (the file or a new
+// document) without showing the window, or only the usage or the version.
 struct CCommandLineInfo {
-  enum class Action { kFileNew, kFileOpen, kFilePrint };
+  enum class Action { kFileNew, kFileOpen, kFilePrint, kHelp, kVersion };
   Action action = Action::kFileNew;
   QString fileName;
   QString printToFile;  // print into this PDF file instead of the default printer
   QString error;        // an option the program does not know, or a missing argument
 };
-// Arguments without the program name: [FILE] [--print | -p] [--print-to=FILE.pdf].
+// Arguments without the program name: [FILE] [--print | -p] [--print-to=FILE.pdf], or
+// --help (-h) or --version (-v).
 CCommandLineInfo ParseCommandLine(const QStringList& arguments);
+// The usage text --help shows (Spanish).
+const char* CommandLineUsage();
 
 // The application: starts the one document, frame and view, handles the framework's
 // application commands (new, open, recent files, print setup, About, exit) and keeps the

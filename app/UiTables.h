@@ -43,6 +43,11 @@ inline constexpr const char* kSettingsOrganization = "Local AppWizard-Generated 
 inline constexpr const char* kRecentFileSection = "Recent File List";
 // Filter of the Open and Save As dialogs of the document file commands.
 inline constexpr const char* kAllFilesFilter = "Todos los archivos (*.*)";
+// What "&Guardar", "Guardar c&omo..." and "&Abrir..." (with the recent files and the command
+// line) say when the file fails them.
+inline constexpr const char* kMsgSaveOpen = "No se pudo abrir el fichero para guardar";
+inline constexpr const char* kMsgSaveWrite = "No se pudo escribir el fichero guardado";
+inline constexpr const char* kMsgOpenFailed = "No se pudo abrir el fichero";
 // Lock indicator texts: caps, num, scroll.
 inline constexpr const char* kIndicatorCaps = "MAY";
 inline constexpr const char* kIndicatorNum = "NUM";

@@ -109,10 +109,7 @@ bool RunStep(const CliStep& step, CQuelvoDoc& doc, const CCommandRouter& router,
       return false;
     }
   } else if (step.name == "help") {
-    out << "quelvo-cli [--seed N] [--frozen-clock] PASO...\n"
-           "pasos: add X Y | mst | stats | json | generate N W H | clear | move I DX DY |\n"
-           "       import FICHERO | export FICHERO | random R S | a1 MAXIT K | contour |\n"
-           "       render FICHERO WxH\n";
+    out << CliUsage();
   }
   return true;
 }
@@ -125,6 +122,16 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   std::optional<CliProgram> program = ParseCommandLine(args, error);
   if (!program) {
     err << "quelvo-cli: " << error << '\n';
+    return 2;
+  }
+  if (program->help || program->version) {
+    if (program->help) out << CliUsage();
+    if (program->version) out << "quelvo-cli " << fw::kAppVersion << '\n';
+    out.flush();
+    return out ? 0 : 1;
+  }
+  if (program->steps.empty()) {
+    err << CliUsage();
     return 2;
   }
 

@@ -44,6 +44,26 @@ const StepForm* FindStep(const std::string& name) {
 
 }  // namespace
 
+const char* CliUsage() {
+  return "Uso: quelvo-cli [--seed N] [--frozen-clock] PASO...\n"
+         "     quelvo-cli --help | --version\n"
+         "Aplica los pasos en orden a un documento, como lo harían las órdenes del menú.\n"
+         "\n"
+         "Opciones:\n"
+         "  --seed N          semilla de las órdenes que generan puntos (0 a 4294967295)\n"
+         "  --frozen-clock    el reloj no avanza: los tiempos de la salida son 0\n"
+         "  --help            muestra esta ayuda y termina\n"
+         "  --version         muestra la versión y termina\n"
+         "\n"
+         "Pasos:\n"
+         "  add X Y | mst | stats | json | generate N W H | clear | move I DX DY |\n"
+         "  import FICHERO | export FICHERO | random R S | a1 MAXIT K | contour |\n"
+         "  render FICHERO WxH | help\n"
+         "\n"
+         "Estado de salida: 0 si todo fue bien, 1 si falló algún paso, 2 si la línea de\n"
+         "órdenes no es válida o no tiene pasos.\n";
+}
+
 std::optional<int> ParseIntArgument(const std::string& text) {
   return fw::ParseIntegerField(text);
 }
@@ -91,6 +111,12 @@ std::optional<CliProgram> ParseCommandLine(const std::vector<std::string>& args,
     } else if (args[i] == "--frozen-clock") {
       program.frozenClock = true;
       ++i;
+    } else if (args[i] == "--help") {
+      program.help = true;
+      return program;
+    } else if (args[i] == "--version") {
+      program.version = true;
+      return program;
     } else {
       error = "opción desconocida: " + args[i];
       return std::nullopt;

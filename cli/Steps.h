@@ -14,12 +14,17 @@ struct CliStep {
 struct CliProgram {
   std::optional<std::uint32_t> seed;
   bool frozenClock = false;
+  bool help = false;     // --help: the usage, and nothing else runs
+  bool version = false;  // --version: the version, and nothing else runs
   std::vector<CliStep> steps;
 };
 
-// Parses `quelvo-cli [--seed N] [--frozen-clock] STEP...`. The values a dialog takes
-// (generate, random, a1) are kept as typed, for the dialog's own field exchange to read and
-// check when the step runs, as a user's typing would be; every other integer and number
+// The usage text of --help, of the help step and of a command line without steps.
+const char* CliUsage();
+
+// Parses `quelvo-cli [--seed N] [--frozen-clock] STEP...` (or `--help`, `--version`). The values a
+// dialog takes (generate, random, a1) are kept as typed, for the dialog's own field exchange to
+// read and check when the step runs, as a user's typing would be; every other integer and number
 // argument must read here as the dialogs' fields read them. On failure returns nothing and
 // sets `error`.
 std::optional<CliProgram> ParseCommandLine(const std::vector<std::string>& args,

@@ -7,11 +7,20 @@
 
 class IDialogHost;
 
+// The answers to the question asked before unsaved changes would be lost.
+enum class SaveChangesAnswer { kSave, kDiscard, kCancel };
+
 // A message box with a text, a caption and one OK button, owned by no window.
 class IMessageBox {
  public:
   virtual ~IMessageBox() = default;
   virtual void Show(const std::string& text, const std::string& caption) = 0;
+  // Asks whether to save the changes of the document titled `title` before they are lost:
+  // "Guardar", "No guardar" or "Cancelar". Where no one can answer, nothing is lost: cancel.
+  virtual SaveChangesAnswer AskSaveChanges(const std::string& title) {
+    (void)title;
+    return SaveChangesAnswer::kCancel;
+  }
 };
 
 struct FileFilter {
@@ -64,6 +73,8 @@ inline constexpr const char* kMsgOutOfMemory = "Memoria insuficiente para comple
 inline constexpr const char* kCaptionError = "error";
 // Caption of the framework's own messages (field validation).
 inline constexpr const char* kAppTitle = "quelvo";
+// The version of both programs, as `--version` shows it.
+inline constexpr const char* kAppVersion = "1.0.0.1";
 
 std::uint32_t timeGetTime();
 

@@ -19,6 +19,7 @@ void CQuelvoDoc::OnGeneratePoints() {
   dlg.m_fFieldHeight = m_fHeight;
   if (dlg.DoModal() != IDOK) return;
   ReleasePointSet();
+  SetModifiedFlag();
   m_fWidth = dlg.m_fFieldWidth;
   m_fHeight = dlg.m_fFieldHeight;
   try {
@@ -45,6 +46,7 @@ void CQuelvoDoc::GeneratePoints(int count) {
 }
 
 void CQuelvoDoc::OnClearPoints() {
+  if (m_nPoints > 0) SetModifiedFlag();
   ReleasePointSet();
   UpdateAllViews(nullptr);
 }
@@ -58,6 +60,7 @@ void CQuelvoDoc::AddPoint(float x, float y) {
     m_pPoints = std::make_unique<FPOINT[]>(1);
     m_pPoints[0] = {x, y};
     m_nPoints = 1;
+    SetModifiedFlag();
     // A random search over no points left a network of candidates alone; the new point takes
     // its node 0, so it no longer fits the numbering.
     FreeSteinerPoints();
@@ -77,6 +80,7 @@ void CQuelvoDoc::AddPoint(float x, float y) {
   points[m_nPoints] = {x, y};
   m_pPoints = std::move(points);
   ++m_nPoints;
+  SetModifiedFlag();
   if (m_pMstAdj) OnSolveMst();
   if (m_pSteinerAdj) {
     // The new point takes the index where the Steiner nodes began, so the old network no
@@ -96,6 +100,7 @@ void CQuelvoDoc::BeginPointDrag() {
 void CQuelvoDoc::MovePoint(int index, float dx, float dy) {
   m_pPoints[index].x = m_pPoints[index].x + dx;
   m_pPoints[index].y = m_pPoints[index].y + dy;
+  SetModifiedFlag();
   if (m_pMstAdj) OnSolveMst();
   // A run of Steiner A1 that refused (it then does not notify the views) refuses again at every
   // later movement of the same drag: it is not tried again until the next press.

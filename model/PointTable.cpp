@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "framework/FieldText.h"
+#include "framework/FileRead.h"
 #include "framework/FileWrite.h"
 #include "framework/Services.h"
 #include "model/QuelvoDoc.h"
@@ -79,8 +80,6 @@ class TableStream {
   }
   // The line the next character is on, counted from 1.
   long long Line() const { return m_line; }
-  // Whether reading the file failed (as opposed to ending).
-  bool ReadFailed() const { return m_file && std::ferror(m_file); }
 
  private:
   static constexpr size_t kBlock = 65536;
@@ -317,6 +316,11 @@ std::variant<std::vector<FPOINT>, std::string> ParsePointTable(std::string_view 
   return ParseTableStream(in);
 }
 
+std::variant<std::vector<FPOINT>, std::string> ReadPointTable(std::FILE* file) {
+  TableStream in(file);
+  return ParseTableStream(in);
+}
+
 namespace {
 
 struct CloseFile {
@@ -345,7 +349,7 @@ void CQuelvoDoc::OnImportPoints() {
   ImportPointsFrom(*path);
 }
 
-bool CQuelvoDoc::ExportPointsTo(const std::string& path) {
+bool CQuelvoDoc::ExportPointsTo(const std::string& path, const TableFileMessages& messages) {
   // A coordinate that is not finite would be written as text no reader takes back.
   for (int i = 0; i < m_nPoints; ++i) {
     if (!std::isfinite(m_pPoints[i].x) || !std::isfinite(m_pPoints[i].y)) {
@@ -367,28 +371,27 @@ bool CQuelvoDoc::ExportPointsTo(const std::string& path) {
     case fw::WriteResult::kOk:
       return true;
     case fw::WriteResult::kOpenFailed:
-      fw::AfxMessageBox(kMsgExportOpen, fw::kCaptionError);
+      fw::AfxMessageBox(messages.openFailed, fw::kCaptionError);
       return false;
     case fw::WriteResult::kWriteFailed:
-      fw::AfxMessageBox(kMsgExportWrite, fw::kCaptionError);
+      fw::AfxMessageBox(messages.writeFailed, fw::kCaptionError);
       return false;
   }
   return false;
 }
 
-bool CQuelvoDoc::ImportPointsFrom(const std::string& path) {
+bool CQuelvoDoc::ImportPointsFrom(const std::string& path, const TableFileMessages& messages) {
   std::unique_ptr<FPOINT[]> block;
   int count = 0;
   try {
-    const std::unique_ptr<std::FILE, CloseFile> file(std::fopen(path.c_str(), "rb"));
+    const std::unique_ptr<std::FILE, CloseFile> file(fw::OpenRegularFile(path));
     if (!file) {
-      fw::AfxMessageBox(kMsgImportOpen, fw::kCaptionError);
+      fw::AfxMessageBox(messages.openFailed, fw::kCaptionError);
       return false;
     }
-    TableStream in(file.get());
-    const auto table = ParseTableStream(in);
-    if (in.ReadFailed()) {
-      fw::AfxMessageBox(kMsgImportOpen, fw::kCaptionError);
+    const auto table = ReadPointTable(file.get());
+    if (std::ferror(file.get())) {
+      fw::AfxMessageBox(messages.openFailed, fw::kCaptionError);
       return false;
     }
     if (const std::string* refusal = std::get_if<std::string>(&table)) {
@@ -409,6 +412,7 @@ bool CQuelvoDoc::ImportPointsFrom(const std::string& path) {
 
   // The table is good: only now does the old set go.
   ReleasePointSet();
+  SetModifiedFlag();
   m_fHeight = 0.0f;
   m_nPoints = count;
   m_fWidth = 0.0f;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -24,6 +25,20 @@ std::string FormatPointTable(const FPOINT* points, int count);
 // count, and a coordinate that is not a number or not finite as a 32-bit float.
 std::variant<std::vector<FPOINT>, std::string> ParsePointTable(std::string_view text);
 
+// Reads and checks a table from an open stream as ParsePointTable does, taking from the stream
+// only as much as the table needs; a stream that fails (rather than ends) shows in its error
+// indicator, for the caller to ask.
+std::variant<std::vector<FPOINT>, std::string> ReadPointTable(std::FILE* file);
+
 inline constexpr const char* kMsgExportOpen = "No se pudo abrir el fichero para exportar";
 inline constexpr const char* kMsgImportOpen = "No se pudo abrir el fichero para importar";
 inline constexpr const char* kMsgExportWrite = "No se pudo escribir el fichero exportado";
+
+// What a command that writes or reads a table says when the file fails it, in the words of that
+// command: the table commands' own, or those of the document's file commands.
+struct TableFileMessages {
+  const char* openFailed;
+  const char* writeFailed;  // unused by a command that reads
+};
+inline constexpr TableFileMessages kExportMessages{kMsgExportOpen, kMsgExportWrite};
+inline constexpr TableFileMessages kImportMessages{kMsgImportOpen, nullptr};

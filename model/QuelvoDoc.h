@@ -5,6 +5,7 @@
 #include <string>
 
 #include "framework/DocView.h"
+#include "model/PointTable.h"
 #include "model/Types.h"
 #include "solvers/SpanningOptions.h"
 
@@ -13,6 +14,10 @@
 // Every block is owned here; a null pointer means "not computed" and is the only validity
 // test the readers use. The adjacency tables give each node four slots (node i owns slots
 // 4i to 4i + 3), each edge stored at both ends, used slots first, -1 for empty.
+//
+// The modified flag follows the point set, the only thing a saved file holds: generating,
+// clearing, adding, moving and importing points set it; the shell clears it on saving and
+// opening. Solving changes no point and leaves it alone.
 class CQuelvoDoc : public CDocument {
  public:
   CQuelvoDoc();
@@ -79,12 +84,14 @@ class CQuelvoDoc : public CDocument {
   // between two presses, and a Steiner network that cannot follow the edits (no MST) says so
   // once per drag, not at every movement.
   void BeginPointDrag();
-  // Writes the point table to `path`; shows the export message and returns false when the file
-  // cannot be opened.
-  bool ExportPointsTo(const std::string& path);
+  // Writes the point table to `path`; shows the open or write message of `messages` and returns
+  // false when the file cannot be opened or written whole.
+  bool ExportPointsTo(const std::string& path, const TableFileMessages& messages = kExportMessages);
   // Reads and checks the table at `path`, then replaces the point set by it; on any failure
-  // shows a message and changes nothing. Returns whether the points were replaced.
-  bool ImportPointsFrom(const std::string& path);
+  // shows a message (the open message of `messages` when the file does not open) and changes
+  // nothing. Returns whether the points were replaced.
+  bool ImportPointsFrom(const std::string& path,
+                        const TableFileMessages& messages = kImportMessages);
 
   // --- Candidate edges, ordering and component labels ---
   void BuildMstEdges();

@@ -143,8 +143,7 @@ bool CQtDC::Rectangle(const CPoint* p) {
   // plain way.
   constexpr int kSide = 64;
   if (right - left < 1 || bottom - top < 1 || right - left > kSide || bottom - top > kSide ||
-      left < m_inside.left() || right > m_inside.right() || top < m_inside.top() ||
-      bottom > m_inside.bottom())
+      !Inside(QPoint(left, top)) || !Inside(QPoint(right, bottom)))
     return false;
   // The pen's one-pixel outline covers the border of the corner-to-corner pixel box; the fill
   // covers pixels whose centres lie inside, all under the outline but the interior.
@@ -157,6 +156,11 @@ bool CQtDC::Rectangle(const CPoint* p) {
     m_painter.fillRect(QRect(QPoint(left + 1, top + 1), QPoint(right - 1, bottom - 1)),
                        m_painter.brush().color());
   return true;
+}
+
+bool CQtDC::Inside(QPoint p) const {
+  return p.x() >= m_inside.left() && p.x() <= m_inside.right() && p.y() >= m_inside.top() &&
+         p.y() <= m_inside.bottom();
 }
 
 void CQtDC::WriteBox(QPoint topLeft, QPoint bottomRight) {
@@ -217,7 +221,7 @@ void CQtDC::LineTo(int x, int y) {
     const bool xMajor = std::abs(dx) >= std::abs(dy);
     const bool endLeftOut = xMajor ? dx > 0 : dy > 0;
     if (m_pBits && m_pPen && std::abs(dx) <= kShortLine && std::abs(dy) <= kShortLine &&
-        m_inside.contains(m_pos) && m_inside.contains(to)) {
+        Inside(m_pos) && Inside(to)) {
       WriteLine(m_pos, to, xMajor, endLeftOut);
     } else if (endLeftOut && m_bFast) {
       // Lines are drawn one by one in the order given, whether handed over alone or together.

@@ -37,6 +37,10 @@ class CQtDC : public CDC {
   void TextOut(int x, int y, std::string_view text) override;
 
  private:
+  // Whether `p` lies in m_inside. A picture under five pixels across leaves no inside, and
+  // m_inside is then turned inside out: QRect::contains would take it for its mirror image and
+  // let points outside the picture in.
+  bool Inside(QPoint p) const;
   // Draws an axis-aligned rectangle outlined by the pen the short way; false when `corners`
   // is not one this way draws.
   bool Rectangle(const CPoint* corners);

@@ -34,6 +34,18 @@ CQtDialog::CQtDialog(CDialog& dialog, const DialogTemplate& tmpl,
   Build(tmpl, icons);
   setFixedSize(MapDialogRect(0, 0, tmpl.cx, tmpl.cy).size());
   LoadTexts();
+  FocusFirstField();
+}
+
+void CQtDialog::FocusFirstField() {
+  // The first field in tab order takes the typing, its preset text selected so that typing
+  // replaces it; Enter still presses the default button. Without a field, the first control.
+  if (m_pFirstField) {
+    m_pFirstField->selectAll();
+    m_pFirstField->setFocus(Qt::OtherFocusReason);
+  } else if (m_pFirstTabStop) {
+    m_pFirstTabStop->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 QSize CQtDialog::BaseUnits(const QFont& font) {
@@ -78,6 +90,7 @@ void CQtDialog::Build(const DialogTemplate& tmpl, const std::map<UINT, QIcon>& i
       case DlgItemKind::kEdit: {
         auto* edit = new QLineEdit(this);
         m_edits[item.id] = edit;
+        if (!m_pFirstField) m_pFirstField = edit;
         control = edit;
         break;
       }
@@ -107,7 +120,7 @@ void CQtDialog::Build(const DialogTemplate& tmpl, const std::map<UINT, QIcon>& i
     if (!firstTabStop) firstTabStop = control;
     previous = control;
   }
-  if (firstTabStop) firstTabStop->setFocus(Qt::OtherFocusReason);
+  m_pFirstTabStop = firstTabStop;
 }
 
 void CQtDialog::LoadTexts() {

@@ -33,11 +33,14 @@ class CQtDialog : public QDialog {
  private:
   void Build(const DialogTemplate& tmpl, const std::map<UINT, QIcon>& icons);
   void LoadTexts();
+  void FocusFirstField();
 
   CDialog& m_dialog;
   QSize m_baseUnits;
   std::map<int, QLineEdit*> m_edits;
   std::map<int, QPushButton*> m_buttons;
+  QLineEdit* m_pFirstField = nullptr;  // the first edit in tab order
+  QWidget* m_pFirstTabStop = nullptr;
 };
 
 // Runs the program's dialogs modally over the main window.

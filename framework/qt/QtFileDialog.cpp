@@ -1,6 +1,35 @@
 #include "framework/qt/QtFileDialog.h"
 
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QMimeDatabase>
+
+namespace {
+
+// Icons and type names from what a file is and what it is called, never from what it holds.
+// Qt's own provider asks the MIME database, which reads the first bytes of a file whose name
+// does not settle its type, and the dialog asks it for every file of a folder it shows (on the
+// user-interface thread too, as a typed path is completed): a read of a file such as
+// /proc/kmsg never returns, and the window froze for good.
+class CNameOnlyIconProvider : public QFileIconProvider {
+ public:
+  QIcon icon(IconType type) const override { return QFileIconProvider::icon(type); }
+  QIcon icon(const QFileInfo& info) const override {
+    if (info.isRoot()) return icon(Drive);
+    if (info.isDir()) return icon(Folder);
+    return icon(File);
+  }
+  QString type(const QFileInfo& info) const override {
+    if (!info.isFile() || info.isRoot()) return QAbstractFileIconProvider::type(info);
+    const QMimeType mime = m_mimeTypes.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+    return mime.comment().isEmpty() ? mime.name() : mime.comment();
+  }
+
+ private:
+  QMimeDatabase m_mimeTypes;
+};
+
+}  // namespace
 
 QString CQtFileDialog::NameFilters(const FileDialogRequest& request) {
   QStringList filters;
@@ -27,6 +56,12 @@ void CQtFileDialog::Configure(QFileDialog& dialog, const FileDialogRequest& requ
   dialog.setOption(QFileDialog::DontConfirmOverwrite, request.open || !request.promptOverwrite);
   if (!request.filters.empty()) dialog.setNameFilter(NameFilters(request));
   dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
+  // No file's contents are read while the user browses or types: not for its icon, its type or
+  // a folder's own icon.
+  static CNameOnlyIconProvider nameOnly;
+  nameOnly.setOptions(QAbstractFileIconProvider::DontUseCustomDirectoryIcons);
+  dialog.setIconProvider(&nameOnly);
+  dialog.setOption(QFileDialog::DontUseCustomDirectoryIcons, true);
 }
 
 std::optional<std::string> CQtFileDialog::Run(const FileDialogRequest& request) {

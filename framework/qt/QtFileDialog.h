@@ -9,6 +9,8 @@ class QWidget;
 
 // The open and save dialogs of Qt: the filters in their order, the default extension added to a
 // name typed without one, and on saving the question before an existing file is replaced.
+// Qt's widget dialog, never the platform's; it reads no file's contents, so no path browsed or
+// typed can block it.
 class CQtFileDialog : public IFileDialog {
  public:
   explicit CQtFileDialog(QWidget* parent = nullptr) : m_pParent(parent) {}

@@ -1,5 +1,7 @@
 #include "framework/qt/QtMessageBox.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QMessageBox>
 
 void CQtMessageBox::Show(const std::string& text, const std::string& caption) {
@@ -7,4 +9,27 @@ void CQtMessageBox::Show(const std::string& text, const std::string& caption) {
                   QString::fromStdString(text), QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
   box.exec();
+}
+
+SaveChangesAnswer CQtMessageBox::AskSaveChanges(const std::string& title) {
+  QMessageBox box(
+      QMessageBox::Warning, QString::fromUtf8(fw::kAppTitle),
+      QStringLiteral("¿Desea guardar los cambios de %1?").arg(QString::fromStdString(title)),
+      QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QApplication::activeWindow());
+  box.setTextFormat(Qt::PlainText);
+  // The words of the buttons do not depend on Qt's catalogue being installed, nor on the
+  // desktop's idea of a discard button.
+  box.button(QMessageBox::Save)->setText(QStringLiteral("Guardar"));
+  box.button(QMessageBox::Discard)->setText(QStringLiteral("No guardar"));
+  box.button(QMessageBox::Cancel)->setText(QStringLiteral("Cancelar"));
+  box.setDefaultButton(QMessageBox::Save);
+  box.setEscapeButton(QMessageBox::Cancel);
+  switch (box.exec()) {
+    case QMessageBox::Save:
+      return SaveChangesAnswer::kSave;
+    case QMessageBox::Discard:
+      return SaveChangesAnswer::kDiscard;
+    default:
+      return SaveChangesAnswer::kCancel;
+  }
 }

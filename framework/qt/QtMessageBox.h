@@ -6,4 +6,7 @@
 class CQtMessageBox : public IMessageBox {
  public:
   void Show(const std::string& text, const std::string& caption) override;
+  // Qt's question with the standard Save, Discard and Cancel buttons, in Spanish, over the
+  // active window; Save is the default and Escape cancels.
+  SaveChangesAnswer AskSaveChanges(const std::string& title) override;
 };

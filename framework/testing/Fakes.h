@@ -20,7 +20,15 @@ class CRecordingMessageBox : public IMessageBox {
   void Show(const std::string& text, const std::string& caption) override {
     m_messages.push_back({text, caption});
   }
+  // Records the title asked about and gives the scripted answer; unless told otherwise the
+  // changes are discarded, so a test that edits and then opens goes on to the open.
+  SaveChangesAnswer AskSaveChanges(const std::string& title) override {
+    m_questions.push_back(title);
+    return m_saveAnswer;
+  }
   std::vector<Message> m_messages;
+  std::vector<std::string> m_questions;
+  SaveChangesAnswer m_saveAnswer = SaveChangesAnswer::kDiscard;
 };
 
 // Answers every file dialog with a fixed path (or cancels when none is set) and keeps the requests.

@@ -1,10 +1,16 @@
 // The Qt side of the framework's dialogs: templates laid out in dialog units, the field
 // exchange on OK, the message box and the file dialog.
 
+#include <unistd.h>
+
+#include <QAbstractFileIconProvider>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPushButton>
 #include <QTimer>
 
@@ -100,7 +106,7 @@ class DialogTest : public QObject {
     QStringList labels;
     for (QLabel* label : window.findChildren<QLabel*>()) labels << label->text();
     QCOMPARE(labels, QStringList({"Numero de puntos", "Ancho", "Alto"}));
-    // Tab order is template order; the dialog opens on its first control.
+    // Tab order is template order; the dialog opens on its first field.
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QList<QWidget*> order;
@@ -109,8 +115,43 @@ class DialogTest : public QObject {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     QCOMPARE(order,
-             (QList<QWidget*>{window.Button(IDOK), window.Button(IDCANCEL), window.Edit(1000),
-                              window.Edit(1001), window.Edit(1002), window.Button(IDOK)}));
+             (QList<QWidget*>{window.Edit(1000), window.Edit(1001), window.Edit(1002),
+                              window.Button(IDOK), window.Button(IDCANCEL), window.Edit(1000)}));
+  }
+
+  // Every dialog with fields opens with the first one focused and its text selected, so typing
+  // replaces the preset value, and Enter is still OK.
+  void dialogsOpenOnTheirFirstFieldSelected_data() {
+    QTest::addColumn<uint>("id");
+    QTest::addColumn<int>("field");
+    QTest::newRow("130") << 130u << IDC_POINT_COUNT;
+    QTest::newRow("131") << 131u << IDC_ITERATIONS;
+    QTest::newRow("132") << 132u << IDC_ITERATIONS;
+  }
+  void dialogsOpenOnTheirFirstFieldSelected() {
+    QFETCH(uint, id);
+    QFETCH(int, field);
+    CGeneratePointsDlg generate;
+    generate.m_nPointCount = 25;
+    generate.m_fFieldWidth = generate.m_fFieldHeight = 1.0f;
+    CRandomSteinerDlg random;
+    random.m_nIterationCount = 4;
+    CSteinerA1Dlg a1;
+    a1.m_nMaxIterations = 9;
+    a1.m_fApproxFactor = 0.8f;
+    CDialog& dialog = id == 130   ? static_cast<CDialog&>(generate)
+                      : id == 131 ? static_cast<CDialog&>(random)
+                                  : static_cast<CDialog&>(a1);
+    CQtDialog window(dialog, TemplateOf(id), {});
+    QVERIFY(!window.Edit(field)->text().isEmpty());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCOMPARE(QApplication::focusWidget(), window.Edit(field));
+    QCOMPARE(window.Edit(field)->selectedText(), window.Edit(field)->text());
+    QTest::keyClicks(window.Edit(field), "7");
+    QCOMPARE(window.Edit(field)->text(), QStringLiteral("7"));
+    QTest::keyClick(window.Edit(field), Qt::Key_Return);
+    QCOMPARE(window.result(), int(QDialog::Accepted));
   }
 
   void aboutBox() {
@@ -240,6 +281,41 @@ class DialogTest : public QObject {
     QCOMPARE(buttons, 1);
   }
 
+  // The question before changes are lost: Qt's box with its Save, Discard and Cancel buttons,
+  // in Spanish, Save the default; each button gives its answer.
+  void saveChangesQuestion_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Guardar") << "Guardar" << int(SaveChangesAnswer::kSave);
+    QTest::newRow("No guardar") << "No guardar" << int(SaveChangesAnswer::kDiscard);
+    QTest::newRow("Cancelar") << "Cancelar" << int(SaveChangesAnswer::kCancel);
+  }
+  void saveChangesQuestion() {
+    QFETCH(QString, button);
+    QFETCH(int, answer);
+    CQtMessageBox box;
+    QString text;
+    QStringList buttons;
+    QString preset;
+    WhenModal([&](QWidget* modal) {
+      auto* message = qobject_cast<QMessageBox*>(modal);
+      QVERIFY(message);
+      text = message->text();
+      for (QAbstractButton* b : message->buttons()) buttons << b->text();
+      preset = message->defaultButton()->text();
+      QAbstractButton* chosen = nullptr;
+      for (QAbstractButton* b : message->buttons())
+        if (b->text() == button) chosen = b;
+      QVERIFY(chosen);
+      chosen->click();
+    });
+    QCOMPARE(int(box.AskSaveChanges("campo.txt")), answer);
+    QCOMPARE(text, QStringLiteral("¿Desea guardar los cambios de campo.txt?"));
+    buttons.sort();
+    QCOMPARE(buttons, QStringList({"Cancelar", "Guardar", "No guardar"}));
+    QCOMPARE(preset, QStringLiteral("Guardar"));
+  }
+
   void fileDialogRequests() {
     FileDialogRequest request;
     request.open = false;
@@ -258,6 +334,43 @@ class DialogTest : public QObject {
     CQtFileDialog::Configure(dialog, request);
     QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptOpen);
     QCOMPARE(dialog.fileMode(), QFileDialog::ExistingFile);
+  }
+
+  // The dialog reads no file's contents. A file without an extension holding a PNG picture is
+  // typed by its name alone; /proc, which holds /proc/kmsg, whose read waits for the kernel's
+  // next message, is shown and a path in it typed, as the user did, without waiting. An alarm
+  // ends the program if anything waits.
+  void fileDialogReadsNoContents() {
+    alarm(60);
+    QTemporaryDir dir;
+    const QString picture = dir.filePath("datos");
+    QVERIFY(QImage(4, 4, QImage::Format_RGB32).save(picture, "PNG"));
+    const QString pngType = QMimeDatabase().mimeTypeForName("image/png").comment();
+    QCOMPARE(QMimeDatabase().mimeTypeForFile(picture).comment(), pngType);
+
+    FileDialogRequest request;
+    request.open = false;
+    request.defaultExtension = "txt";
+    request.filters = {{"Ficheros txt (*.txt)", "*.txt"}, {"Todos los ficheros (*.*)", "*.*"}};
+    QFileDialog dialog;
+    CQtFileDialog::Configure(dialog, request);
+    QVERIFY(dialog.iconProvider());
+    QVERIFY(dialog.iconProvider()->type(QFileInfo(picture)) != pngType);
+
+    dialog.setDirectory(QStringLiteral("/proc"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    QTest::keyClicks(name, QStringLiteral("/proc/x.txt"));
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    QVERIFY(model);
+    // The model answers on this thread for a path it is asked about, as completion does.
+    const QModelIndex kmsg = model->index(QStringLiteral("/proc/kmsg"));
+    QVERIFY(model->type(kmsg) != pngType);
+    QTest::qWait(200);
+    dialog.reject();
+    alarm(0);
   }
 
   void fileDialogAddsTheDefaultExtension() {

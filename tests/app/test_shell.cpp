@@ -179,7 +179,7 @@ class ShellTest : public QObject {
     CFakeServices fakes;
     CQuelvoApp app(false);
     QVERIFY(app.InitInstance({}));
-    QCOMPARE(app.Frame().windowTitle(), QStringLiteral("Sin título - quelvo"));
+    QCOMPARE(app.Frame().windowTitle(), QStringLiteral("Sin título[*] - quelvo"));
     QCOMPARE(app.Frame().MessageText(), QStringLiteral("Preparado"));
     QVERIFY(app.Frame().windowState() & Qt::WindowMaximized);
     QCOMPARE(app.Frame().toolBarArea(app.Frame().ToolBar()), Qt::TopToolBarArea);
@@ -345,7 +345,7 @@ class ShellTest : public QObject {
     QCOMPARE(p.printDialogs.printDialogs, 1);
     p.doc().SetTitle("otro");
     press(Qt::Key_N, Qt::ControlModifier);
-    QCOMPARE(p.frame().windowTitle(), QStringLiteral("Sin título - quelvo"));
+    QCOMPARE(p.frame().windowTitle(), QStringLiteral("Sin título[*] - quelvo"));
   }
 
   void toolbarItemsAndPressedButtons() {
@@ -437,7 +437,7 @@ class ShellTest : public QObject {
       QVERIFY(request.defaultExtension.empty());
       QCOMPARE(request.filters.size(), size_t{1});
       QCOMPARE(request.filters[0].description, std::string("Todos los archivos (*.*)"));
-      QCOMPARE(p.frame().windowTitle(), QStringLiteral("campo.txt - quelvo"));
+      QCOMPARE(p.frame().windowTitle(), QStringLiteral("campo.txt[*] - quelvo"));
       QCOMPARE(p.app->RecentFiles()[0], saved);
 
       // The saved file is byte for byte what "Exportar puntos..." writes.
@@ -458,11 +458,11 @@ class ShellTest : public QObject {
       p.frame().OnCommand(ID_FILE_SAVE_AS);
       QCOMPARE(p.fakes->files.m_requests.size(), size_t{2});
       QCOMPARE(ReadAll(other), ReadAll(saved));
-      QCOMPARE(p.frame().windowTitle(), QStringLiteral("otro - quelvo"));
+      QCOMPARE(p.frame().windowTitle(), QStringLiteral("otro[*] - quelvo"));
 
       // "&Nuevo" retitles and keeps every point and result.
       p.frame().OnCommand(ID_FILE_NEW);
-      QCOMPARE(p.frame().windowTitle(), QStringLiteral("Sin título - quelvo"));
+      QCOMPARE(p.frame().windowTitle(), QStringLiteral("Sin título[*] - quelvo"));
       QCOMPARE(p.doc().m_nPoints, 4);
       QVERIFY(p.doc().m_pMstAdj);
       QVERIFY(p.doc().GetPathName().empty());
@@ -480,7 +480,7 @@ class ShellTest : public QObject {
       QCOMPARE(p.doc().m_pPoints[0].y, 0.5f);
       QCOMPARE(p.doc().m_pPoints[3].x, 0.125f);
       QCOMPARE(p.doc().m_pPoints[3].y, 0.25f);
-      QCOMPARE(p.frame().windowTitle(), QStringLiteral("campo.txt - quelvo"));
+      QCOMPARE(p.frame().windowTitle(), QStringLiteral("campo.txt[*] - quelvo"));
       QCOMPARE(p.app->RecentFiles()[0], saved);
       QVERIFY(p.fakes->messages.m_messages.empty());
     }
@@ -509,7 +509,7 @@ class ShellTest : public QObject {
       QCOMPARE(p.doc().m_nPoints, 2);
       QCOMPARE(p.doc().m_pPoints[1].y, 1.5f);
       QVERIFY(p.doc().m_pMstAdj);
-      QCOMPARE(p.frame().windowTitle(), QStringLiteral("bueno.txt - quelvo"));
+      QCOMPARE(p.frame().windowTitle(), QStringLiteral("bueno.txt[*] - quelvo"));
     }
     // The unreadable recent file left the list; the refused one never joined it.
     QCOMPARE(p.app->RecentFiles().Count(), 0);
@@ -539,7 +539,7 @@ class ShellTest : public QObject {
     // The second entry opens like "&Abrir..." and moves to the top.
     p.frame().OnCommand(ID_FILE_MRU_FILE1 + 1);
     QCOMPARE(p.doc().m_nPoints, 1);
-    QCOMPARE(p.frame().windowTitle(), QStringLiteral("a.txt - quelvo"));
+    QCOMPARE(p.frame().windowTitle(), QStringLiteral("a.txt[*] - quelvo"));
     QCOMPARE(p.app->RecentFiles()[0], a);
   }
 
@@ -570,6 +570,18 @@ class ShellTest : public QObject {
                              << "" << true;
     QTest::newRow("two files") << QStringList{"a", "b"} << 0 << ""
                                << "" << true;
+    QTest::newRow("print to, empty") << QStringList{"--print-to="} << 0 << ""
+                                     << "" << true;
+    QTest::newRow("unknown short") << QStringList{"-x"} << 0 << ""
+                                   << "" << true;
+    QTest::newRow("help") << QStringList{"--help"} << int(A::kHelp) << ""
+                          << "" << false;
+    QTest::newRow("help, short, with a file") << QStringList{"t.txt", "-h"} << int(A::kHelp) << ""
+                                              << "" << false;
+    QTest::newRow("version") << QStringList{"--version"} << int(A::kVersion) << ""
+                             << "" << false;
+    QTest::newRow("version, short") << QStringList{"-v"} << int(A::kVersion) << ""
+                                    << "" << false;
   }
   void commandLine() {
     QFETCH(QStringList, arguments);
@@ -581,6 +593,9 @@ class ShellTest : public QObject {
     QCOMPARE(!info.error.isEmpty(), error);
     if (error) return;
     QCOMPARE(int(info.action), action);
+    if (action == int(CCommandLineInfo::Action::kHelp) ||
+        action == int(CCommandLineInfo::Action::kVersion))
+      return;
     QCOMPARE(info.fileName, file);
     QCOMPARE(info.printToFile, pdf);
   }
@@ -592,7 +607,7 @@ class ShellTest : public QObject {
       Program p({table});
       QVERIFY(p.started);
       QCOMPARE(p.doc().m_nPoints, 3);
-      QCOMPARE(p.frame().windowTitle(), QStringLiteral("inicio.txt - quelvo"));
+      QCOMPARE(p.frame().windowTitle(), QStringLiteral("inicio.txt[*] - quelvo"));
     }
     // A file that does not open ends the start-up.
     CFakeServices fakes;

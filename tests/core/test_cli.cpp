@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QImage>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -15,6 +18,8 @@
 #include "cli/Runner.h"
 #include "cli/Steps.h"
 #include "model/QuelvoDoc.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/SmallPictures.h"
 
 namespace {
 
@@ -116,7 +121,11 @@ struct ExitCase {
 
 TEST(Cli, ExitStatuses) {
   const std::vector<ExitCase> cases = {
-      {"no steps", {}, 0, "", ""},
+      {"no steps: the usage", {}, 2, "Uso: quelvo-cli [--seed N] [--frozen-clock] PASO...\n", ""},
+      {"options but no steps", {"--seed", "1"}, 2, "Uso: quelvo-cli ", ""},
+      {"help", {"--help"}, 0, "", CliUsage()},
+      {"help before steps runs none", {"--help", "add", "0", "0", "stats"}, 0, "", CliUsage()},
+      {"version", {"--version"}, 0, "", "quelvo-cli 1.0.0.1\n"},
       {"unknown step, nothing runs",
        {"stats", "solve"},
        2,
@@ -141,7 +150,7 @@ TEST(Cli, ExitStatuses) {
        "quelvo-cli: semilla no válida: 4294967296",
        ""},
       {"seed without a value", {"--seed"}, 2, "quelvo-cli: --seed necesita un número", ""},
-      {"largest seed", {"--seed", "4294967295"}, 0, "", ""},
+      {"largest seed", {"--seed", "4294967295", "clear"}, 0, "", ""},
       // A value the dialog refuses: its message as "caption: text", the steps go on.
       {"dialog range refused",
        {"generate", "0", "1", "1", "add", "0.5", "0.5", "stats"},
@@ -215,6 +224,12 @@ TEST(Cli, ProgramExitCodes) {
   EXPECT_TRUE(
       ReadFile(out).starts_with("Longitud total MST= 7.000000  Tiempo calculo= 0.000000\n"));
   EXPECT_EQ(ReadFile(err), "");
+  EXPECT_EQ(run("--help"), 0);
+  EXPECT_TRUE(ReadFile(out).starts_with("Uso: quelvo-cli ")) << ReadFile(out);
+  EXPECT_EQ(run("--version"), 0);
+  EXPECT_EQ(ReadFile(out), "quelvo-cli 1.0.0.1\n");
+  EXPECT_EQ(run(""), 2);
+  EXPECT_TRUE(ReadFile(err).starts_with("Uso: quelvo-cli ")) << ReadFile(err);
   EXPECT_EQ(run("stats bogus"), 2);
   EXPECT_EQ(ReadFile(out), "");
   EXPECT_EQ(ReadFile(err), "quelvo-cli: paso desconocido: bogus\n");
@@ -227,6 +242,81 @@ TEST(Cli, ProgramExitCodes) {
   }
   std::remove(out.c_str());
   std::remove(err.c_str());
+}
+
+// Pictures of every size from 1 x 1 to 6 x 6 and one-pixel strips, of a line across the field
+// and past its sides and of a line below it: the program draws each within its image and
+// writes it whole. One run per scene renders every size, in a child process bounded in time.
+TEST(Cli, ProgramRendersSmallPictures) {
+  const std::string cli = QUELVO_CLI_PATH;
+  if (cli.empty()) GTEST_SKIP() << "quelvo-cli is not built";
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("quelvo_cli_small_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const auto sizes = SmallPictureSizes();
+  const std::vector<std::vector<std::string>> scenes = {
+      {"add", "-2", "0", "add", "2", "0", "mst"},
+      {"add", "0", "-2", "add", "10", "-2", "mst"},
+  };
+  for (std::size_t scene = 0; scene < scenes.size(); ++scene) {
+    SCOPED_TRACE(testing::Message() << "scene " << scene);
+    std::vector<std::string> args = scenes[scene];
+    for (auto [w, h] : sizes) {
+      const std::string size = std::to_string(w) + "x" + std::to_string(h);
+      args.insert(args.end(), {"render", (dir / (size + ".png")).string(), size});
+    }
+    const ChildRun run = RunChild(cli, args, 120);
+    EXPECT_FALSE(run.TimedOut());
+    ASSERT_EQ(run.status, 0) << "signal " << run.signal << "\n" << run.err;
+    for (auto [w, h] : sizes) {
+      const std::string size = std::to_string(w) + "x" + std::to_string(h);
+      const QImage image(QString::fromStdString((dir / (size + ".png")).string()));
+      EXPECT_EQ(image.size(), QSize(w, h)) << size;
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// A named pipe is refused at once, read or written, also through a link: no step waits for the
+// other end. Each run is a child process bounded in time.
+TEST(Cli, ProgramRefusesNamedPipesAtOnce) {
+  const std::string cli = QUELVO_CLI_PATH;
+  if (cli.empty()) GTEST_SKIP() << "quelvo-cli is not built";
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("quelvo_cli_fifo_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string fifo = (dir / "tubo").string();
+  const std::string link = (dir / "enlace").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_symlink(fifo, link);
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::string importOpen = "error: No se pudo abrir el fichero para importar\n";
+  const std::string exportOpen = "error: No se pudo abrir el fichero para exportar\n";
+  const std::vector<Case> cases = {
+      {{"import", fifo}, importOpen},
+      {{"import", link}, importOpen},
+      {{"import", "/dev/zero"}, importOpen},
+      {{"import", dir.string()}, importOpen},
+      {{"add", "0", "0", "export", fifo}, exportOpen},
+      {{"add", "0", "0", "export", link}, exportOpen},
+      {{"add", "0", "0", "render", fifo, "10x10"},
+       "quelvo-cli: render: no se puede escribir " + fifo + "\n"},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& a : c.args) line += a + " ";
+    SCOPED_TRACE(line);
+    const ChildRun run = RunChild(cli, c.args, 20);
+    EXPECT_FALSE(run.TimedOut());
+    EXPECT_EQ(run.status, 1);
+    // Qt (and the sanitizer) may say things of their own around it.
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

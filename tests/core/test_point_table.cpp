@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -7,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <sstream>
@@ -403,6 +406,98 @@ TEST_F(PointTableFileTest, FailedExportLeavesTheOldFileWhole) {
   EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 2);
 }
 
+// Runs `check` in a child process as a user the file permissions bind (the test may run as
+// root, whom they do not); the child's exit status is what `check` returns.
+int AsOrdinaryUser(const std::function<int()>& check) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    alarm(60);
+    constexpr uid_t kNobody = 65534;
+    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) std::_Exit(90);
+    std::_Exit(check());
+  }
+  int raw = 0;
+  if (pid < 0 || waitpid(pid, &raw, 0) != pid) return -1;
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -WTERMSIG(raw);
+}
+
+// When the folder takes no new file, the file in it is not written in its place, where a
+// failing write would leave a fragment of the new table instead of the old one: the export is
+// refused with the write message and the old table stays whole.
+TEST_F(PointTableFileTest, FolderThatTakesNoNewFileKeepsTheOldTableWhole) {
+  const std::string old =
+      "NUMERO DE PUNTOS\r\n2\r\nPUNTOS\r\n0.000000   0.000000\r\n"
+      "1.000000   1.000000\r\n";
+  const fs::path folder = File("cerrada");
+  fs::create_directory(folder);
+  const fs::path table = folder / "t.txt";
+  WriteBytes(table, old);
+  fs::permissions(table, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                             fs::perms::group_write | fs::perms::others_read |
+                             fs::perms::others_write);
+  fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  const int status = AsOrdinaryUser([&] {
+    CFakeServices services;
+    CQuelvoDoc big;
+    for (const FPOINT& p : Sequence(30000)) big.AddPoint(p.x, p.y);
+    const CFileSizeLimit limit(4096);
+    if (big.ExportPointsTo(table.string())) return 1;
+    if (services.messages.m_messages.size() != 1) return 2;
+    if (services.messages.m_messages[0].text != "No se pudo escribir el fichero exportado")
+      return 3;
+    return 0;
+  });
+  fs::permissions(folder, fs::perms::owner_all);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(Bytes(table) == old) << Bytes(table).size() << " bytes there";
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
+// A file that may be written but not read (mode 0200) is replaced like any other, and keeps
+// its mode.
+TEST_F(PointTableFileTest, WriteOnlyFileIsReplacedAndKeepsItsMode) {
+  const fs::path folder = File("abierta");
+  fs::create_directory(folder);
+  fs::permissions(folder, fs::perms::all);
+  const fs::path table = folder / "t.txt";
+  const int status = AsOrdinaryUser([&] {
+    WriteBytes(table, "antes");
+    fs::permissions(table, fs::perms::owner_write);
+    CFakeServices services;
+    CQuelvoDoc one;
+    one.AddPoint(2.0f, 3.0f);
+    if (!one.ExportPointsTo(table.string())) return 1;
+    if (fs::status(table).permissions() != fs::perms::owner_write) return 2;
+    fs::permissions(table, fs::perms::owner_read | fs::perms::owner_write);
+    if (Bytes(table) != "NUMERO DE PUNTOS\r\n1\r\nPUNTOS\r\n2.000000   3.000000\r\n") return 3;
+    return 0;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Only regular files are read, and a named pipe is never written, even with a reader at its
+// other end: the table goes into no pipe and the import reads no device.
+TEST_F(PointTableFileTest, NamedPipesAndDevicesAreRefused) {
+  Set({{0.1f, 0.1f}, {0.9f, 0.2f}});
+  const std::string before = DocumentJson(doc);
+  const fs::path fifo = File("tubo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_FALSE(Export(fifo));
+  EXPECT_EQ(LastMessage(), "No se pudo abrir el fichero para exportar");
+  char byte = 0;
+  EXPECT_LE(read(reader, &byte, 1), 0);
+  close(reader);
+  if (fs::exists("/dev/zero")) {
+    EXPECT_FALSE(Import("/dev/zero"));
+    EXPECT_EQ(LastMessage(), "No se pudo abrir el fichero para importar");
+  }
+  EXPECT_EQ(DocumentJson(doc), before);
+}
+
 TEST_F(PointTableFileTest, ExportRefusesACoordinateThatIsNotFinite) {
   Set({{0.5f, 0.5f}, {1.0f, 0.0f}});
   WriteBytes(File("t.txt"), "antes");
@@ -438,14 +533,15 @@ TEST_F(PointTableFileTest, CommandLineSteps) {
 
 #ifndef QUELVO_ASAN
 // A file picked by mistake under "Todos los ficheros (*.*)" is read only as far as the table
-// goes wrong, not held in memory whole first: /dev/zero, which never ends, is refused at its
-// first line within 64 MB of room. Runs in a child process; exits 0 when all holds.
-[[noreturn]] void ImportAnEndlessFile() {
+// goes wrong, not held in memory whole first: a file of 64 GB of zero bytes (sparse, so it
+// takes no room) is refused at its first line within 64 MB of room. Runs in a child process;
+// exits 0 when all holds.
+[[noreturn]] void ImportAHugeFile(const std::string& path) {
   CFakeServices services;
   CQuelvoDoc doc;
   doc.AddPoint(0.25f, 0.75f);
   if (!CapAddressSpace(64l << 20)) std::_Exit(3);
-  const bool imported = doc.ImportPointsFrom("/dev/zero");
+  const bool imported = doc.ImportPointsFrom(path);
   const auto& shown = services.messages.m_messages;
   const bool ok = !imported && shown.size() == 1 &&
                   shown[0].text.starts_with("Tabla de puntos no válida, línea 1: ") &&
@@ -455,25 +551,35 @@ TEST_F(PointTableFileTest, CommandLineSteps) {
 }
 #endif
 
-TEST(PointTableImportDeathTest, EndlessFileIsRefusedAtItsFirstLine) {
+TEST(PointTableImportDeathTest, HugeFileIsRefusedAtItsFirstLine) {
 #ifdef QUELVO_ASAN
   GTEST_SKIP() << "the sanitizer's shadow memory needs an unlimited address space";
 #else
-  if (!std::filesystem::exists("/dev/zero")) GTEST_SKIP() << "no /dev/zero";
+  const std::filesystem::path huge =
+      std::filesystem::temp_directory_path() / ("quelvo_huge_table_" + std::to_string(getpid()));
+  std::FILE* f = std::fopen(huge.c_str(), "wb");
+  ASSERT_TRUE(f);
+  std::fclose(f);
+  std::error_code ec;
+  std::filesystem::resize_file(huge, 64ull << 30, ec);
+  if (ec) {
+    std::filesystem::remove(huge);
+    GTEST_SKIP() << "no sparse file here: " << ec.message();
+  }
   GTEST_FLAG_SET(death_test_style, "fast");
-  EXPECT_EXIT(ImportAnEndlessFile(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(ImportAHugeFile(huge.string()), ::testing::ExitedWithCode(0), "");
+  std::filesystem::remove(huge);
 #endif
 }
 
 // Line numbers in a refusal count past 32 bits: a table whose count follows 2^31 blank lines
 // (fed through a pipe, so nothing holds them) is refused on the right line.
 TEST(PointTableImportSlow, LineNumbersPastTwoToTheThirtyOne) {
-  const std::filesystem::path fifo = std::filesystem::temp_directory_path() /
-                                     ("quelvo_blank_lines_fifo_" + std::to_string(getpid()));
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
   constexpr long long kBlankLines = (1LL << 31) + 5;
   std::thread writer([&] {
-    std::FILE* f = std::fopen(fifo.c_str(), "wb");
+    std::FILE* f = fdopen(ends[1], "wb");
     if (!f) return;
     std::fputs("NUMERO DE PUNTOS\n", f);
     const std::string block(1 << 20, '\n');
@@ -486,15 +592,16 @@ TEST(PointTableImportSlow, LineNumbersPastTwoToTheThirtyOne) {
     std::fputs("dos\n", f);
     std::fclose(f);
   });
-  CFakeServices services;
-  CQuelvoDoc doc;
-  EXPECT_FALSE(doc.ImportPointsFrom(fifo.string()));
+  std::FILE* in = fdopen(ends[0], "rb");
+  ASSERT_TRUE(in);
+  const auto table = ReadPointTable(in);
   writer.join();
-  std::filesystem::remove(fifo);
-  ASSERT_EQ(services.messages.m_messages.size(), 1u);
-  EXPECT_EQ(services.messages.m_messages[0].text,
-            "Tabla de puntos no válida, línea " + std::to_string(kBlankLines + 2) +
-                ": el número de puntos no es un número entero.");
+  EXPECT_FALSE(std::ferror(in));
+  std::fclose(in);
+  ASSERT_TRUE(std::holds_alternative<std::string>(table));
+  EXPECT_EQ(std::get<std::string>(table), "Tabla de puntos no válida, línea " +
+                                              std::to_string(kBlankLines + 2) +
+                                              ": el número de puntos no es un número entero.");
 }
 
 }  // namespace

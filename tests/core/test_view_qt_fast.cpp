@@ -4,6 +4,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QRegion>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <random>
@@ -14,6 +15,7 @@
 #include "framework/qt/QtDC.h"
 #include "framework/testing/Fakes.h"
 #include "model/QuelvoDoc.h"
+#include "tests/support/SmallPictures.h"
 #include "view/QuelvoView.h"
 
 // The drawing context's short ways on a pixel device must give exactly the pixels the plain
@@ -225,6 +227,52 @@ TEST_F(QtFastPaths, ViewDrawingMatchesOnDocuments) {
     doc.OnSolveMst();
     doc.RunSteinerA1();
     ExpectSameView(doc);
+  }
+}
+
+// Pictures with a side under five pixels: whatever the view draws stays within the image's
+// own pixels, which are the plain drawing's. The image lies in a buffer with guard bytes on
+// both sides, so a pixel written past its bounds shows without the sanitizer too.
+TEST_F(QtFastPaths, SmallPicturesDrawWithinTheirPixels) {
+  CFakeServices services;
+  fw::SetFixedSeed(3u);
+  const auto docs = SmallPictureDocuments();
+  constexpr unsigned char kGuard = 0x5a;
+  for (auto [w, h] : SmallPictureSizes()) {
+    const QSize size(w, h);
+    for (std::size_t d = 0; d < docs.size(); ++d) {
+      CQuelvoDoc* doc = docs[d].get();
+      SCOPED_TRACE(testing::Message() << w << "x" << h << " document " << d);
+      CFakeViewWindow window{{0, 0, size.width(), size.height()}};
+      CQuelvoView view;
+      view.AttachWindow(&window);
+      view.AttachDocument(doc);
+      const qsizetype stride = 4 * size.width();
+      const qsizetype guard = std::max<qsizetype>(4096, 8 * stride);
+      std::vector<unsigned char> buffer(guard + stride * size.height() + guard, kGuard);
+      QImage fast(buffer.data() + guard, size.width(), size.height(), stride, QImage::Format_RGB32);
+      fast.fill(Qt::white);
+      {
+        QPainter painter(&fast);
+        CQtDC dc(painter);
+        view.OnDraw(&dc);
+      }
+      const auto untouched = [&](qsizetype from, qsizetype to) {
+        return std::all_of(buffer.begin() + from, buffer.begin() + to,
+                           [](unsigned char b) { return b == kGuard; });
+      };
+      EXPECT_TRUE(untouched(0, guard)) << "written before the image";
+      EXPECT_TRUE(untouched(guard + stride * size.height(), buffer.size()))
+          << "written after the image";
+      QImage plain(size, QImage::Format_RGB32);
+      plain.fill(Qt::white);
+      {
+        QPainter painter(&plain);
+        CQtDC dc(painter, false);
+        view.OnDraw(&dc);
+      }
+      EXPECT_TRUE(fast.copy() == plain);
+    }
   }
 }
 
