@@ -66,6 +66,15 @@ class CQuelvoDoc : public CDocument {
   // Everything that belongs to the point set: what generating, clearing and importing release.
   void ReleasePointSet();
 
+  // --- Whole-document copies, for a command that computes on a copy off the window's thread ---
+  // Every block (the part its count says is in use) and every field of `source`. The working
+  // tables of a pass hold nothing between commands and are not copied. A new block or field
+  // belongs in both operations.
+  void CopyDataFrom(const CQuelvoDoc& source);
+  // Every block and field of `source` in one step; `source` is left without blocks. The point
+  // set's serial is taken too, so it has moved on exactly when the command released the points.
+  void TakeDataFrom(CQuelvoDoc& source);
+
   // --- Commands ---
   void OnGeneratePoints();
   void OnExportPoints();
@@ -143,6 +152,9 @@ class CQuelvoDoc : public CDocument {
   bool DispatchUpdate(UINT id, CCmdUI& ui) override;
 
  private:
+  // The fields (every member that is not a block) of CopyDataFrom and TakeDataFrom.
+  void CopyFieldsFrom(const CQuelvoDoc& source);
+
   // Steiner A1 refused during the current drag; cleared by BeginPointDrag.
   bool m_bSteinerRefusedInDrag = false;
   std::uint32_t m_nPointSetSerial = 0;

@@ -7,6 +7,7 @@
 
 #include "framework/DocView.h"
 #include "framework/DrawingContext.h"
+#include "framework/Progress.h"
 #include "framework/ScriptedDialogHost.h"
 #include "framework/Services.h"
 
@@ -49,6 +50,25 @@ class CFakeClock : public IClock {
   std::int64_t CalendarSeconds() override { return m_seconds; }
   std::uint32_t m_ms = 0;
   std::int64_t m_seconds = 0;
+};
+
+// Records every progress report and asks to stop from report number m_nCancelAfter on (at once
+// for 0, never while it is negative).
+class CScriptedProgress : public IProgress {
+ public:
+  struct Entry {
+    std::int64_t done;
+    std::int64_t total;
+    const char* what;
+  };
+  void Report(std::int64_t done, std::int64_t total, const char* what) override {
+    m_reports.push_back({done, total, what});
+  }
+  bool CancelRequested() override {
+    return m_nCancelAfter >= 0 && static_cast<int>(m_reports.size()) >= m_nCancelAfter;
+  }
+  int m_nCancelAfter = -1;
+  std::vector<Entry> m_reports;
 };
 
 // A view window of a given size that counts repaint requests.

@@ -1,0 +1,62 @@
+#include "model/DocumentWork.h"
+
+#include <array>
+#include <memory>
+
+#include "model/ProgramIds.h"
+#include "framework/WorkRunner.h"
+#include "model/QuelvoDoc.h"
+
+namespace {
+
+struct WorkTitle {
+  UINT id;
+  const char* title;
+};
+
+constexpr std::array<WorkTitle, 5> kWorkTitles{{
+    {ID_SOLVE_MST, "Resolviendo MST..."},
+    {ID_SOLVE_RANDOM_STEINER, "Resolviendo Steiner aleatorio..."},
+    {ID_SOLVE_STEINER_A1, "Resolviendo Steiner A1..."},
+    {ID_SOLVE_CONTOUR, "Resolviendo contorno..."},
+    {ID_IMPORT_POINTS, "Importando puntos..."},
+}};
+
+class RunningFlag {
+ public:
+  explicit RunningFlag(bool& flag) : m_flag(flag) { m_flag = true; }
+  ~RunningFlag() { m_flag = false; }
+  RunningFlag(const RunningFlag&) = delete;
+  RunningFlag& operator=(const RunningFlag&) = delete;
+
+ private:
+  bool& m_flag;
+};
+
+}  // namespace
+
+const char* CDocumentWork::TitleOf(UINT id) {
+  for (const WorkTitle& w : kWorkTitles) {
+    if (w.id == id) return w.title;
+  }
+  return nullptr;
+}
+
+bool CDocumentWork::DispatchCommand(UINT id) {
+  const char* title = TitleOf(id);
+  if (!title) return false;
+  // The window accepts no command while one computes; one that slips through does nothing.
+  if (m_bRunning) return true;
+  auto copy = std::make_unique<CQuelvoDoc>();
+  copy->CopyDataFrom(m_doc);
+  bool completed = false;
+  {
+    const RunningFlag running(m_bRunning);
+    completed = fw::WorkRunner().Run(title, [&copy, id] { copy->OnCmdMsg(id); });
+  }
+  if (!completed) return true;
+  m_doc.TakeDataFrom(*copy);
+  // The copy has no views: each notification it raised reaches the document's views now.
+  for (long k = 0; k < copy->UpdateCount(); ++k) m_doc.UpdateAllViews(nullptr);
+  return true;
+}
