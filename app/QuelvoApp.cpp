@@ -16,9 +16,12 @@
 #include "app/UiTables.h"
 #include "framework/CommandIds.h"
 #include "framework/Services.h"
+#include "framework/WorkRunner.h"
 #include "framework/qt/QtDialogHost.h"
 #include "framework/qt/QtFileDialog.h"
 #include "framework/qt/QtMessageBox.h"
+#include "framework/qt/QtWorkRunner.h"
+#include "model/DocumentWork.h"
 #include "model/ProgramIds.h"
 #include "model/QuelvoDoc.h"
 #include "view/QuelvoView.h"
@@ -122,6 +125,7 @@ CQuelvoApp::~CQuelvoApp() {
     fw::SetDialogHost(nullptr);
   }
   m_router.SetChain({});
+  if (m_pWorkRunner) fw::SetWorkRunner(nullptr);
   m_pFrame.reset();  // the view's window goes before the view
 }
 
@@ -206,6 +210,10 @@ void CQuelvoApp::CreateDocumentFrameView() {
       *m_pDoc, [this](const QString& path) { AddToRecentFiles(path); });
   m_pFrame = std::make_unique<CMainFrame>(*m_pView, m_router);
   m_pFrame->SetCloseGuard([this] { return m_pDocFileCommands->SaveModified(); });
+  // The window computes off its thread whichever services are in force.
+  m_pDocumentWork = std::make_unique<CDocumentWork>(*m_pDoc);
+  m_pWorkRunner = std::make_unique<CQtWorkRunner>(m_pFrame.get());
+  fw::SetWorkRunner(m_pWorkRunner.get());
   m_pFrame->SetRecentFileItems([this] {
     std::vector<std::pair<QString, UINT>> items;
     for (int i = 0; i < m_recentFiles.Count(); ++i) {
@@ -214,8 +222,8 @@ void CQuelvoApp::CreateDocumentFrameView() {
     return items;
   });
   // The view first, then the document, then the frame, then the application.
-  m_router.SetChain({m_pView.get(), m_pPrintCommands.get(), m_pDoc.get(), m_pDocFileCommands.get(),
-                     m_pFrame.get(), this});
+  m_router.SetChain({m_pView.get(), m_pPrintCommands.get(), m_pDocumentWork.get(), m_pDoc.get(),
+                     m_pDocFileCommands.get(), m_pFrame.get(), this});
 }
 
 void CQuelvoApp::InstallServices() {

@@ -10,10 +10,12 @@
 #include "framework/CmdTarget.h"
 
 class CDocFileCommands;
+class CDocumentWork;
 class CMainFrame;
 class CQtDialogHost;
 class CQtFileDialog;
 class CQtMessageBox;
+class CQtWorkRunner;
 class CQuelvoDoc;
 class CQuelvoView;
 class QSettings;
@@ -56,6 +58,8 @@ class CQuelvoApp : public CCmdTarget {
   CRecentFileList& RecentFiles() { return m_recentFiles; }
   QPrinter& Printer() { return m_printer; }
   CCommandRouter& Router() { return m_router; }
+  // Runs the computing commands off the user-interface thread, with their progress dialog.
+  CQtWorkRunner& WorkRunner() { return *m_pWorkRunner; }
   // Replaces the print, preview and setup dialogs (tests); null puts Qt's back.
   void SetPrintDialogs(IPrintDialogs* dialogs) { m_pPrintDialogs = dialogs; }
   IPrintDialogs& PrintDialogs() { return m_pPrintDialogs ? *m_pPrintDialogs : m_qtPrintDialogs; }
@@ -92,6 +96,8 @@ class CQuelvoApp : public CCmdTarget {
   std::unique_ptr<CQuelvoDoc> m_pDoc;
   std::unique_ptr<CQuelvoView> m_pView;
   std::unique_ptr<CViewPrintCommands> m_pPrintCommands;
+  std::unique_ptr<CDocumentWork> m_pDocumentWork;
+  std::unique_ptr<CQtWorkRunner> m_pWorkRunner;
   std::unique_ptr<CDocFileCommands> m_pDocFileCommands;
   std::unique_ptr<CMainFrame> m_pFrame;
   std::unique_ptr<CQtMessageBox> m_pMessageBox;
