@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "cli/Json.h"
+#include "cli/Progress.h"
 #include "cli/Render.h"
 #include "cli/Steps.h"
 #include "framework/ScriptedDialogHost.h"
@@ -15,11 +16,13 @@
 
 namespace {
 
-// Message boxes become "caption: text" lines on standard error.
+// Message boxes become "caption: text" lines on standard error, never inside a progress line.
 class StreamMessageBox : public IMessageBox {
  public:
-  explicit StreamMessageBox(std::ostream& err) : m_err(err) {}
+  StreamMessageBox(std::ostream& err, CTerminalProgress& progress)
+      : m_err(err), m_progress(progress) {}
   void Show(const std::string& text, const std::string& caption) override {
+    m_progress.Clear();
     m_err << caption << ": " << text << '\n';
     m_shown = true;
   }
@@ -27,6 +30,7 @@ class StreamMessageBox : public IMessageBox {
 
  private:
   std::ostream& m_err;
+  CTerminalProgress& m_progress;
   bool m_shown = false;
 };
 
@@ -117,7 +121,7 @@ bool RunStep(const CliStep& step, CQuelvoDoc& doc, const CCommandRouter& router,
 }  // namespace
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-           const CSpanningOptions& spanning) {
+           const CSpanningOptions& spanning, bool progressLine) {
   std::string error;
   std::optional<CliProgram> program = ParseCommandLine(args, error);
   if (!program) {
@@ -136,7 +140,9 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   }
 
   ServiceScope scope;
-  StreamMessageBox messages(err);
+  CTerminalProgress progress(err);
+  const fw::CProgressScope progressScope(progressLine ? &progress : nullptr);
+  StreamMessageBox messages(err, progress);
   NamedFileDialog files;
   CScriptedDialogHost dialogs;
   FrozenClock frozen;
@@ -155,11 +161,13 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   for (const CliStep& step : program->steps) {
     dialogs.Clear();
     files.m_path.reset();
+    progress.BeginStep(step.name);
     try {
       if (!RunStep(step, doc, router, dialogs, files, out, err)) failed = true;
     } catch (const std::bad_alloc&) {
       fw::ReportOutOfMemory();
     }
+    progress.Clear();
   }
   out.flush();
   // Results lost on the way out (a full disk, a closed pipe) make the run a failure.

@@ -1,3 +1,6 @@
+#include <unistd.h>
+
+#include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -6,5 +9,6 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  return RunCli(args, std::cout, std::cerr);
+  // The progress of a long step is for someone watching, never for a file or a pipe.
+  return RunCli(args, std::cout, std::cerr, {}, isatty(fileno(stderr)) == 1);
 }
