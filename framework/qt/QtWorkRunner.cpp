@@ -172,7 +172,8 @@ bool CQtWorkRunner::Run(const std::string& title, const std::function<void()>& w
   }
   m_bRunning = false;
   if (error) std::rethrow_exception(error);
-  return !cancelled;
+  // A cancel the work did not come to see in time still throws its result away.
+  return !cancelled && !m_bCancel;
 }
 
 void CQtWorkRunner::CallOnUiThread(const std::function<void()>& call) {
