@@ -45,16 +45,21 @@ const char* CDocumentWork::TitleOf(UINT id) {
 bool CDocumentWork::DispatchCommand(UINT id) {
   const char* title = TitleOf(id);
   if (!title) return false;
+  RunOnCopy(title, [id](CQuelvoDoc& copy) { copy.OnCmdMsg(id); });
+  return true;
+}
+
+bool CDocumentWork::RunOnCopy(const char* title, const std::function<void(CQuelvoDoc&)>& command) {
   // The window accepts no command while one computes; one that slips through does nothing.
-  if (m_bRunning) return true;
+  if (m_bRunning) return false;
   auto copy = std::make_unique<CQuelvoDoc>();
   copy->CopyDataFrom(m_doc);
   bool completed = false;
   {
     const RunningFlag running(m_bRunning);
-    completed = fw::WorkRunner().Run(title, [&copy, id] { copy->OnCmdMsg(id); });
+    completed = fw::WorkRunner().Run(title, [&copy, &command] { command(*copy); });
   }
-  if (!completed) return true;
+  if (!completed) return false;
   m_doc.TakeDataFrom(*copy);
   // The copy has no views: each notification it raised reaches the document's views now.
   for (long k = 0; k < copy->UpdateCount(); ++k) m_doc.UpdateAllViews(nullptr);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "framework/CmdTarget.h"
 
 class CQuelvoDoc;
@@ -17,6 +19,11 @@ class CDocumentWork : public CCmdTarget {
   // What the progress says is being computed, or null for a command that does not compute.
   static const char* TitleOf(UINT id);
   bool Running() const { return m_bRunning; }
+
+  // Runs `command` on a copy of the document through the work runner and, when it completed,
+  // gives the document the copy's data and the notifications the copy raised. Returns whether
+  // it completed; false leaves the document as it was (also while another command runs).
+  bool RunOnCopy(const char* title, const std::function<void(CQuelvoDoc&)>& command);
 
  protected:
   bool DispatchCommand(UINT id) override;

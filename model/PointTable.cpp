@@ -12,6 +12,7 @@
 #include "framework/FieldText.h"
 #include "framework/FileRead.h"
 #include "framework/FileWrite.h"
+#include "framework/Progress.h"
 #include "framework/Services.h"
 #include "model/QuelvoDoc.h"
 
@@ -96,6 +97,8 @@ class TableStream {
       m_buffer.resize(old + got);
       if (got == 0) m_bFileEnded = true;
       m_text = m_buffer;
+      m_nBytesRead += got;
+      fw::Checkpoint(static_cast<std::int64_t>(m_nBytesRead / 1024), 0, "KB leídos");
     }
     return m_text.size() - m_pos >= count;
   }
@@ -108,6 +111,7 @@ class TableStream {
   std::FILE* m_file = nullptr;
   std::string m_buffer;
   bool m_bFileEnded = false;
+  std::uint64_t m_nBytesRead = 0;
 };
 
 std::string Refusal(long long line, const std::string& what) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <new>
@@ -245,6 +246,45 @@ TEST(DocumentWork, AFailureInsideTheCommandLeavesTheDocumentAsItWas) {
   EXPECT_EQ(DocumentJson(doc), before);
   ASSERT_EQ(fakes.messages.m_messages.size(), 1u);
   EXPECT_EQ(fakes.messages.m_messages[0].text, fw::kMsgOutOfMemory);
+}
+
+// An import cancelled while it reads leaves the old set, and one that goes on replaces it; the
+// reading reports the kilobytes read so far.
+TEST(DocumentWork, ImportCancelledWhileReadingLeavesTheOldSet) {
+  CFakeServices fakes;
+  fw::SetFixedSeed(4);
+  CQuelvoDoc source;
+  Apply(source, fakes,
+        {{ID_GENERATE_POINTS,
+          {{IDC_POINT_COUNT, "6000"}, {IDC_FIELD_WIDTH, "9"}, {IDC_FIELD_HEIGHT, "9"}}}});
+  const std::string path = ::testing::TempDir() + "quelvo_import_cancel.txt";
+  ASSERT_TRUE(source.ExportPointsTo(path));
+
+  for (const int cancelAfter : {1, -1}) {
+    SCOPED_TRACE(cancelAfter);
+    CQuelvoDoc doc;
+    Apply(doc, fakes, {kGenerate, kMst});
+    const std::string before = DocumentJson(doc);
+    CScriptedProgress progress;
+    progress.m_nCancelAfter = cancelAfter;
+    const fw::CProgressScope scope(&progress);
+    CDocumentWork work(doc);
+    CCommandRouter router;
+    router.SetChain({&work, &doc});
+    fakes.files.m_path = path;
+    EXPECT_TRUE(router.Execute(ID_IMPORT_POINTS));
+    ASSERT_FALSE(progress.m_reports.empty());
+    EXPECT_STREQ(progress.m_reports[0].what, "KB leídos");
+    EXPECT_EQ(progress.m_reports[0].done, 64);
+    if (cancelAfter > 0) {
+      EXPECT_EQ(progress.m_reports.size(), 1u);
+      EXPECT_EQ(DocumentJson(doc), before);
+    } else {
+      EXPECT_GE(progress.m_reports.size(), 2u);
+      EXPECT_EQ(doc.m_nPoints, 6000);
+    }
+  }
+  std::remove(path.c_str());
 }
 
 // ---------------------------------------------------------------- progress and cancel
