@@ -12,7 +12,7 @@ constexpr const char* kEraseLine = "\r\x1b[K";
 void CTerminalProgress::BeginStep(const std::string& name) {
   Clear();
   m_step = name;
-  m_stepStart = Clock::now();
+  m_stepStart = m_now();
 }
 
 void CTerminalProgress::Clear() {
@@ -22,7 +22,7 @@ void CTerminalProgress::Clear() {
 }
 
 void CTerminalProgress::Report(std::int64_t done, std::int64_t total, const char* what) {
-  const Clock::time_point now = Clock::now();
+  const Clock::time_point now = m_now();
   if (now - m_stepStart < kShowAfter) return;
   if (m_bShown && now - m_lastLine < kRefresh) return;
   m_err << kEraseLine << m_step << ": " << fw::ProgressText(done, total, what) << std::flush;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <iosfwd>
 #include <string>
+#include <utility>
 
 #include "app/framework/Progress.h"
 
@@ -11,7 +13,14 @@
 // the step ends or a message is about to be written. Nothing is ever cancelled.
 class CTerminalProgress : public IProgress {
  public:
-  explicit CTerminalProgress(std::ostream& err) : m_err(err) {}
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::chrono::milliseconds kShowAfter{500};
+  static constexpr std::chrono::milliseconds kRefresh{100};
+
+  // `now` gives the time (tests pass their own).
+  explicit CTerminalProgress(std::ostream& err,
+                             std::function<Clock::time_point()> now = &Clock::now)
+      : m_err(err), m_now(std::move(now)) {}
 
   void BeginStep(const std::string& name);
   // Erases the line, if one is shown.
@@ -21,11 +30,8 @@ class CTerminalProgress : public IProgress {
   bool CancelRequested() override { return false; }
 
  private:
-  using Clock = std::chrono::steady_clock;
-  static constexpr std::chrono::milliseconds kShowAfter{500};
-  static constexpr std::chrono::milliseconds kRefresh{100};
-
   std::ostream& m_err;
+  std::function<Clock::time_point()> m_now;
   std::string m_step;
   Clock::time_point m_stepStart;
   Clock::time_point m_lastLine;
