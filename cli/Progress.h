@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "app/framework/Progress.h"
+#include "framework/Progress.h"
 
 // The progress line of a step on a terminal: "random: 12 de 1000 iteraciones", written over
 // itself once the step has run for half a second, at most ten times a second, and erased when
