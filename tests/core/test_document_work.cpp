@@ -13,13 +13,13 @@
 #include <thread>
 #include <vector>
 
-#include "model/ProgramIds.h"
+#include "cli/Json.h"
 #include "framework/Progress.h"
 #include "framework/WorkRunner.h"
 #include "framework/testing/Fakes.h"
-#include "cli/Json.h"
 #include "model/Dialogs.h"
 #include "model/DocumentWork.h"
+#include "model/ProgramIds.h"
 #include "model/QuelvoDoc.h"
 #include "tests/support/DocumentChecks.h"
 
@@ -149,6 +149,13 @@ struct RunnerScope {
   ~RunnerScope() { fw::SetWorkRunner(nullptr); }
 };
 
+// The chain the window gives the document's commands: the work target before the document.
+struct WorkChain {
+  explicit WorkChain(CQuelvoDoc& doc) : work(doc) { router.SetChain({&work, &doc}); }
+  CDocumentWork work;
+  CCommandRouter router;
+};
+
 struct WorkCase {
   Step command;
   const char* title;
@@ -175,11 +182,9 @@ TEST(DocumentWork, ComputingCommandsRunThroughTheRunnerWithTheResultOfADirectRun
 
     CountingRunner runner;
     const RunnerScope scope(&runner);
-    CDocumentWork work(routed);
-    CCommandRouter router;
-    router.SetChain({&work, &routed});
+    WorkChain chain(routed);
     if (!c.command.answers.empty()) fakes.dialogs.Push({IDOK, c.command.answers});
-    EXPECT_TRUE(router.Execute(c.command.id));
+    EXPECT_TRUE(chain.router.Execute(c.command.id));
     EXPECT_EQ(runner.titles, std::vector<std::string>{c.title});
     EXPECT_EQ(DocumentJson(routed), DocumentJson(direct));
     EXPECT_EQ(routed.UpdateCount(), directUpdates);
@@ -199,10 +204,8 @@ TEST(DocumentWork, ACancelledCommandLeavesTheDocumentAsItWas) {
     CountingRunner runner;
     runner.refuse = true;
     const RunnerScope scope(&runner);
-    CDocumentWork work(doc);
-    CCommandRouter router;
-    router.SetChain({&work, &doc});
-    EXPECT_TRUE(router.Execute(c.command.id));
+    WorkChain chain(doc);
+    EXPECT_TRUE(chain.router.Execute(c.command.id));
     EXPECT_EQ(DocumentJson(doc), before);
     EXPECT_EQ(doc.UpdateCount(), updates);
   }
@@ -213,13 +216,11 @@ TEST(DocumentWork, OtherCommandsPassToTheDocument) {
   CQuelvoDoc doc;
   CountingRunner runner;
   const RunnerScope scope(&runner);
-  CDocumentWork work(doc);
-  CCommandRouter router;
-  router.SetChain({&work, &doc});
+  WorkChain chain(doc);
   fakes.dialogs.Push({IDOK, kGenerate.answers});
-  EXPECT_TRUE(router.Execute(ID_GENERATE_POINTS));
+  EXPECT_TRUE(chain.router.Execute(ID_GENERATE_POINTS));
   EXPECT_EQ(doc.m_nPoints, 60);
-  EXPECT_TRUE(router.Execute(ID_CLEAR_POINTS));
+  EXPECT_TRUE(chain.router.Execute(ID_CLEAR_POINTS));
   EXPECT_TRUE(runner.titles.empty());
   EXPECT_EQ(CDocumentWork::TitleOf(ID_GENERATE_POINTS), nullptr);
   EXPECT_STREQ(CDocumentWork::TitleOf(ID_IMPORT_POINTS), "Importando puntos...");
@@ -239,10 +240,8 @@ TEST(DocumentWork, AFailureInsideTheCommandLeavesTheDocumentAsItWas) {
   const std::string before = DocumentJson(doc);
   ThrowingRunner runner;
   const RunnerScope scope(&runner);
-  CDocumentWork work(doc);
-  CCommandRouter router;
-  router.SetChain({&work, &doc});
-  EXPECT_TRUE(router.Execute(ID_SOLVE_MST));
+  WorkChain chain(doc);
+  EXPECT_TRUE(chain.router.Execute(ID_SOLVE_MST));
   EXPECT_EQ(DocumentJson(doc), before);
   ASSERT_EQ(fakes.messages.m_messages.size(), 1u);
   EXPECT_EQ(fakes.messages.m_messages[0].text, fw::kMsgOutOfMemory);
@@ -268,11 +267,9 @@ TEST(DocumentWork, ImportCancelledWhileReadingLeavesTheOldSet) {
     CScriptedProgress progress;
     progress.m_nCancelAfter = cancelAfter;
     const fw::CProgressScope scope(&progress);
-    CDocumentWork work(doc);
-    CCommandRouter router;
-    router.SetChain({&work, &doc});
+    WorkChain chain(doc);
     fakes.files.m_path = path;
-    EXPECT_TRUE(router.Execute(ID_IMPORT_POINTS));
+    EXPECT_TRUE(chain.router.Execute(ID_IMPORT_POINTS));
     ASSERT_FALSE(progress.m_reports.empty());
     EXPECT_STREQ(progress.m_reports[0].what, "KB leídos");
     EXPECT_EQ(progress.m_reports[0].done, 64);
