@@ -80,7 +80,8 @@ std::uint32_t timeGetTime();
 
 // Random draws: uniform integers 0 to 32767, reproducible on every machine.
 // The state is 32 bits; each draw does state = state * 214013 + 2531011 and returns
-// (state >> 16) & 0x7FFF.
+// (state >> 16) & 0x7FFF. One generator for the process: while a command computes on a worker
+// (see WorkRunner.h) the worker owns it, and the user-interface thread draws nothing.
 constexpr int kRandMax = 32767;
 void SeedRandom(std::uint32_t seed);
 int Random();
