@@ -15,8 +15,10 @@
 class IWorkRunner {
  public:
   virtual ~IWorkRunner() = default;
-  // Runs `work`, described to the user as `title`. Returns false when the user cancelled it
-  // (`work` ended with CComputationCancelled); any other exception of `work` reaches the caller.
+  // Runs `work`, described to the user as `title`. Returns false when the user cancelled it:
+  // `work` ended with CComputationCancelled, or it never asked about the cancel. Work that saw
+  // fw::CancelRequested() and still returned normally keeps its result (the best found so far,
+  // when the user wants it); any other exception of `work` reaches the caller.
   virtual bool Run(const std::string& title, const std::function<void()>& work) = 0;
 };
 

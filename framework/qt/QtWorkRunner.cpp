@@ -31,7 +31,11 @@ class CQtWorkRunner::WorkerProgress : public IProgress {
     m_runner.m_nTotal.store(total, std::memory_order_relaxed);
     m_runner.m_pWhat.store(what, std::memory_order_relaxed);
   }
-  bool CancelRequested() override { return m_runner.m_bCancel.load(std::memory_order_relaxed); }
+  bool CancelRequested() override {
+    if (!m_runner.m_bCancel.load(std::memory_order_relaxed)) return false;
+    m_runner.m_bCancelSeen = true;
+    return true;
+  }
 
  private:
   CQtWorkRunner& m_runner;
@@ -105,6 +109,7 @@ bool CQtWorkRunner::Run(const std::string& title, const std::function<void()>& w
   m_bCallDone = false;
   m_bFinished = false;
   m_bCancel = false;
+  m_bCancelSeen = false;
   m_nDone = 0;
   m_nTotal = 0;
   m_pWhat = nullptr;
@@ -172,8 +177,9 @@ bool CQtWorkRunner::Run(const std::string& title, const std::function<void()>& w
   }
   m_bRunning = false;
   if (error) std::rethrow_exception(error);
-  // A cancel the work did not come to see in time still throws its result away.
-  return !cancelled && !m_bCancel;
+  // A cancel the work did not come to see still throws its result away; work that saw it and
+  // ended normally all the same chose to keep what it had found.
+  return !cancelled && (!m_bCancel || m_bCancelSeen);
 }
 
 void CQtWorkRunner::CallOnUiThread(const std::function<void()>& call) {

@@ -76,6 +76,7 @@ class CQtWorkRunner : public QObject, public IWorkRunner {
   std::exception_ptr m_callError;
   bool m_bFinished = false;
   std::atomic<bool> m_bCancel{false};
+  bool m_bCancelSeen = false;  // written by the worker only
   std::atomic<std::int64_t> m_nDone{0};
   std::atomic<std::int64_t> m_nTotal{0};
   std::atomic<const char*> m_pWhat{nullptr};

@@ -197,6 +197,30 @@ class LongWorkTest : public QObject {
     QVERIFY(!runner.Running());
   }
 
+  // A cancel the work never asks about throws its result away; work that sees it and ends
+  // normally all the same keeps what it has (the best found so far, when the user wants it).
+  void resultOfACancelledWorkIsKeptOnlyWhenTheWorkAnswered() {
+    for (const bool answers : {false, true}) {
+      CQtWorkRunner runner;
+      std::atomic<bool> cancelSent{false};
+      Watcher watcher(runner, [&] {
+        runner.RequestCancel();
+        cancelSent = true;
+        return true;
+      });
+      int found = 0;
+      const bool kept = runner.Run("Busca", [&] {
+        for (found = 1;; ++found) {
+          if (answers ? fw::CancelRequested() : cancelSent.load()) return;
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+      });
+      QVERIFY(!watcher.timedOut);
+      QVERIFY(found > 0);
+      QCOMPARE(kept, answers);
+    }
+  }
+
   // Work that ends quickly shows no dialog, and the result is there when Run returns.
   void quickWorkShowsNoDialog() {
     CQtWorkRunner runner;
