@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProgressDialog>
+#include <QScopedValueRollback>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <climits>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "framework/Dialog.h"
@@ -103,7 +105,7 @@ void CQtWorkRunner::WakeUiThread() {
 bool CQtWorkRunner::Run(const std::string& title, const std::function<void()>& work) {
   // One computation at a time: the window takes no command while one runs.
   if (m_bRunning) return false;
-  m_bRunning = true;
+  const QScopedValueRollback<bool> running(m_bRunning, true);
   m_title = QString::fromStdString(title);
   m_pCall = nullptr;
   m_bCallDone = false;
@@ -116,10 +118,11 @@ bool CQtWorkRunner::Run(const std::string& title, const std::function<void()>& w
 
   bool cancelled = false;
   std::exception_ptr error;
+  std::exception_ptr uiError;
   {
     const Services services(*this);
     WorkerProgress progress(*this);
-    const std::unique_ptr<QThread> worker(QThread::create([&] {
+    std::thread worker([&] {
       const fw::CProgressScope scope(&progress);
       try {
         work();
@@ -134,52 +137,67 @@ bool CQtWorkRunner::Run(const std::string& title, const std::function<void()>& w
       }
       m_wake.notify_all();
       WakeUiThread();
-    }));
-    worker->start();
-
-    // Time spent computing, not counting the dialogs the worker asked for.
-    QElapsedTimer computing;
-    computing.start();
-    QTimer refresh;
-    refresh.setInterval(kRefreshMs);
-    bool processing = false;
-    for (;;) {
-      if (ServeCall()) {
-        computing.restart();
-        continue;
-      }
-      if (!processing) {
+    });
+    try {
+      KeepWindowAlive();
+    } catch (...) {
+      // The window's side failed (out of memory): the work is stopped and waited for.
+      uiError = std::current_exception();
+      m_bCancel = true;
+      while (!ServeCall()) {
         std::unique_lock lock(m_mutex);
         if (m_bFinished) break;
-        const qint64 left = kQuietMs - computing.elapsed();
-        if (left > 0) {
-          m_wake.wait_for(lock, std::chrono::milliseconds(left),
-                          [this] { return (m_pCall && !m_bCallDone) || m_bFinished; });
-          continue;
-        }
-        processing = true;
-        refresh.start();
+        m_wake.wait_for(lock, std::chrono::milliseconds(kQuietMs));
       }
-      {
-        const std::lock_guard lock(m_mutex);
-        if (m_bFinished) break;
-      }
-      if (!m_pDialog && !m_bCancel && computing.elapsed() >= kShowAfterMs) ShowProgress();
-      UpdateProgress();
-      // Until the progress dialog is up, and again once it has gone with a cancel, the user's
-      // input waits: it must not reach the window while the command has not ended.
-      QEventLoop::ProcessEventsFlags flags = QEventLoop::WaitForMoreEvents;
-      if (!ProgressDialog()) flags |= QEventLoop::ExcludeUserInputEvents;
-      QCoreApplication::processEvents(flags);
     }
-    worker->wait();
+    worker.join();
     HideProgress();
   }
-  m_bRunning = false;
+  if (uiError) std::rethrow_exception(uiError);
   if (error) std::rethrow_exception(error);
   // A cancel the work did not come to see still throws its result away; work that saw it and
   // ended normally all the same chose to keep what it had found.
   return !cancelled && (!m_bCancel || m_bCancelSeen);
+}
+
+// Until the worker has finished: serves its calls, and once it has computed for kQuietMs
+// processes the window's events, showing the progress after kShowAfterMs.
+void CQtWorkRunner::KeepWindowAlive() {
+  // Time spent computing, not counting the dialogs the worker asked for.
+  QElapsedTimer computing;
+  computing.start();
+  QTimer refresh;
+  refresh.setInterval(kRefreshMs);
+  bool processing = false;
+  for (;;) {
+    if (ServeCall()) {
+      computing.restart();
+      continue;
+    }
+    if (!processing) {
+      std::unique_lock lock(m_mutex);
+      if (m_bFinished) return;
+      const qint64 left = kQuietMs - computing.elapsed();
+      if (left > 0) {
+        m_wake.wait_for(lock, std::chrono::milliseconds(left),
+                        [this] { return (m_pCall && !m_bCallDone) || m_bFinished; });
+        continue;
+      }
+      processing = true;
+      refresh.start();
+    }
+    {
+      const std::lock_guard lock(m_mutex);
+      if (m_bFinished) return;
+    }
+    if (!m_pDialog && !m_bCancel && computing.elapsed() >= kShowAfterMs) ShowProgress();
+    UpdateProgress();
+    // Until the progress dialog is up, and again once it has gone with a cancel, the user's
+    // input waits: it must not reach the window while the command has not ended.
+    QEventLoop::ProcessEventsFlags flags = QEventLoop::WaitForMoreEvents;
+    if (!ProgressDialog()) flags |= QEventLoop::ExcludeUserInputEvents;
+    QCoreApplication::processEvents(flags);
+  }
 }
 
 void CQtWorkRunner::CallOnUiThread(const std::function<void()>& call) {

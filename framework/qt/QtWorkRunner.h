@@ -57,6 +57,7 @@ class CQtWorkRunner : public QObject, public IWorkRunner {
 
   bool OnUiThread() const;
   void WakeUiThread();
+  void KeepWindowAlive();
   bool ServeCall();
   void ShowProgress();
   void UpdateProgress();
