@@ -65,7 +65,7 @@ TEST(CliProgress, QuickStepsWriteNothingMoreWithTheLineAskedFor) {
       "stats"};
   std::ostringstream plainOut, plainErr, lineOut, lineErr;
   EXPECT_EQ(RunCli(args, plainOut, plainErr), 0);
-  EXPECT_EQ(RunCli(args, lineOut, lineErr, true), 0);
+  EXPECT_EQ(RunCli(args, lineOut, lineErr, {}, true), 0);
   EXPECT_EQ(lineOut.str(), plainOut.str());
   EXPECT_EQ(lineErr.str(), "");
   EXPECT_EQ(plainErr.str(), "");
