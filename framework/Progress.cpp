@@ -28,6 +28,9 @@ void Checkpoint(std::int64_t done, std::int64_t total, const char* what) {
   t_progress->Report(done, total, what);
   if (t_progress->CancelRequested()) throw CComputationCancelled();
 }
+void CheckCancel() {
+  if (t_progress && t_progress->CancelRequested()) throw CComputationCancelled();
+}
 
 std::string ProgressText(std::int64_t done, std::int64_t total, const char* what) {
   std::string text = std::to_string(done);

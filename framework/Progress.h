@@ -36,6 +36,10 @@ bool CancelRequested();
 // For the outer loops of the solvers: reports `done` of `total` and throws
 // CComputationCancelled when the user asked to stop.
 void Checkpoint(std::int64_t done, std::int64_t total, const char* what);
+// For the long inner loops (the candidate table, its ordering, a pass over it): throws
+// CComputationCancelled when the user asked to stop, and reports nothing, so the figure stays
+// the one of the loop around them.
+void CheckCancel();
 
 // The figure a progress display shows: "12 de 1000 iteraciones", or "12 iteraciones" when the
 // end is not known.

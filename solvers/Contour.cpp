@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "framework/Progress.h"
 #include "framework/Services.h"
 #include "model/QuelvoDoc.h"
 #include "solvers/ConvexHull.h"
@@ -23,6 +24,7 @@ bool WalkContour(CQuelvoDoc& doc, float* angles) {
   doc.m_pContour[0] = static_cast<std::int16_t>(doc.FindTopPoint());
   float previous = 0.0f;
   for (;;) {
+    fw::Checkpoint(doc.m_nContour, 0, "puntos del contorno");
     const int v = doc.m_pContour[doc.m_nContour];
     doc.ComputeTurnAngles(v, angles, previous);
     const int next = doc.SelectContourPoint(v, angles);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "framework/Progress.h"
 #include "model/Types.h"
 
 // Squared Euclidean distance in double precision; the caller decides how to store it.
@@ -35,6 +36,7 @@ template <class Position>
 void FillEdgeTable(int count, const Position& position, float* length, std::uint32_t* key) {
   int k = 0;
   for (int i = 0; i < count; ++i) {
+    fw::CheckCancel();
     const FPOINT& a = position(i);
     for (int j = i + 1; j < count; ++j) {
       length[k] = static_cast<float>(SquaredDistance(a, position(j)));

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "framework/Progress.h"
 #include "solvers/EdgeTable.h"
 #include "solvers/Mst.h"
 
@@ -56,6 +57,9 @@ bool OfferEdge(CSlotTables tables, CKruskalTally& tally, Components& components,
   return true;
 }
 
+// Entries a pass examines between two looks at the user's cancel, less one.
+constexpr int kCancelStride = 1023;
+
 // The pass over the first `entries` entries of an ordered candidate table of `nodes` nodes. Once
 // nodes - 1 edges are taken every node lies in one component, so every later entry would be
 // refused without a write: the pass stops there and its result is the whole table's.
@@ -63,6 +67,7 @@ template <class Components>
 void KruskalOverTable(const float* length, const std::uint32_t* key, int entries, int nodes,
                       Components& components, CSlotTables tables, CKruskalTally& tally) {
   for (int e = 0; e < entries && tally.edges < nodes - 1; ++e) {
+    if ((e & kCancelStride) == 0) fw::CheckCancel();
     OfferEdge(tables, tally, components, KeyFirst(key[e]), KeySecond(key[e]), length[e]);
   }
 }

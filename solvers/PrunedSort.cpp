@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <utility>
 
+#include "framework/Progress.h"
+
 namespace {
+
+// Entries (or swaps) between two looks at the user's cancel, less one.
+constexpr int kCancelRange = (1 << 20) - 1;
 
 void SwapEntries(float* length, std::uint32_t* key, int a, int b) {
   std::swap(length[a], length[b]);
@@ -24,8 +29,11 @@ void QuickSortEdgeRange(float* length, std::uint32_t* key, int lo, int hi, float
     if (length[mid] > length[hi]) SwapEntries(length, key, mid, hi);
     SwapEntries(length, key, mid, hi - 1);
     const float pivot = length[hi - 1];
+    // One partition of a big table takes seconds: the user's cancel is looked at on the way.
+    if (hi - lo > kCancelRange) fw::CheckCancel();
     int i = lo;
     int j = hi - 1;
+    int swaps = 0;
     for (;;) {
       while (length[++i] < pivot) {
       }
@@ -33,6 +41,7 @@ void QuickSortEdgeRange(float* length, std::uint32_t* key, int lo, int hi, float
       }
       if (j < i) break;
       SwapEntries(length, key, i, j);
+      if ((++swaps & kCancelRange) == 0) fw::CheckCancel();
     }
     SwapEntries(length, key, i, hi - 1);
     QuickSortEdgeRange(length, key, lo, j, bound, prefixEnd);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 
+#include "framework/Progress.h"
 #include "framework/Services.h"
 #include "model/Dialogs.h"
 #include "model/QuelvoDoc.h"
@@ -71,6 +72,7 @@ void CQuelvoDoc::OnSolveRandomSteiner() {
     m_nKept = 0;
     AllocatePassTables(*this, m_nPoints + m_nSteinerPoints);
     for (int it = 0; it < iterations; ++it) {
+      fw::Checkpoint(it, iterations, "iteraciones");
       ScatterCandidates();
       SolveCombinedNetwork(*this);
       KeepDegree3Candidates();

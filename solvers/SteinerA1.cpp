@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "framework/Progress.h"
 #include "framework/Services.h"
 #include "model/Dialogs.h"
 #include "model/QuelvoDoc.h"
@@ -264,6 +265,7 @@ void CQuelvoDoc::RunSteinerA1() {
   A1Run run(*this, n);
   float previous = kStartLength;
   for (int iteration = 1; m_nMaxIterations > 0; ++iteration) {
+    fw::Checkpoint(iteration - 1, m_nMaxIterations, "iteraciones");
     // Points created during the sweep are visited from the next iteration on.
     const int snapshot = n + m_nSteinerPoints;
     for (int k = 0; k < snapshot; ++k) {

@@ -41,7 +41,7 @@ namespace {
 // The long search of the cancel test: on the points through the window, values its dialog
 // accepts.
 constexpr int kSearchPoints = 2000;
-const char* const kSearchIterations = "100";
+const char* const kSearchIterations = "1000";
 const char* const kSearchCandidates = "2000";
 
 // Longest any computation of these tests may run before the watchdog cancels it.
@@ -327,25 +327,44 @@ class LongWorkTest : public QObject {
     PaintCounter painted(view);
     int paintsAtShow = -1;
     bool repainted = false;
-    QString label;
+    QStringList labels;
+    QElapsedTimer clock;
+    qint64 cancelledAtMs = -1;
     Watcher watcher(p.runner(), [&] {
       QProgressDialog* dialog = p.runner().ProgressDialog();
       if (!dialog) return false;
       if (paintsAtShow < 0) paintsAtShow = painted.paints;
       view->update();
       repainted = painted.paints > paintsAtShow;
-      if (!repainted) return false;
-      label = dialog->labelText();
-      if (QPushButton* cancel = CancelButton(dialog)) cancel->click();
+      if (labels.isEmpty() || labels.last() != dialog->labelText()) {
+        labels << dialog->labelText();
+      }
+      // The figure has moved on at least twice, and the window has painted.
+      if (!repainted || labels.size() < 3) return false;
+      if (QPushButton* cancel = CancelButton(dialog)) {
+        cancelledAtMs = clock.elapsed();
+        cancel->click();
+      }
       return true;
     });
     p.fakes.dialogs.Push(
         {IDOK, {{IDC_ITERATIONS, kSearchIterations}, {IDC_CANDIDATES, kSearchCandidates}}});
+    clock.start();
     p.frame().OnCommand(ID_SOLVE_RANDOM_STEINER);
+    const qint64 endedMs = clock.elapsed();
 
     QVERIFY(!watcher.timedOut);
     QVERIFY(repainted);
-    QCOMPARE(label.section('\n', 0, 0), QStringLiteral("Resolviendo Steiner aleatorio..."));
+    QVERIFY(cancelledAtMs >= 0);
+    for (const QString& label : labels) {
+      QCOMPARE(label.section('\n', 0, 0), QStringLiteral("Resolviendo Steiner aleatorio..."));
+      QVERIFY2(label.section('\n', 1).endsWith(QStringLiteral(" de 1000 iteraciones")),
+               qPrintable(label));
+    }
+    // One iteration of the search is a few hundredths of a second here: the cancel is seen
+    // at the next one, far inside this bound.
+    qInfo("cancel to end: %lld ms", endedMs - cancelledAtMs);
+    QVERIFY2(endedMs - cancelledAtMs < 5000, qPrintable(QString::number(endedMs - cancelledAtMs)));
     QCOMPARE(DocumentJson(p.doc()), before);
     QCOMPARE(p.doc().UpdateCount(), updates);
     QVERIFY(p.fakes.messages.m_messages.empty());
@@ -361,7 +380,7 @@ class LongWorkTest : public QObject {
           {IDOK, {{IDC_POINT_COUNT, "1500"}, {IDC_FIELD_WIDTH, "4"}, {IDC_FIELD_HEIGHT, "3"}}});
       command(ID_GENERATE_POINTS);
       command(ID_SOLVE_MST);
-      fakes.dialogs.Push({IDOK, {{IDC_ITERATIONS, "100"}, {IDC_CANDIDATES, "1500"}}});
+      fakes.dialogs.Push({IDOK, {{IDC_ITERATIONS, "300"}, {IDC_CANDIDATES, "1500"}}});
       command(ID_SOLVE_RANDOM_STEINER);
       fakes.dialogs.Push({IDOK, {{IDC_ITERATIONS, "25"}, {IDC_APPROX_FACTOR, "0.7"}}});
       command(ID_SOLVE_STEINER_A1);

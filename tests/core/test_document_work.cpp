@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <map>
 #include <new>
 #include <string>
@@ -21,6 +22,8 @@
 #include "model/DocumentWork.h"
 #include "model/ProgramIds.h"
 #include "model/QuelvoDoc.h"
+#include "solvers/EdgeTable.h"
+#include "solvers/PrunedSort.h"
 #include "tests/support/DocumentChecks.h"
 
 namespace {
@@ -282,6 +285,102 @@ TEST(DocumentWork, ImportCancelledWhileReadingLeavesTheOldSet) {
     }
   }
   std::remove(path.c_str());
+}
+
+// Each computing command reports how far it has come and stops at the user's cancel, leaving the
+// document as it was; run again without a cancel it gives what a direct run gives.
+struct CancelCase {
+  const char* name;
+  Step command;
+  int cancelAfter;     // reports before the cancel
+  std::int64_t total;  // what the reports say the end is
+  const char* what;
+};
+
+TEST(DocumentWork, ComputingCommandsReportAndStopAtTheCancel) {
+  const Step random{ID_SOLVE_RANDOM_STEINER, {{IDC_ITERATIONS, "50"}, {IDC_CANDIDATES, "200"}}};
+  const Step a1{ID_SOLVE_STEINER_A1, {{IDC_ITERATIONS, "40"}, {IDC_APPROX_FACTOR, "0.9"}}};
+  const CancelCase cases[] = {
+      {"random", random, 3, 50, "iteraciones"},
+      {"a1", a1, 2, 40, "iteraciones"},
+      {"contour", kContour, 3, 0, "puntos del contorno"},
+  };
+  for (const CancelCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CFakeServices fakes;
+    fw::SetFixedSeed(17);
+    CQuelvoDoc doc;
+    Apply(doc, fakes, {kGenerate, kMst});
+    const std::string before = DocumentJson(doc);
+    CQuelvoDoc direct;
+    Apply(direct, fakes, {kGenerate, kMst, c.command});
+
+    WorkChain chain(doc);
+    {
+      CScriptedProgress progress;
+      progress.m_nCancelAfter = c.cancelAfter;
+      const fw::CProgressScope scope(&progress);
+      if (!c.command.answers.empty()) fakes.dialogs.Push({IDOK, c.command.answers});
+      EXPECT_TRUE(chain.router.Execute(c.command.id));
+      ASSERT_EQ(progress.m_reports.size(), static_cast<size_t>(c.cancelAfter));
+      for (int k = 0; k < c.cancelAfter; ++k) {
+        EXPECT_EQ(progress.m_reports[k].done, k);
+        EXPECT_EQ(progress.m_reports[k].total, c.total);
+        EXPECT_STREQ(progress.m_reports[k].what, c.what);
+      }
+    }
+    EXPECT_EQ(DocumentJson(doc), before);
+
+    if (!c.command.answers.empty()) fakes.dialogs.Push({IDOK, c.command.answers});
+    EXPECT_TRUE(chain.router.Execute(c.command.id));
+    EXPECT_EQ(DocumentJson(doc), DocumentJson(direct));
+  }
+}
+
+// The long inner loops of the table method (the table, its ordering, the pass over it) look at
+// the cancel too: the MST by the table method stops at once.
+TEST(DocumentWork, TheTableMethodStopsAtTheCancel) {
+  CFakeServices fakes;
+  fw::SetFixedSeed(6);
+  CQuelvoDoc doc;
+  Apply(doc, fakes, {kGenerate});
+  doc.m_spanningOptions.forceFull = true;
+  const std::string before = DocumentJson(doc);
+  CScriptedProgress cancelled;
+  cancelled.m_nCancelAfter = 0;
+
+  {
+    const fw::CProgressScope scope(&cancelled);
+    WorkChain chain(doc);
+    EXPECT_TRUE(chain.router.Execute(ID_SOLVE_MST));
+  }
+  EXPECT_EQ(DocumentJson(doc), before);
+
+  std::vector<float> length = {3, 1, 2, 5, 4, 9, 8, 7, 6, 0};
+  std::vector<std::uint32_t> key(length.size(), 0);
+  const fw::CProgressScope scope(&cancelled);
+  EXPECT_THROW(FillEdgeTable(
+                   5,
+                   [](int i) {
+                     return FPOINT{static_cast<float>(i), 0.0f};
+                   },
+                   length.data(), key.data()),
+               CComputationCancelled);
+  EXPECT_THROW(doc.BuildMstEdges(), CComputationCancelled);  // the table is there, unfilled
+  std::vector<std::int16_t> adjacency(4 * static_cast<size_t>(doc.m_nPoints), kNoNode);
+  std::vector<std::int8_t> degree(static_cast<size_t>(doc.m_nPoints), 0);
+  EXPECT_THROW(doc.KruskalPass(doc.m_nPoints, adjacency.data(), degree.data()),
+               CComputationCancelled);
+  // An ordering looks at the cancel only for ranges of a million entries and more.
+  std::vector<float> big(std::size_t{1} << 21);
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<float>(big.size() - i);
+  std::vector<std::uint32_t> bigKeys(big.size(), 0);
+  EXPECT_THROW(SortEdgePrefix(big.data(), bigKeys.data(), static_cast<int>(big.size()),
+                              std::numeric_limits<float>::infinity()),
+               CComputationCancelled);
+  EXPECT_NO_THROW(SortEdgePrefix(length.data(), key.data(), static_cast<int>(length.size()),
+                                 std::numeric_limits<float>::infinity()));
+  EXPECT_TRUE(cancelled.m_reports.empty());
 }
 
 // ---------------------------------------------------------------- progress and cancel
