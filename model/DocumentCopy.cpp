@@ -76,4 +76,6 @@ void CQuelvoDoc::CopyFieldsFrom(const CQuelvoDoc& source) {
   m_spanningOptions = source.m_spanningOptions;
   m_bSteinerRefusedInDrag = source.m_bSteinerRefusedInDrag;
   m_nPointSetSerial = source.m_nPointSetSerial;
+  // A command that changes the point set marks the document modified.
+  SetModifiedFlag(source.IsModified());
 }

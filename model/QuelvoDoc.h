@@ -67,7 +67,8 @@ class CQuelvoDoc : public CDocument {
   void ReleasePointSet();
 
   // --- Whole-document copies, for a command that computes on a copy off the window's thread ---
-  // Every block (the part its count says is in use) and every field of `source`. The working
+  // Every block (the part its count says is in use) and every field of `source`, and whether
+  // it is modified. The working
   // tables of a pass hold nothing between commands and are not copied. A new block or field
   // belongs in both operations.
   void CopyDataFrom(const CQuelvoDoc& source);

@@ -79,6 +79,7 @@ TEST(DocumentCopy, CopyHoldsEveryBlockAndFieldOfItsSource) {
     copy.CopyDataFrom(doc);
     EXPECT_EQ(DocumentJson(copy), DocumentJson(doc));
     EXPECT_EQ(copy.PointSetSerial(), doc.PointSetSerial());
+    EXPECT_EQ(copy.IsModified(), doc.IsModified());
     EXPECT_EQ(CheckDocument(copy), std::vector<std::string>{});
     // Deep: no block is shared.
     if (doc.m_pPoints) {
@@ -124,6 +125,7 @@ TEST(DocumentCopy, TakingACopyAfterACommandEqualsRunningItInPlace) {
 
       EXPECT_EQ(DocumentJson(viaCopy), DocumentJson(inPlace));
       EXPECT_EQ(viaCopy.PointSetSerial(), inPlace.PointSetSerial());
+      EXPECT_EQ(viaCopy.IsModified(), inPlace.IsModified());
       EXPECT_EQ(CheckDocument(viaCopy), std::vector<std::string>{});
       EXPECT_FALSE(copy.m_pPoints);
       EXPECT_FALSE(copy.m_pMstAdj);
@@ -266,6 +268,7 @@ TEST(DocumentWork, ImportCancelledWhileReadingLeavesTheOldSet) {
     SCOPED_TRACE(cancelAfter);
     CQuelvoDoc doc;
     Apply(doc, fakes, {kGenerate, kMst});
+    doc.SetModifiedFlag(false);  // as after saving
     const std::string before = DocumentJson(doc);
     CScriptedProgress progress;
     progress.m_nCancelAfter = cancelAfter;
@@ -279,9 +282,11 @@ TEST(DocumentWork, ImportCancelledWhileReadingLeavesTheOldSet) {
     if (cancelAfter > 0) {
       EXPECT_EQ(progress.m_reports.size(), 1u);
       EXPECT_EQ(DocumentJson(doc), before);
+      EXPECT_FALSE(doc.IsModified());
     } else {
       EXPECT_GE(progress.m_reports.size(), 2u);
       EXPECT_EQ(doc.m_nPoints, 6000);
+      EXPECT_TRUE(doc.IsModified());
     }
   }
   std::remove(path.c_str());
