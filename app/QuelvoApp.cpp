@@ -294,7 +294,11 @@ void CQuelvoApp::OnFileOpen() {
 
 bool CQuelvoApp::OpenDocumentFile(const QString& path) {
   const QString absolute = QFileInfo(path).absoluteFilePath();
-  if (!m_pDoc->ImportPointsFrom(absolute.toStdString(), {kMsgOpenFailed, nullptr})) return false;
+  bool imported = false;
+  m_bOpenCancelled = !m_pDocumentWork->RunOnCopy(kOpeningTitle, [&](CQuelvoDoc& doc) {
+    imported = doc.ImportPointsFrom(absolute.toStdString(), {kMsgOpenFailed, nullptr});
+  });
+  if (m_bOpenCancelled || !imported) return false;
   m_pDoc->SetPathName(absolute.toStdString());
   m_pDoc->SetTitle(DocumentTitleOf(absolute).toStdString());
   m_pDoc->SetModifiedFlag(false);
@@ -308,8 +312,9 @@ void CQuelvoApp::OnOpenRecentFile(UINT id) {
   const int index = static_cast<int>(id - ID_FILE_MRU_FILE1);
   if (index >= m_recentFiles.Count()) return;
   if (!m_pDocFileCommands->SaveModified()) return;
-  // A file that no longer opens leaves the list, as the framework does.
-  if (!OpenDocumentFile(m_recentFiles[index])) m_recentFiles.Remove(index);
+  // A file that no longer opens leaves the list, as the framework does; one whose reading the
+  // user cancelled stays.
+  if (!OpenDocumentFile(m_recentFiles[index]) && !m_bOpenCancelled) m_recentFiles.Remove(index);
 }
 
 void CQuelvoApp::AddToRecentFiles(const QString& path) {

@@ -70,8 +70,9 @@ class CQuelvoApp : public CCmdTarget {
   void OnAppAbout();
   void OnAppExit();
   void OnOpenRecentFile(UINT id);
-  // Reads the point table at `path` into the document; on success the file gives the caption
-  // and joins the recent files. A file that is no table leaves everything as it was.
+  // Reads the point table at `path` into the document, off the window's thread as "Importar
+  // puntos..." does; on success the file gives the caption and joins the recent files. A file
+  // that is no table, or a reading the user cancels, leaves everything as it was.
   bool OpenDocumentFile(const QString& path);
 
   // The settings of the program: organisation "Local AppWizard-Generated Applications",
@@ -105,5 +106,6 @@ class CQuelvoApp : public CCmdTarget {
   std::unique_ptr<CQtDialogHost> m_pDialogHost;
   bool m_bQtServices;
   bool m_bExited = false;
+  bool m_bOpenCancelled = false;  // the last OpenDocumentFile ended with a cancel
   int m_nExitCode = 0;
 };

@@ -48,6 +48,8 @@ inline constexpr const char* kAllFilesFilter = "Todos los archivos (*.*)";
 inline constexpr const char* kMsgSaveOpen = "No se pudo abrir el fichero para guardar";
 inline constexpr const char* kMsgSaveWrite = "No se pudo escribir el fichero guardado";
 inline constexpr const char* kMsgOpenFailed = "No se pudo abrir el fichero";
+// What the progress of "&Abrir..." says while the table is read.
+inline constexpr const char* kOpeningTitle = "Abriendo puntos...";
 // Lock indicator texts: caps, num, scroll.
 inline constexpr const char* kIndicatorCaps = "MAY";
 inline constexpr const char* kIndicatorNum = "NUM";
