@@ -68,9 +68,8 @@ class CQuelvoDoc : public CDocument {
 
   // --- Whole-document copies, for a command that computes on a copy off the window's thread ---
   // Every block (the part its count says is in use) and every field of `source`, and whether
-  // it is modified. The working
-  // tables of a pass hold nothing between commands and are not copied. A new block or field
-  // belongs in both operations.
+  // it is modified. The working tables of a pass hold nothing between commands and are not
+  // copied. A new block or field belongs in both operations.
   void CopyDataFrom(const CQuelvoDoc& source);
   // Every block and field of `source` in one step; `source` is left without blocks. The point
   // set's serial is taken too, so it has moved on exactly when the command released the points.
