@@ -258,6 +258,10 @@ class Driver {
     }
     FuzzRequireNone(CheckDocument(m_doc, m_origin), name);
     FuzzRequireNone(CheckDrawing(m_view, m_doc), name);
+    // The window computes on a copy: every state copies whole, reading only what is in use.
+    CQuelvoDoc copy;
+    copy.CopyDataFrom(m_doc);
+    FUZZ_CHECK(Digest(copy) == Digest(m_doc), "the copy after %s differs from the document", name);
     if (mustNotChange && !outOfMemory) {
       FUZZ_CHECK(Digest(m_doc) == before, "%s was refused but changed the document", name);
     }
