@@ -1,0 +1,199 @@
+#include "solvers/FullSteinerTree.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kSin60 = 0.86602540378443864676;
+// An edge shorter than this share of its tree has a direction that rounding blurs past the
+// angle tolerance; such a tree is all but the tree with that Steiner point on a terminal.
+constexpr double kMinEdgeShare = 1e-7;
+// The unit vectors at a constructed Steiner point add up to no more than this.
+constexpr double kAngleTolerance = 1e-9;
+
+DPOINT Minus(DPOINT a, DPOINT b) {
+  return {a.x - b.x, a.y - b.y};
+}
+double Cross(DPOINT a, DPOINT b) {
+  return a.x * b.y - a.y * b.x;
+}
+double Dot(DPOINT a, DPOINT b) {
+  return a.x * b.x + a.y * b.y;
+}
+double Distance(DPOINT a, DPOINT b) {
+  return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+// The third corner of the equilateral triangle on a-b: a-b turned by 60 degrees about a, to
+// the left when `left`.
+DPOINT EquilateralPoint(DPOINT a, DPOINT b, bool left) {
+  const DPOINT d = Minus(b, a);
+  const double s = left ? kSin60 : -kSin60;
+  return {a.x + 0.5 * d.x - s * d.y, a.y + s * d.x + 0.5 * d.y};
+}
+
+// Where the segment from `above` to the equilateral point e of a and b crosses the Steiner arc
+// of a-b (the arc of the circle through a, b and e on the far side of a-b from e): the Steiner
+// point. Nothing when the segment misses the arc.
+std::optional<DPOINT> SteinerArcCrossing(DPOINT above, DPOINT a, DPOINT b, DPOINT e) {
+  const DPOINT centre = {(a.x + b.x + e.x) / 3.0, (a.y + b.y + e.y) / 3.0};
+  const DPOINT d = Minus(above, e);
+  const double dd = Dot(d, d);
+  if (!(dd > 0.0)) return std::nullopt;
+  // The line e + t d meets the circle at t = 0 (at e) and here.
+  const double t = -2.0 * Dot(d, Minus(e, centre)) / dd;
+  if (!(t > 0.0 && t < 1.0)) return std::nullopt;
+  const DPOINT x = {e.x + t * d.x, e.y + t * d.y};
+  const DPOINT chord = Minus(b, a);
+  if (!(Cross(chord, Minus(x, a)) * Cross(chord, Minus(e, a)) < 0.0)) return std::nullopt;
+  return x;
+}
+
+struct RootedTree {
+  std::vector<std::array<int, 2>> merges;
+  int top;  // a terminal, or k + the index of the last merge
+};
+
+// Every rooted binary tree over `leaves` (node ids as in FullTopology, for k terminals).
+std::vector<RootedTree> RootedTrees(const std::vector<int>& leaves, int k) {
+  if (leaves.size() == 1) return {RootedTree{{}, leaves[0]}};
+  std::vector<RootedTree> trees;
+  const int rest = static_cast<int>(leaves.size()) - 1;
+  // The first leaf goes left, with every proper subset of the others; the right side is never
+  // empty, so each unordered split comes once.
+  for (unsigned mask = 0; mask + 1 < (1u << rest); ++mask) {
+    std::vector<int> left{leaves[0]}, right;
+    for (int i = 0; i < rest; ++i) (mask >> i & 1u ? left : right).push_back(leaves[i + 1]);
+    const auto lefts = RootedTrees(left, k);
+    const auto rights = RootedTrees(right, k);
+    for (const RootedTree& l : lefts) {
+      for (const RootedTree& r : rights) {
+        RootedTree tree{l.merges, 0};
+        const int shift = static_cast<int>(l.merges.size());
+        auto moved = [&](int node) { return node >= k ? node + shift : node; };
+        for (const auto& m : r.merges) tree.merges.push_back({moved(m[0]), moved(m[1])});
+        tree.merges.push_back({l.top, moved(r.top)});
+        tree.top = k + static_cast<int>(tree.merges.size()) - 1;
+        trees.push_back(std::move(tree));
+      }
+    }
+  }
+  return trees;
+}
+
+}  // namespace
+
+bool MeetsAt120(DPOINT centre, DPOINT a, DPOINT b, DPOINT c, double tolerance) {
+  double sx = 0.0, sy = 0.0;
+  for (DPOINT p : {a, b, c}) {
+    const double length = Distance(p, centre);
+    if (!(length > 0.0)) return false;
+    sx += (p.x - centre.x) / length;
+    sy += (p.y - centre.y) / length;
+  }
+  return std::hypot(sx, sy) <= tolerance;
+}
+
+std::vector<FullTopology> FullTopologies(int k) {
+  if (k < 2) return {};
+  std::vector<int> leaves;
+  for (int i = 0; i + 1 < k; ++i) leaves.push_back(i);
+  std::vector<FullTopology> topologies;
+  for (RootedTree& tree : RootedTrees(leaves, k)) topologies.push_back({std::move(tree.merges)});
+  return topologies;
+}
+
+std::optional<FullSteinerTree> BuildFullSteinerTree(std::span<const DPOINT> terminals,
+                                                    const FullTopology& topology,
+                                                    unsigned leftSides) {
+  std::array<char, 32> sides{};
+  const size_t merges = std::min(topology.merges.size(), sides.size());
+  for (size_t j = 0; j < merges; ++j) sides[j] = static_cast<char>(leftSides >> j & 1u);
+  if (topology.merges.size() > sides.size()) return std::nullopt;
+  return BuildFullSteinerTree(terminals, topology, std::span<const char>(sides.data(), merges));
+}
+
+std::optional<FullSteinerTree> BuildFullSteinerTree(std::span<const DPOINT> terminals,
+                                                    const FullTopology& topology,
+                                                    std::span<const char> leftSides) {
+  const int k = static_cast<int>(terminals.size());
+  const int merges = static_cast<int>(topology.merges.size());
+  if (k < 2 || merges != k - 2 || leftSides.size() != topology.merges.size())
+    return std::nullopt;
+  FullSteinerTree tree;
+  if (k == 2) {
+    tree.edges = {{0, 1}};
+    tree.length = Distance(terminals[0], terminals[1]);
+    if (!(tree.length > 0.0)) return std::nullopt;
+    return tree;
+  }
+
+  // Bottom-up: each merge stands for its subtree by its equilateral point.
+  std::vector<DPOINT> equilateral(terminals.begin(), terminals.end());
+  for (int j = 0; j < merges; ++j) {
+    const auto [a, b] = topology.merges[j];
+    equilateral.push_back(EquilateralPoint(equilateral[a], equilateral[b], leftSides[j] != 0));
+  }
+
+  // Top-down: each Steiner point lies where the line from the node above meets its arc.
+  std::vector<DPOINT> position(terminals.begin(), terminals.end());
+  position.resize(k + merges);
+  std::vector<DPOINT> above(k + merges);
+  above[k + merges - 1] = terminals[k - 1];
+  for (int j = merges - 1; j >= 0; --j) {
+    const int node = k + j;
+    const auto [a, b] = topology.merges[j];
+    const auto x = SteinerArcCrossing(above[node], equilateral[a], equilateral[b],
+                                      equilateral[node]);
+    if (!x) return std::nullopt;
+    position[node] = above[a] = above[b] = *x;
+  }
+
+  for (int j = 0; j < merges; ++j) {
+    tree.edges.emplace_back(k + j, topology.merges[j][0]);
+    tree.edges.emplace_back(k + j, topology.merges[j][1]);
+  }
+  tree.edges.emplace_back(k + merges - 1, k - 1);
+  double shortest = INFINITY;
+  for (auto [a, b] : tree.edges) {
+    const double length = Distance(position[a], position[b]);
+    shortest = std::min(shortest, length);
+    tree.length += length;
+  }
+  if (!(shortest > kMinEdgeShare * tree.length)) return std::nullopt;
+
+  std::vector<std::vector<int>> neighbours(k + merges);
+  for (auto [a, b] : tree.edges) {
+    neighbours[a].push_back(b);
+    neighbours[b].push_back(a);
+  }
+  for (int s = k; s < k + merges; ++s) {
+    const auto& nb = neighbours[s];
+    if (!MeetsAt120(position[s], position[nb[0]], position[nb[1]], position[nb[2]],
+                    kAngleTolerance))
+      return std::nullopt;
+  }
+  tree.steinerPoints.assign(position.begin() + k, position.end());
+  return tree;
+}
+
+std::optional<FullSteinerTree> BuildFullSteinerTree(std::span<const DPOINT> terminals,
+                                                    const FullTopology& topology) {
+  std::optional<FullSteinerTree> best;
+  const unsigned sides = 1u << topology.merges.size();
+  for (unsigned leftSides = 0; leftSides < sides; ++leftSides) {
+    auto tree = BuildFullSteinerTree(terminals, topology, leftSides);
+    if (tree && (!best || tree->length < best->length)) best = std::move(tree);
+  }
+  return best;
+}
+
+std::optional<FullSteinerTree> ShortestFullSteinerTree(std::span<const DPOINT> terminals) {
+  std::optional<FullSteinerTree> best;
+  for (const FullTopology& topology : FullTopologies(static_cast<int>(terminals.size()))) {
+    auto tree = BuildFullSteinerTree(terminals, topology);
+    if (tree && (!best || tree->length < best->length)) best = std::move(tree);
+  }
+  return best;
+}

@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "solvers/FullSteinerTree.h"
+#include "solvers/SteinerFst.h"
+#include "tests/support/Draws.h"
+#include "tests/support/SteinerTreeChecks.h"
+
+namespace {
+
+const double kSqrt3 = std::sqrt(3.0);
+
+std::vector<DPOINT> ToDouble(const std::vector<FPOINT>& points) {
+  std::vector<DPOINT> out;
+  for (FPOINT p : points) out.push_back({p.x, p.y});
+  return out;
+}
+
+std::vector<FPOINT> RegularPolygon(int corners, bool withCentre) {
+  std::vector<FPOINT> points;
+  for (int i = 0; i < corners; ++i) {
+    const double a = 2.0 * std::numbers::pi * i / corners;
+    points.push_back({static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))});
+  }
+  if (withCentre) points.push_back({0.0f, 0.0f});
+  return points;
+}
+
+std::vector<FPOINT> RandomPoints(CDraws& draws, int count) {
+  std::vector<FPOINT> points;
+  for (int i = 0; i < count; ++i) points.push_back({draws.Unit(), draws.Unit()});
+  return points;
+}
+
+// The spanning tree of the points in double, by Prim over every pair.
+double SpanningLength(const std::vector<FPOINT>& points) {
+  const size_t n = points.size();
+  if (n < 2) return 0.0;
+  std::vector<double> reach(n, INFINITY);
+  std::vector<bool> in(n, false);
+  reach[0] = 0.0;
+  double total = 0.0;
+  for (size_t step = 0; step < n; ++step) {
+    size_t next = n;
+    for (size_t v = 0; v < n; ++v)
+      if (!in[v] && (next == n || reach[v] < reach[next])) next = v;
+    in[next] = true;
+    total += reach[next];
+    for (size_t v = 0; v < n; ++v)
+      reach[v] = std::min(reach[v], std::hypot(double{points[v].x} - points[next].x,
+                                               double{points[v].y} - points[next].y));
+  }
+  return total;
+}
+
+// The Steiner minimal tree's length by exhaustion: the shortest full tree of every subset of
+// the terminals, then the best way to glue subsets into a tree (two trees sharing one terminal
+// make a tree). Every Steiner minimal tree is such a union of full trees.
+double ExhaustiveLength(const std::vector<FPOINT>& points) {
+  const int n = static_cast<int>(points.size());
+  const int all = (1 << n) - 1;
+  std::vector<double> best(all + 1, INFINITY);
+  for (int mask = 1; mask <= all; ++mask) {
+    std::vector<DPOINT> subset;
+    for (int i = 0; i < n; ++i)
+      if (mask >> i & 1) subset.push_back({points[i].x, points[i].y});
+    if (subset.size() == 1) {
+      best[mask] = 0.0;
+      continue;
+    }
+    if (subset.size() == 2) {
+      best[mask] = std::hypot(subset[0].x - subset[1].x, subset[0].y - subset[1].y);
+      continue;
+    }
+    if (auto fst = ShortestFullSteinerTree(subset)) best[mask] = fst->length;
+  }
+  for (int mask = 1; mask <= all; ++mask) {
+    for (int t = 0; t < n; ++t) {
+      if (!(mask >> t & 1)) continue;
+      const int rest = mask & ~(1 << t);
+      for (int a = (rest - 1) & rest; a > 0; a = (a - 1) & rest) {
+        const int b = rest & ~a;
+        best[mask] = std::min(best[mask], best[a | 1 << t] + best[b | 1 << t]);
+      }
+    }
+  }
+  return best[all];
+}
+
+SteinerTree Solve(const std::vector<FPOINT>& points, const FstOptions& options = {}) {
+  SteinerTree tree;
+  EXPECT_EQ(BuildFstNetwork(points.data(), static_cast<int>(points.size()), tree, options),
+            EFstStatus::kDone);
+  return tree;
+}
+
+// A network that is a sound Steiner tree over the points and no longer than their MST.
+void ExpectSound(const std::vector<FPOINT>& points, const SteinerTree& tree) {
+  for (const std::string& fault : CheckSteinerTree(points, tree)) ADD_FAILURE() << fault;
+  EXPECT_LE(tree.length, SpanningLength(points) * (1.0 + 1e-12));
+}
+
+TEST(FullSteinerTree, TopologiesOfEachSize) {
+  EXPECT_EQ(FullTopologies(3).size(), 1u);
+  EXPECT_EQ(FullTopologies(4).size(), 3u);
+  EXPECT_EQ(FullTopologies(5).size(), 15u);
+  EXPECT_EQ(FullTopologies(6).size(), 105u);
+}
+
+struct FullCase {
+  const char* name;
+  std::vector<FPOINT> terminals;
+  double length;     // 0: no full tree exists
+  double tolerance;  // float corners put some cases a few 1e-8 off
+};
+
+TEST(FullSteinerTree, ClassicalCases) {
+  const float h = static_cast<float>(kSqrt3 / 2);
+  const std::vector<FullCase> cases = {
+      {"equilateral triangle", {{0, 0}, {1, 0}, {0.5f, h}}, kSqrt3, 1e-7},
+      {"unit square", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 1.0 + kSqrt3, 1e-12},
+      {"2x1 rectangle", {{0, 0}, {2, 0}, {2, 1}, {0, 1}}, 2.0 + kSqrt3, 1e-12},
+      {"angle of 120 degrees", {{0, 0}, {2, 0}, {-1, static_cast<float>(kSqrt3)}}, 0.0, 0.0},
+      {"angle over 120 degrees", {{0, 0}, {2, 0}, {-1, 0.5f}}, 0.0, 0.0},
+      {"collinear", {{0, 0}, {1, 0}, {3, 0}}, 0.0, 0.0},
+  };
+  for (const FullCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto fst = ShortestFullSteinerTree(ToDouble(c.terminals));
+    if (c.length == 0.0) {
+      EXPECT_FALSE(fst.has_value());
+      continue;
+    }
+    ASSERT_TRUE(fst.has_value());
+    EXPECT_NEAR(fst->length, c.length, c.tolerance);
+    EXPECT_EQ(fst->steinerPoints.size(), c.terminals.size() - 2);
+    const SteinerTree asTree{fst->steinerPoints, fst->edges, fst->length, 0};
+    for (const std::string& fault : CheckSteinerTree(c.terminals, asTree)) ADD_FAILURE() << fault;
+  }
+}
+
+TEST(FullSteinerTree, SquareDiagonalPairingHasNoTree) {
+  // Pairing opposite corners of the square: the two Steiner points would have to cross.
+  const std::vector<DPOINT> square = {{0, 0}, {1, 1}, {1, 0}, {0, 1}};
+  const FullTopology crossed{{{0, 1}, {4, 2}}};
+  EXPECT_FALSE(BuildFullSteinerTree(square, crossed).has_value());
+  const FullTopology sides{{{0, 2}, {4, 1}}};
+  const auto fst = BuildFullSteinerTree(square, sides);
+  ASSERT_TRUE(fst.has_value());
+  EXPECT_NEAR(fst->length, 1.0 + kSqrt3, 1e-12);
+}
+
+struct NetworkCase {
+  const char* name;
+  std::vector<FPOINT> points;
+  double length;
+};
+
+TEST(SteinerFst, ClassicalCasesAreOptimal) {
+  const float h = static_cast<float>(kSqrt3 / 2);
+  const std::vector<NetworkCase> cases = {
+      {"equilateral triangle", {{0, 0}, {1, 0}, {0.5f, h}}, kSqrt3},
+      {"unit square", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 1.0 + kSqrt3},
+      {"2x1 rectangle", {{0, 0}, {2, 0}, {2, 1}, {0, 1}}, 2.0 + kSqrt3},
+      {"angle over 120 degrees", {{0, 0}, {2, 0}, {-1, 0.5f}}, 2.0 + std::hypot(1.0, 0.5)},
+      {"regular pentagon", RegularPolygon(5, false), 4.574329190218},
+      {"regular hexagon", RegularPolygon(6, false), 5.0},
+      {"hexagon with its centre", RegularPolygon(6, true), 3.0 * kSqrt3},
+      {"collinear", {{0, 0}, {3, 0}, {1, 0}, {2.5f, 0}, {0.5f, 0}}, 3.0},
+      {"collinear, slanted", {{0, 0}, {1, 2}, {2, 4}, {-1, -2}}, 3.0 * std::sqrt(5.0)},
+  };
+  for (const NetworkCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SteinerTree tree = Solve(c.points);
+    ExpectSound(c.points, tree);
+    // Float corners put the polygons a few 1e-8 off their exact lengths.
+    EXPECT_NEAR(tree.length, c.length, 1e-6 * c.length);
+  }
+}
+
+TEST(SteinerFst, FewLocationsAndCopies) {
+  const std::vector<std::vector<FPOINT>> sets = {
+      {},
+      {{0.5f, 0.5f}},
+      {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}},
+      {{0, 0}, {1, 0}},
+      {{0, 0}, {1, 0}, {0, 0}, {1, 0}, {1, 0}},
+      {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {1, 1}, {0, 0}},
+  };
+  const std::vector<double> lengths = {0.0, 0.0, 0.0, 1.0, 1.0, 1.0 + kSqrt3};
+  for (size_t i = 0; i < sets.size(); ++i) {
+    SCOPED_TRACE(i);
+    const SteinerTree tree = Solve(sets[i]);
+    ExpectSound(sets[i], tree);
+    EXPECT_NEAR(tree.length, lengths[i], 1e-12);
+  }
+}
+
+TEST(SteinerFst, WithinOnePercentOfTheOptimumOnSmallSets) {
+  CDraws draws(15u);
+  double worst = 0.0;
+  for (int n = 4; n <= 8; ++n) {
+    for (int trial = 0; trial < (n < 8 ? 12 : 4); ++trial) {
+      const std::vector<FPOINT> points = RandomPoints(draws, n);
+      const SteinerTree tree = Solve(points);
+      ExpectSound(points, tree);
+      const double optimum = ExhaustiveLength(points);
+      EXPECT_LE(tree.length, optimum * 1.01) << n << " points, trial " << trial;
+      EXPECT_GE(tree.length, optimum * (1.0 - 1e-9)) << n << " points, trial " << trial;
+      worst = std::max(worst, tree.length / optimum - 1.0);
+    }
+  }
+  RecordProperty("worst_above_optimum_percent", std::to_string(100.0 * worst));
+}
+
+TEST(SteinerFst, EveryVariantGivesSoundTrees) {
+  CDraws draws(16u);
+  for (int maxTerminals : {3, 4, 5}) {
+    for (EFstRanking ranking : {EFstRanking::kGain, EFstRanking::kRatio}) {
+      for (bool improve : {false, true}) {
+        const std::vector<FPOINT> points = RandomPoints(draws, 300);
+        const SteinerTree tree = Solve(points, {maxTerminals, ranking, improve});
+        SCOPED_TRACE(maxTerminals);
+        ExpectSound(points, tree);
+      }
+    }
+  }
+}
+
+TEST(SteinerFst, HugeTinyAndGriddedCoordinates) {
+  CDraws draws(17u);
+  const std::vector<FPOINT> unit = RandomPoints(draws, 200);
+  for (float scale : {1e30f, 1e-30f, 1e-40f}) {
+    std::vector<FPOINT> scaled;
+    for (FPOINT p : unit) scaled.push_back({p.x * scale, p.y * scale});
+    SCOPED_TRACE(scale);
+    ExpectSound(scaled, Solve(scaled));
+  }
+  // Cocircular and collinear runs everywhere: a lattice with copies.
+  std::vector<FPOINT> grid;
+  for (int i = 0; i < 15; ++i)
+    for (int j = 0; j < 15; ++j) grid.push_back({static_cast<float>(i), static_cast<float>(j)});
+  grid.insert(grid.end(), grid.begin(), grid.begin() + 20);
+  ExpectSound(grid, Solve(grid));
+}
+
+TEST(SteinerFst, LargerSetsAreSoundAndShorterThanTheMst) {
+  CDraws draws(18u);
+  for (int n : {50, 1000, 3000}) {
+    const std::vector<FPOINT> points = RandomPoints(draws, n);
+    const SteinerTree tree = Solve(points);
+    SCOPED_TRACE(n);
+    ExpectSound(points, tree);
+    EXPECT_LT(tree.length, SpanningLength(points) * 0.985);
+  }
+}
+
+TEST(SteinerFst, RefusesTooManyPoints) {
+  std::vector<FPOINT> points(kMaxNodes + 1, FPOINT{0.0f, 0.0f});
+  SteinerTree tree;
+  tree.length = 7.0;
+  EXPECT_EQ(BuildFstNetwork(points.data(), static_cast<int>(points.size()), tree),
+            EFstStatus::kTooManyPoints);
+  EXPECT_EQ(tree.length, 7.0);
+}
+
+TEST(SteinerFst, CancelStopsAndLeavesTheTreeAlone) {
+  CDraws draws(19u);
+  const std::vector<FPOINT> points = RandomPoints(draws, 2000);
+  std::atomic<bool> cancel{true};
+  std::atomic<std::int64_t> progress{0};
+  SteinerTree tree;
+  tree.length = 7.0;
+  EXPECT_EQ(BuildFstNetwork(points.data(), 2000, tree, {}, {&cancel, &progress}),
+            EFstStatus::kCancelled);
+  EXPECT_EQ(tree.length, 7.0);
+  EXPECT_GT(progress.load(), 0);
+
+  cancel = false;
+  progress = 0;
+  EXPECT_EQ(BuildFstNetwork(points.data(), 2000, tree, {}, {&cancel, &progress}),
+            EFstStatus::kDone);
+  EXPECT_GT(progress.load(), 2000);
+}
+
+}  // namespace
