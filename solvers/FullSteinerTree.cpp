@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -11,6 +12,9 @@ constexpr double kSin60 = 0.86602540378443864676;
 constexpr double kMinEdgeShare = 1e-7;
 // The unit vectors at a constructed Steiner point add up to no more than this.
 constexpr double kAngleTolerance = 1e-9;
+constexpr int kCachedTopologySize = 6;
+// Trying both sides of every merge is for small trees only.
+constexpr int kMaxSideChoices = 20;
 
 DPOINT Minus(DPOINT a, DPOINT b) {
   return {a.x - b.x, a.y - b.y};
@@ -21,8 +25,10 @@ double Cross(DPOINT a, DPOINT b) {
 double Dot(DPOINT a, DPOINT b) {
   return a.x * b.x + a.y * b.y;
 }
+// Coordinates come from floats, so the squares cannot overflow or vanish in double.
 double Distance(DPOINT a, DPOINT b) {
-  return std::hypot(a.x - b.x, a.y - b.y);
+  const double dx = a.x - b.x, dy = a.y - b.y;
+  return std::sqrt(dx * dx + dy * dy);
 }
 
 // The third corner of the equilateral triangle on a-b: a-b turned by 60 degrees about a, to
@@ -82,6 +88,107 @@ std::vector<RootedTree> RootedTrees(const std::vector<int>& leaves, int k) {
   return trees;
 }
 
+// Room for one construction over `nodes` nodes: equilateral points, positions and, per node,
+// the position of the node above it; on the stack for the small trees of the candidates.
+class Scratch {
+ public:
+  explicit Scratch(int nodes) : m_nodes(nodes) {
+    if (nodes > kInlineNodes) m_heap.resize(3 * static_cast<size_t>(nodes));
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  friend void swap(Scratch& a, Scratch& b) noexcept {
+    std::swap(a.m_inline, b.m_inline);
+    std::swap(a.m_heap, b.m_heap);
+    std::swap(a.m_nodes, b.m_nodes);
+  }
+  std::span<DPOINT> equilateral() { return {Base(), static_cast<size_t>(m_nodes)}; }
+  std::span<DPOINT> position() { return {Base() + m_nodes, static_cast<size_t>(m_nodes)}; }
+  std::span<DPOINT> above() { return {Base() + 2 * m_nodes, static_cast<size_t>(m_nodes)}; }
+
+ private:
+  static constexpr int kInlineNodes = 14;
+  DPOINT* Base() { return m_heap.empty() ? m_inline.data() : m_heap.data(); }
+  std::array<DPOINT, 3 * kInlineNodes> m_inline;
+  std::vector<DPOINT> m_heap;
+  int m_nodes;
+};
+
+// Melzak's construction: the tree's length, its Steiner points in scratch.position() after the
+// terminals; nothing when it does not close.
+std::optional<double> Construct(std::span<const DPOINT> terminals, const FullTopology& topology,
+                                std::span<const char> leftSides, Scratch& scratch) {
+  const int k = static_cast<int>(terminals.size());
+  const int merges = k - 2;
+  if (k == 2) {
+    const double length = Distance(terminals[0], terminals[1]);
+    if (!(length > 0.0)) return std::nullopt;
+    return length;
+  }
+  const auto equilateral = scratch.equilateral();
+  const auto position = scratch.position();
+  const auto above = scratch.above();
+  std::copy(terminals.begin(), terminals.end(), equilateral.begin());
+  std::copy(terminals.begin(), terminals.end(), position.begin());
+
+  // Bottom-up: each merge stands for its subtree by its equilateral point.
+  for (int j = 0; j < merges; ++j) {
+    const auto [a, b] = topology.merges[j];
+    equilateral[k + j] = EquilateralPoint(equilateral[a], equilateral[b], leftSides[j] != 0);
+  }
+
+  // Top-down: each Steiner point lies where the line from the node above meets its arc.
+  above[k + merges - 1] = terminals[k - 1];
+  for (int j = merges - 1; j >= 0; --j) {
+    const int node = k + j;
+    const auto [a, b] = topology.merges[j];
+    const auto x =
+        SteinerArcCrossing(above[node], equilateral[a], equilateral[b], equilateral[node]);
+    if (!x) return std::nullopt;
+    position[node] = above[a] = above[b] = *x;
+  }
+
+  // Each Steiner point's edges: to its two merged nodes and to the node above.
+  double length = 0.0, shortest = INFINITY;
+  for (int j = 0; j < merges; ++j) {
+    const int node = k + j;
+    const auto [a, b] = topology.merges[j];
+    for (int child : {a, b}) {
+      const double edge = Distance(position[node], position[child]);
+      shortest = std::min(shortest, edge);
+      length += edge;
+    }
+  }
+  const double top = Distance(position[k + merges - 1], terminals[k - 1]);
+  shortest = std::min(shortest, top);
+  length += top;
+  if (!(shortest > kMinEdgeShare * length)) return std::nullopt;
+  for (int j = 0; j < merges; ++j) {
+    const auto [a, b] = topology.merges[j];
+    if (!MeetsAt120(position[k + j], position[a], position[b], above[k + j], kAngleTolerance))
+      return std::nullopt;
+  }
+  return length;
+}
+
+FullSteinerTree Assemble(int k, const FullTopology& topology, std::span<const DPOINT> position,
+                         double length) {
+  FullSteinerTree tree;
+  tree.length = length;
+  const int merges = k - 2;
+  if (k == 2) {
+    tree.edges = {{0, 1}};
+    return tree;
+  }
+  for (int j = 0; j < merges; ++j) {
+    tree.edges.emplace_back(k + j, topology.merges[j][0]);
+    tree.edges.emplace_back(k + j, topology.merges[j][1]);
+  }
+  tree.edges.emplace_back(k + merges - 1, k - 1);
+  tree.steinerPoints.assign(position.begin() + k, position.begin() + k + merges);
+  return tree;
+}
+
 }  // namespace
 
 bool MeetsAt120(DPOINT centre, DPOINT a, DPOINT b, DPOINT c, double tolerance) {
@@ -92,7 +199,7 @@ bool MeetsAt120(DPOINT centre, DPOINT a, DPOINT b, DPOINT c, double tolerance) {
     sx += (p.x - centre.x) / length;
     sy += (p.y - centre.y) / length;
   }
-  return std::hypot(sx, sy) <= tolerance;
+  return std::sqrt(sx * sx + sy * sy) <= tolerance;
 }
 
 std::vector<FullTopology> FullTopologies(int k) {
@@ -118,80 +225,52 @@ std::optional<FullSteinerTree> BuildFullSteinerTree(std::span<const DPOINT> term
                                                     const FullTopology& topology,
                                                     std::span<const char> leftSides) {
   const int k = static_cast<int>(terminals.size());
-  const int merges = static_cast<int>(topology.merges.size());
-  if (k < 2 || merges != k - 2 || leftSides.size() != topology.merges.size())
+  if (k < 2 || topology.merges.size() != static_cast<size_t>(k - 2) ||
+      leftSides.size() != topology.merges.size())
     return std::nullopt;
-  FullSteinerTree tree;
-  if (k == 2) {
-    tree.edges = {{0, 1}};
-    tree.length = Distance(terminals[0], terminals[1]);
-    if (!(tree.length > 0.0)) return std::nullopt;
-    return tree;
-  }
-
-  // Bottom-up: each merge stands for its subtree by its equilateral point.
-  std::vector<DPOINT> equilateral(terminals.begin(), terminals.end());
-  for (int j = 0; j < merges; ++j) {
-    const auto [a, b] = topology.merges[j];
-    equilateral.push_back(EquilateralPoint(equilateral[a], equilateral[b], leftSides[j] != 0));
-  }
-
-  // Top-down: each Steiner point lies where the line from the node above meets its arc.
-  std::vector<DPOINT> position(terminals.begin(), terminals.end());
-  position.resize(k + merges);
-  std::vector<DPOINT> above(k + merges);
-  above[k + merges - 1] = terminals[k - 1];
-  for (int j = merges - 1; j >= 0; --j) {
-    const int node = k + j;
-    const auto [a, b] = topology.merges[j];
-    const auto x = SteinerArcCrossing(above[node], equilateral[a], equilateral[b],
-                                      equilateral[node]);
-    if (!x) return std::nullopt;
-    position[node] = above[a] = above[b] = *x;
-  }
-
-  for (int j = 0; j < merges; ++j) {
-    tree.edges.emplace_back(k + j, topology.merges[j][0]);
-    tree.edges.emplace_back(k + j, topology.merges[j][1]);
-  }
-  tree.edges.emplace_back(k + merges - 1, k - 1);
-  double shortest = INFINITY;
-  for (auto [a, b] : tree.edges) {
-    const double length = Distance(position[a], position[b]);
-    shortest = std::min(shortest, length);
-    tree.length += length;
-  }
-  if (!(shortest > kMinEdgeShare * tree.length)) return std::nullopt;
-
-  std::vector<std::vector<int>> neighbours(k + merges);
-  for (auto [a, b] : tree.edges) {
-    neighbours[a].push_back(b);
-    neighbours[b].push_back(a);
-  }
-  for (int s = k; s < k + merges; ++s) {
-    const auto& nb = neighbours[s];
-    if (!MeetsAt120(position[s], position[nb[0]], position[nb[1]], position[nb[2]],
-                    kAngleTolerance))
-      return std::nullopt;
-  }
-  tree.steinerPoints.assign(position.begin() + k, position.end());
-  return tree;
+  Scratch scratch(2 * k - 2);
+  const auto length = Construct(terminals, topology, leftSides, scratch);
+  if (!length) return std::nullopt;
+  return Assemble(k, topology, scratch.position(), *length);
 }
 
 std::optional<FullSteinerTree> BuildFullSteinerTree(std::span<const DPOINT> terminals,
                                                     const FullTopology& topology) {
-  std::optional<FullSteinerTree> best;
-  const unsigned sides = 1u << topology.merges.size();
-  for (unsigned leftSides = 0; leftSides < sides; ++leftSides) {
-    auto tree = BuildFullSteinerTree(terminals, topology, leftSides);
-    if (tree && (!best || tree->length < best->length)) best = std::move(tree);
+  const int k = static_cast<int>(terminals.size());
+  std::array<char, kMaxSideChoices> choice{};
+  if (k < 2 || topology.merges.size() != static_cast<size_t>(k - 2) || k - 2 > kMaxSideChoices)
+    return std::nullopt;
+  const std::span<char> sides(choice.data(), topology.merges.size());
+  Scratch scratch(2 * k - 2), best(2 * k - 2);
+  std::optional<double> shortest;
+  for (;;) {
+    const auto length = Construct(terminals, topology, sides, scratch);
+    if (length && (!shortest || *length < *shortest)) {
+      shortest = length;
+      swap(scratch, best);
+    }
+    // The next side assignment, as a binary counter.
+    size_t j = 0;
+    while (j < sides.size() && sides[j]) sides[j++] = 0;
+    if (j == sides.size()) break;
+    sides[j] = 1;
   }
-  return best;
+  if (!shortest) return std::nullopt;
+  return Assemble(k, topology, best.position(), *shortest);
 }
 
 std::optional<FullSteinerTree> ShortestFullSteinerTree(std::span<const DPOINT> terminals) {
+  // The small sizes come up once per candidate: their topologies are listed once.
+  static const std::vector<std::vector<FullTopology>> kSmall = [] {
+    std::vector<std::vector<FullTopology>> lists;
+    for (int k = 0; k <= kCachedTopologySize; ++k) lists.push_back(FullTopologies(k));
+    return lists;
+  }();
+  const int k = static_cast<int>(terminals.size());
+  const std::vector<FullTopology> other = k > kCachedTopologySize ? FullTopologies(k)
+                                                                  : std::vector<FullTopology>{};
   std::optional<FullSteinerTree> best;
-  for (const FullTopology& topology : FullTopologies(static_cast<int>(terminals.size()))) {
+  for (const FullTopology& topology : k > kCachedTopologySize ? other : kSmall[k]) {
     auto tree = BuildFullSteinerTree(terminals, topology);
     if (tree && (!best || tree->length < best->length)) best = std::move(tree);
   }

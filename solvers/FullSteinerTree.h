@@ -42,7 +42,8 @@ std::optional<FullSteinerTree> BuildFullSteinerTree(std::span<const DPOINT> term
                                                     std::span<const char> leftSides);
 
 // The full tree of `topology`, whichever side each equilateral point lies on; the tree of a
-// topology is unique when it exists.
+// topology is unique when it exists. Tries every choice of sides, so it takes at most 22
+// terminals.
 std::optional<FullSteinerTree> BuildFullSteinerTree(std::span<const DPOINT> terminals,
                                                     const FullTopology& topology);
 

@@ -9,6 +9,8 @@ namespace {
 
 // Components are rebuilt whole; past this many terminals a rebuild costs more than it gives.
 constexpr int kMaxComponentTerminals = 48;
+// A component this small whose own topology gives nothing is tried with every full topology.
+constexpr int kMaxExhaustiveTerminals = 5;
 // A terminal is looked at again after each change at it, up to this many times in all.
 constexpr int kVisitsPerTerminal = 6;
 constexpr double kAngle120 = 2.0 * std::numbers::pi / 3.0;
@@ -124,6 +126,20 @@ class CComponentBuilder {
   std::vector<char> m_sides;
 };
 
+// Gives the component the tree `fst`, whose Steiner point j goes into node nodes[j]. A tree of
+// the component's own topology only moves its Steiner points; one of another topology brings
+// its own edges, over the component's terminals in their order.
+void Place(CNetwork& net, const Component& c, const FullSteinerTree& fst,
+           const std::vector<int>& nodes, bool rewire) {
+  for (size_t j = 0; j < nodes.size(); ++j) net.position[nodes[j]] = fst.steinerPoints[j];
+  if (!rewire) return;
+  for (int u : c.steiner)
+    while (!net.neighbours[u].empty()) net.RemoveEdge(u, net.neighbours[u].back());
+  const int k = static_cast<int>(c.terminals.size());
+  auto node = [&](int local) { return local < k ? c.terminals[local] : nodes[local - k]; };
+  for (auto [a, b] : fst.edges) net.AddEdge(node(a), node(b));
+}
+
 // Puts a Steiner point in place of the edges v-a and v-b; keeps it when the component it joins
 // comes out valid and shorter.
 bool TryInsert(CNetwork& net, CComponentBuilder& builder, int v, int a, int b) {
@@ -150,9 +166,20 @@ bool TryInsert(CNetwork& net, CComponentBuilder& builder, int v, int a, int b) {
         if (u != s && w != s && (net.IsTerminal(w) || u < w))
           before += Distance(net.position[u], net.position[w]);
     std::vector<int> nodes;
-    const auto fst = builder.Rebuild(c, v, s, nodes);
-    if (fst && fst->length < before - kMinSavingShare * before) {
-      for (size_t j = 0; j < nodes.size(); ++j) net.position[nodes[j]] = fst->steinerPoints[j];
+    auto fst = builder.Rebuild(c, v, s, nodes);
+    auto shorter = [&] { return fst && fst->length < before - kMinSavingShare * before; };
+    // A small component whose own topology gives nothing (or too little) may do better with
+    // another: a full tree over k terminals has k - 2 Steiner points, as many as it has now.
+    bool rewire = false;
+    if (!shorter() && static_cast<int>(c.terminals.size()) <= kMaxExhaustiveTerminals) {
+      std::vector<DPOINT> at;
+      for (int t : c.terminals) at.push_back(net.position[t]);
+      fst = ShortestFullSteinerTree(at);
+      nodes = c.steiner;
+      rewire = true;
+    }
+    if (shorter()) {
+      Place(net, c, *fst, nodes, rewire);
       kept = true;
     }
   }

@@ -7,7 +7,8 @@ CLinkCutTree::CLinkCutTree(int nodes)
       m_parent(nodes, -1),
       m_reversed(nodes, 0),
       m_value(nodes, 0.0),
-      m_best(nodes) {
+      m_best(nodes),
+      m_bestValue(nodes, 0.0) {
   for (int v = 0; v < nodes; ++v) m_best[v] = v;
 }
 
@@ -18,9 +19,14 @@ bool CLinkCutTree::IsSplayRoot(int v) const {
 
 void CLinkCutTree::Update(int v) {
   int best = v;
+  double value = m_value[v];
   for (int c : m_child[v])
-    if (c >= 0 && m_value[m_best[c]] > m_value[best]) best = m_best[c];
+    if (c >= 0 && m_bestValue[c] > value) {
+      best = m_best[c];
+      value = m_bestValue[c];
+    }
   m_best[v] = best;
+  m_bestValue[v] = value;
 }
 
 void CLinkCutTree::PushDown(int v) {

@@ -11,7 +11,7 @@ class CLinkCutTree {
   explicit CLinkCutTree(int nodes);
   int Nodes() const { return static_cast<int>(m_parent.size()); }
   // Sets the value of a node that is not linked to any other yet.
-  void SetValue(int v, double value) { m_value[v] = value; }
+  void SetValue(int v, double value) { m_value[v] = m_bestValue[v] = value; }
   double Value(int v) const { return m_value[v]; }
   // Joins the trees of u and v by an edge u-v; they must be in different trees.
   void Link(int u, int v);
@@ -33,6 +33,7 @@ class CLinkCutTree {
   std::vector<int> m_parent;
   std::vector<char> m_reversed;
   std::vector<double> m_value;
-  std::vector<int> m_best;
+  std::vector<int> m_best;         // the node of largest value in v's splay subtree
+  std::vector<double> m_bestValue;  // and its value
   std::vector<int> m_stack;
 };

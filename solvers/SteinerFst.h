@@ -14,7 +14,7 @@ enum class EFstRanking {
 
 struct FstOptions {
   int maxTerminals = 4;  // candidates of 3 to this many terminals (3 to 5)
-  EFstRanking ranking = EFstRanking::kGain;
+  EFstRanking ranking = EFstRanking::kRatio;
   bool improve = true;  // Steiner points inserted where two edges meet under 120 degrees
 };
 
