@@ -17,6 +17,38 @@ void AppendFloat(std::string& out, float value) {
   out.append(buf, r.ptr);
 }
 
+void AppendDouble(std::string& out, double value) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
+  char buf[32];
+  std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, value);
+  out.append(buf, r.ptr);
+}
+
+// A Steiner tree over the points: node indices 0 to n - 1 the points, n and up its own.
+void AppendSteinerTree(std::string& out, const SteinerTree& tree) {
+  out += "{\"length\":";
+  AppendDouble(out, tree.length);
+  out += ",\"points\":[";
+  for (size_t i = 0; i < tree.steinerPoints.size(); ++i) {
+    if (i) out += ',';
+    out += '[';
+    AppendDouble(out, tree.steinerPoints[i].x);
+    out += ',';
+    AppendDouble(out, tree.steinerPoints[i].y);
+    out += ']';
+  }
+  out += "],\"edges\":[";
+  for (size_t e = 0; e < tree.edges.size(); ++e) {
+    if (e) out += ',';
+    out += '[' + std::to_string(tree.edges[e].first) + ',' + std::to_string(tree.edges[e].second) +
+           ']';
+  }
+  out += "],\"time_ms\":" + std::to_string(tree.timeMs) + "}";
+}
+
 void AppendPoints(std::string& out, const FPOINT* points, int count) {
   out += '[';
   for (int i = 0; i < count; ++i) {
@@ -95,6 +127,12 @@ std::string DocumentJson(const CQuelvoDoc& doc) {
   } else {
     out += "null";
   }
+
+  out += ",\"fst\":";
+  if (doc.m_pFstNetwork)
+    AppendSteinerTree(out, *doc.m_pFstNetwork);
+  else
+    out += "null";
 
   out += ",\"iterations\":" + std::to_string(doc.m_nIterations);
   out += ",\"max_iterations\":" + std::to_string(doc.m_nMaxIterations);

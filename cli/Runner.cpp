@@ -99,6 +99,8 @@ bool RunStep(const CliStep& step, CQuelvoDoc& doc, const CCommandRouter& router,
     router.Execute(ID_SOLVE_STEINER_A1);
   } else if (step.name == "contour") {
     router.Execute(ID_SOLVE_CONTOUR);
+  } else if (step.name == "fst") {
+    doc.OnSolveFstNetwork();
   } else if (step.name == "render") {
     int w = 0;
     int h = 0;
@@ -111,7 +113,7 @@ bool RunStep(const CliStep& step, CQuelvoDoc& doc, const CCommandRouter& router,
   } else if (step.name == "help") {
     out << "quelvo-cli [--seed N] [--frozen-clock] PASO...\n"
            "pasos: add X Y | mst | stats | json | generate N W H | clear | move I DX DY |\n"
-           "       import FICHERO | export FICHERO | random R S | a1 MAXIT K | contour |\n"
+           "       import FICHERO | export FICHERO | random R S | a1 MAXIT K | contour | fst |\n"
            "       render FICHERO WxH\n";
   }
   return true;

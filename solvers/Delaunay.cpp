@@ -74,6 +74,7 @@ DelaunayMesh DelaunayTriangulation(const std::vector<std::pair<FPOINT, int>>& si
   }
   mesh.neighbours.reserve(mesh.triangles.size());
   for (auto f = triangulation.finite_faces_begin(); f != triangulation.finite_faces_end(); ++f)
-    mesh.neighbours.push_back({f->neighbor(0)->info(), f->neighbor(1)->info(), f->neighbor(2)->info()});
+    mesh.neighbours.push_back(
+        {f->neighbor(0)->info(), f->neighbor(1)->info(), f->neighbor(2)->info()});
   return mesh;
 }

@@ -267,8 +267,8 @@ std::optional<FullSteinerTree> ShortestFullSteinerTree(std::span<const DPOINT> t
     return lists;
   }();
   const int k = static_cast<int>(terminals.size());
-  const std::vector<FullTopology> other = k > kCachedTopologySize ? FullTopologies(k)
-                                                                  : std::vector<FullTopology>{};
+  const std::vector<FullTopology> other =
+      k > kCachedTopologySize ? FullTopologies(k) : std::vector<FullTopology>{};
   std::optional<FullSteinerTree> best;
   for (const FullTopology& topology : k > kCachedTopologySize ? other : kSmall[k]) {
     auto tree = BuildFullSteinerTree(terminals, topology);

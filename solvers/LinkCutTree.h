@@ -33,7 +33,7 @@ class CLinkCutTree {
   std::vector<int> m_parent;
   std::vector<char> m_reversed;
   std::vector<double> m_value;
-  std::vector<int> m_best;         // the node of largest value in v's splay subtree
+  std::vector<int> m_best;          // the node of largest value in v's splay subtree
   std::vector<double> m_bestValue;  // and its value
   std::vector<int> m_stack;
 };

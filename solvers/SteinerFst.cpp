@@ -2,15 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <new>
 #include <numeric>
 #include <queue>
 #include <span>
 #include <vector>
 
+#include "framework/Memory.h"
+#include "framework/Services.h"
+#include "model/QuelvoDoc.h"
 #include "solvers/Delaunay.h"
 #include "solvers/FullSteinerTree.h"
 #include "solvers/FullTreeImprovement.h"
 #include "solvers/LinkCutTree.h"
+#include "solvers/Mst.h"
 
 namespace {
 
@@ -18,6 +24,9 @@ constexpr int kMaxCandidateTerminals = 5;
 // A candidate must save more than this share of its own length: what rounding can fake is far
 // below it.
 constexpr double kMinGainShare = 1e-12;
+// What a solve holds per point at its peak (triangulation, candidates, dynamic tree, network),
+// reserved up front so a set too big for the memory fails before it starts.
+constexpr std::uint64_t kBytesPerPoint = 1024;
 // How many units of work pass between two looks at the cancel flag.
 constexpr int kPollInterval = 256;
 
@@ -311,10 +320,38 @@ EFstStatus BuildFstNetwork(const FPOINT* points, int count, SteinerTree& tree,
     if (loc.firstPoint[loc.ofPoint[p]] != p)
       result.edges.emplace_back(p, loc.firstPoint[loc.ofPoint[p]]);
   for (auto [a, b] : result.edges) {
-    const DPOINT pa = a < count ? DPOINT{points[a].x, points[a].y} : result.steinerPoints[a - count];
-    const DPOINT pb = b < count ? DPOINT{points[b].x, points[b].y} : result.steinerPoints[b - count];
+    const DPOINT pa =
+        a < count ? DPOINT{points[a].x, points[a].y} : result.steinerPoints[a - count];
+    const DPOINT pb =
+        b < count ? DPOINT{points[b].x, points[b].y} : result.steinerPoints[b - count];
     result.length += Distance(pa, pb);
   }
   tree = std::move(result);
   return EFstStatus::kDone;
+}
+
+void CQuelvoDoc::OnSolveFstNetwork() {
+  const int n = m_nPoints;
+  if (n == 0) return;
+  if (n > kMaxNodes) {
+    fw::AfxMessageBox(kMsgTooManyPointsForMst, fw::kCaptionError);
+    if (m_pFstNetwork) {
+      FreeFstNetwork();
+      UpdateAllViews(nullptr);
+    }
+    return;
+  }
+  FreeFstNetwork();
+  try {
+    const std::uint32_t start = fw::timeGetTime();
+    fw::ReserveMemory(kBytesPerPoint * static_cast<std::uint64_t>(n));
+    auto network = std::make_unique<SteinerTree>();
+    BuildFstNetwork(m_pPoints.get(), n, *network);
+    network->timeMs = fw::timeGetTime() - start;
+    m_pFstNetwork = std::move(network);
+  } catch (const std::bad_alloc&) {
+    // The network is built aside and comes in whole, so nothing half-built stays.
+    fw::ReportOutOfMemory();
+  }
+  UpdateAllViews(nullptr);
 }

@@ -3,11 +3,17 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "framework/Memory.h"
+#include "framework/testing/Fakes.h"
+#include "model/QuelvoDoc.h"
 #include "solvers/FullSteinerTree.h"
+#include "solvers/Mst.h"
 #include "solvers/SteinerFst.h"
 #include "tests/support/Draws.h"
 #include "tests/support/SteinerTreeChecks.h"
@@ -287,6 +293,77 @@ TEST(SteinerFst, CancelStopsAndLeavesTheTreeAlone) {
   EXPECT_EQ(BuildFstNetwork(points.data(), 2000, tree, {}, {&cancel, &progress}),
             EFstStatus::kDone);
   EXPECT_GT(progress.load(), 2000);
+}
+
+}  // namespace
+
+namespace {
+
+// The FST network as a document result.
+class FstDocument : public ::testing::Test {
+ protected:
+  void SetSquare() {
+    doc.m_pPoints = std::make_unique<FPOINT[]>(4);
+    const FPOINT square[] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    std::copy(square, square + 4, doc.m_pPoints.get());
+    doc.m_nPoints = 4;
+  }
+  std::vector<FPOINT> Points() const {
+    return {doc.m_pPoints.get(), doc.m_pPoints.get() + doc.m_nPoints};
+  }
+
+  CFakeServices fakes;
+  CQuelvoDoc doc;
+};
+
+TEST_F(FstDocument, SolvesWithoutAnMst) {
+  SetSquare();
+  doc.OnSolveFstNetwork();
+  ASSERT_TRUE(doc.m_pFstNetwork);
+  EXPECT_FALSE(doc.m_pMstAdj);
+  EXPECT_NEAR(doc.m_pFstNetwork->length, 1.0 + kSqrt3, 1e-12);
+  EXPECT_TRUE(fakes.messages.m_messages.empty());
+}
+
+TEST_F(FstDocument, FollowsEveryEditAndGoesWithThePointSet) {
+  SetSquare();
+  doc.OnSolveMst();
+  doc.OnSolveFstNetwork();
+  doc.AddPoint(0.5f, 0.5f);
+  ASSERT_TRUE(doc.m_pFstNetwork);
+  for (const std::string& fault : CheckSteinerTree(Points(), *doc.m_pFstNetwork))
+    ADD_FAILURE() << fault;
+  doc.BeginPointDrag();
+  doc.MovePoint(4, 0.0f, 2.0f);
+  ASSERT_TRUE(doc.m_pFstNetwork);
+  for (const std::string& fault : CheckSteinerTree(Points(), *doc.m_pFstNetwork))
+    ADD_FAILURE() << fault;
+  EXPECT_NEAR(doc.m_pFstNetwork->length, ExhaustiveLength(Points()), 1e-9);
+  doc.OnClearPoints();
+  EXPECT_FALSE(doc.m_pFstNetwork);
+}
+
+TEST_F(FstDocument, TooManyPointsIsTheMstsRefusal) {
+  SetSquare();
+  doc.OnSolveFstNetwork();
+  doc.m_pPoints = std::make_unique<FPOINT[]>(kMaxNodes + 1);
+  doc.m_nPoints = kMaxNodes + 1;
+  doc.OnSolveFstNetwork();
+  EXPECT_FALSE(doc.m_pFstNetwork);
+  ASSERT_EQ(fakes.messages.m_messages.size(), 1u);
+  EXPECT_EQ(fakes.messages.m_messages[0].text, kMsgTooManyPointsForMst);
+  EXPECT_EQ(fakes.messages.m_messages[0].caption, fw::kCaptionError);
+}
+
+TEST_F(FstDocument, NoMemoryGivesTheMessageAndNoNetwork) {
+  SetSquare();
+  doc.OnSolveFstNetwork();
+  fw::SetAvailableMemoryForTesting(std::uint64_t{1024});
+  doc.OnSolveFstNetwork();
+  fw::SetAvailableMemoryForTesting(std::nullopt);
+  EXPECT_FALSE(doc.m_pFstNetwork);
+  ASSERT_EQ(fakes.messages.m_messages.size(), 1u);
+  EXPECT_TRUE(fakes.messages.m_messages[0].text.starts_with("No hay memoria suficiente"));
 }
 
 }  // namespace
