@@ -237,26 +237,33 @@ std::optional<FullSteinerTree> BuildFullSteinerTree(std::span<const DPOINT> term
 std::optional<FullSteinerTree> BuildFullSteinerTree(std::span<const DPOINT> terminals,
                                                     const FullTopology& topology) {
   const int k = static_cast<int>(terminals.size());
-  std::array<char, kMaxSideChoices> choice{};
-  if (k < 2 || topology.merges.size() != static_cast<size_t>(k - 2) || k - 2 > kMaxSideChoices)
+  const int merges = k - 2;
+  if (k < 2 || topology.merges.size() != static_cast<size_t>(merges) || merges > kMaxSideChoices)
     return std::nullopt;
-  const std::span<char> sides(choice.data(), topology.merges.size());
-  Scratch scratch(2 * k - 2), best(2 * k - 2);
-  std::optional<double> shortest;
-  for (;;) {
-    const auto length = Construct(terminals, topology, sides, scratch);
-    if (length && (!shortest || *length < *shortest)) {
-      shortest = length;
-      swap(scratch, best);
-    }
-    // The next side assignment, as a binary counter.
-    size_t j = 0;
-    while (j < sides.size() && sides[j]) sides[j++] = 0;
-    if (j == sides.size()) break;
-    sides[j] = 1;
+  // The tree of a topology is unique, so the first side assignment that closes gives it. The
+  // search starts from each equilateral point away from the root: right at the top merge and
+  // mostly right below it.
+  std::array<char, kMaxSideChoices> guess{}, flips{}, sides{};
+  std::array<DPOINT, 2 * kMaxSideChoices + 2> equilateral;
+  std::copy(terminals.begin(), terminals.end(), equilateral.begin());
+  for (int j = 0; j < merges; ++j) {
+    const auto [a, b] = topology.merges[j];
+    const DPOINT chord = Minus(equilateral[b], equilateral[a]);
+    guess[j] = Cross(chord, Minus(terminals[k - 1], equilateral[a])) < 0.0;
+    equilateral[k + j] = EquilateralPoint(equilateral[a], equilateral[b], guess[j] != 0);
   }
-  if (!shortest) return std::nullopt;
-  return Assemble(k, topology, best.position(), *shortest);
+  Scratch scratch(2 * k - 2);
+  for (;;) {
+    for (int j = 0; j < merges; ++j) sides[j] = guess[j] ^ flips[j];
+    const auto length =
+        Construct(terminals, topology, std::span<const char>(sides.data(), merges), scratch);
+    if (length) return Assemble(k, topology, scratch.position(), *length);
+    // The next set of flips, as a binary counter.
+    int j = 0;
+    while (j < merges && flips[j]) flips[j++] = 0;
+    if (j == merges) return std::nullopt;
+    flips[j] = 1;
+  }
 }
 
 std::optional<FullSteinerTree> ShortestFullSteinerTree(std::span<const DPOINT> terminals) {

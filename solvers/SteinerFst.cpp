@@ -21,6 +21,7 @@
 namespace {
 
 constexpr int kMaxCandidateTerminals = 5;
+constexpr double kHalfSqrt3 = 0.86602540378443864676;
 // A candidate must save more than this share of its own length: what rounding can fake is far
 // below it.
 constexpr double kMinGainShare = 1e-12;
@@ -117,7 +118,9 @@ std::vector<Candidate> NeighbourhoodSets(const DelaunayMesh& mesh, int maxTermin
     if (maxTerminals < 4) continue;
     for (int i = 0; i < 3; ++i) {
       const int u = mesh.neighbours[t][i];
-      if (u > t) sets.push_back({{tri[0], tri[1], tri[2], farCorner(t, i)}, 4, 0.0});
+      // In order around the quadrilateral: a corner, the shared edge's ends on either side.
+      if (u > t)
+        sets.push_back({{tri[(i + 1) % 3], tri[i], tri[(i + 2) % 3], farCorner(t, i)}, 4, 0.0});
     }
     if (maxTerminals < 5) continue;
     for (int i = 0; i < 3; ++i) {
@@ -131,12 +134,122 @@ std::vector<Candidate> NeighbourhoodSets(const DelaunayMesh& mesh, int maxTermin
   return sets;
 }
 
+double Cross(DPOINT o, DPOINT a, DPOINT b) {
+  return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+// Whether the four points, in order around a quadrilateral whose diagonal 0-2 has 1 and 3 on
+// either side, are in convex position: 0 and 2 also lie on either side of 1-3.
+bool IsConvexQuadrilateral(const std::array<DPOINT, kMaxCandidateTerminals>& at) {
+  return Cross(at[1], at[3], at[0]) * Cross(at[1], at[3], at[2]) < 0.0;
+}
+
 std::optional<FullSteinerTree> CandidateTree(const Candidate& c,
                                              const std::vector<DPOINT>& position) {
   std::array<DPOINT, kMaxCandidateTerminals> at;
   for (int i = 0; i < c.size; ++i) at[i] = position[c.terminals[i]];
-  return ShortestFullSteinerTree(std::span<const DPOINT>(at.data(), c.size));
+  const std::span<const DPOINT> terminals(at.data(), c.size);
+  if (c.size != 4 || !IsConvexQuadrilateral(at)) return ShortestFullSteinerTree(terminals);
+  // Four corners in convex position: a full tree pairs neighbours around the quadrilateral,
+  // since pairing opposite corners would make its edges cross.
+  static const FullTopology kAroundFirst{{{0, 1}, {4, 2}}};
+  static const FullTopology kAroundSecond{{{1, 2}, {4, 0}}};
+  auto first = BuildFullSteinerTree(terminals, kAroundFirst);
+  auto second = BuildFullSteinerTree(terminals, kAroundSecond);
+  if (first && (!second || first->length <= second->length)) return first;
+  return second;
 }
+
+// The minimum spanning tree of c's terminals under the bottleneck distance (the longest edge
+// between two of them in the spanning tree): what taking c removes from it.
+template <class Bottleneck>
+double BottleneckTreeLength(const Candidate& c, Bottleneck&& bottleneck) {
+  double distance[kMaxCandidateTerminals][kMaxCandidateTerminals];
+  for (int i = 0; i < c.size; ++i)
+    for (int j = i + 1; j < c.size; ++j)
+      distance[i][j] = distance[j][i] = bottleneck(c.terminals[i], c.terminals[j]);
+  double reach[kMaxCandidateTerminals];
+  bool in[kMaxCandidateTerminals] = {true};
+  for (int j = 1; j < c.size; ++j) reach[j] = distance[0][j];
+  double total = 0.0;
+  for (int step = 1; step < c.size; ++step) {
+    int next = -1;
+    for (int j = 1; j < c.size; ++j)
+      if (!in[j] && (next < 0 || reach[j] < reach[next])) next = j;
+    in[next] = true;
+    total += reach[next];
+    for (int j = 1; j < c.size; ++j)
+      if (!in[j]) reach[j] = std::min(reach[j], distance[next][j]);
+  }
+  return total;
+}
+
+// No tree over c's terminals is shorter than this: not than the longest distance between two
+// of them, and for up to four terminals not than sqrt 3 / 2 of their spanning tree (the Steiner
+// ratio, proven for three and four points).
+double ShortestTreeBound(const Candidate& c, const std::vector<DPOINT>& position) {
+  double diameter = 0.0;
+  for (int i = 0; i < c.size; ++i)
+    for (int j = i + 1; j < c.size; ++j)
+      diameter = std::max(diameter, Distance(position[c.terminals[i]], position[c.terminals[j]]));
+  if (c.size > 4) return diameter;
+  const double spanning =
+      BottleneckTreeLength(c, [&](int a, int b) { return Distance(position[a], position[b]); });
+  return std::max(diameter, kHalfSqrt3 * spanning);
+}
+
+// Bottleneck distances in the spanning tree before any full tree is taken: the tree of its
+// Kruskal merges (each edge a node above the two parts it joins), where the longest edge
+// between two locations is their lowest common ancestor, found by doubling.
+class CMergeTree {
+ public:
+  CMergeTree(int locations, const std::vector<std::pair<int, int>>& spanning,
+             const std::vector<DPOINT>& position) {
+    const int nodes = locations + static_cast<int>(spanning.size());
+    std::vector<int> parent(nodes, -1), part(locations), top(locations);
+    std::iota(part.begin(), part.end(), 0);
+    std::iota(top.begin(), top.end(), 0);
+    m_weight.assign(nodes, 0.0);
+    // The spanning edges come in Kruskal's order, shortest first.
+    for (size_t e = 0; e < spanning.size(); ++e) {
+      const int node = locations + static_cast<int>(e);
+      const int a = Find(part, spanning[e].first), b = Find(part, spanning[e].second);
+      m_weight[node] = Distance(position[spanning[e].first], position[spanning[e].second]);
+      parent[top[a]] = parent[top[b]] = node;
+      part[a] = b;
+      top[b] = node;
+    }
+    m_depth.assign(nodes, 0);
+    for (int v = nodes - 1; v >= 0; --v)
+      if (parent[v] >= 0) m_depth[v] = m_depth[parent[v]] + 1;
+    m_up.push_back(parent);
+    for (int level = 1; (1 << level) < nodes; ++level) {
+      const std::vector<int>& half = m_up.back();
+      std::vector<int> up(nodes, -1);
+      for (int v = 0; v < nodes; ++v) up[v] = half[v] < 0 ? -1 : half[half[v]];
+      m_up.push_back(std::move(up));
+    }
+  }
+
+  // The longest spanning edge between locations a and b (in one tree).
+  double Bottleneck(int a, int b) const {
+    if (m_depth[a] < m_depth[b]) std::swap(a, b);
+    for (int level = static_cast<int>(m_up.size()) - 1; level >= 0; --level)
+      if (m_depth[a] - (1 << level) >= m_depth[b]) a = m_up[level][a];
+    if (a == b) return m_weight[a];
+    for (int level = static_cast<int>(m_up.size()) - 1; level >= 0; --level)
+      if (m_up[level][a] != m_up[level][b]) {
+        a = m_up[level][a];
+        b = m_up[level][b];
+      }
+    return m_weight[m_up[0][a]];
+  }
+
+ private:
+  std::vector<double> m_weight;
+  std::vector<int> m_depth;
+  std::vector<std::vector<int>> m_up;
+};
 
 // The current tree: the locations, the spanning edges still in it and, for each full tree
 // taken, edges of weight zero joining its terminals; every edge is a node of the dynamic tree
@@ -168,28 +281,10 @@ class CCurrentTree {
     return true;
   }
 
-  // The length of the edges that taking c would remove: the minimum spanning tree of its
-  // terminals under the bottleneck distance (the longest edge between two of them).
+  // The length of the edges that taking c would remove.
   double ReplacedLength(const Candidate& c) {
-    double bottleneck[kMaxCandidateTerminals][kMaxCandidateTerminals];
-    for (int i = 0; i < c.size; ++i)
-      for (int j = i + 1; j < c.size; ++j)
-        bottleneck[i][j] = bottleneck[j][i] =
-            m_tree.Value(m_tree.PathMax(c.terminals[i], c.terminals[j]));
-    double reach[kMaxCandidateTerminals];
-    bool in[kMaxCandidateTerminals] = {true};
-    for (int j = 1; j < c.size; ++j) reach[j] = bottleneck[0][j];
-    double total = 0.0;
-    for (int step = 1; step < c.size; ++step) {
-      int next = -1;
-      for (int j = 1; j < c.size; ++j)
-        if (!in[j] && (next < 0 || reach[j] < reach[next])) next = j;
-      in[next] = true;
-      total += reach[next];
-      for (int j = 1; j < c.size; ++j)
-        if (!in[j]) reach[j] = std::min(reach[j], bottleneck[next][j]);
-    }
-    return total;
+    return BottleneckTreeLength(c,
+                                [&](int a, int b) { return m_tree.Value(m_tree.PathMax(a, b)); });
   }
 
   // Takes c: each further terminal's longest edge towards the first goes, an edge of weight
@@ -258,6 +353,7 @@ EFstStatus BuildFstNetwork(const FPOINT* points, int count, SteinerTree& tree,
   const DelaunayMesh mesh = DelaunayTriangulation(sites);
   const auto spanning = SpanningEdges(loc.position, mesh.edges);
   CCurrentTree current(locations, spanning, loc.position);
+  const CMergeTree merges(locations, spanning, loc.position);
 
   // Candidates that save something over the spanning tree as it stands.
   std::vector<Candidate> candidates;
@@ -265,10 +361,13 @@ EFstStatus BuildFstNetwork(const FPOINT* points, int count, SteinerTree& tree,
   std::priority_queue<Entry> heap;
   for (Candidate& c : NeighbourhoodSets(mesh, std::min(options.maxTerminals, 5))) {
     if (!work.Step()) return EFstStatus::kCancelled;
+    const double replaced =
+        BottleneckTreeLength(c, [&](int a, int b) { return merges.Bottleneck(a, b); });
+    if (!(replaced > ShortestTreeBound(c, loc.position))) continue;
     const auto fst = CandidateTree(c, loc.position);
     if (!fst) continue;
     c.length = fst->length;
-    const double gain = current.ReplacedLength(c) - c.length;
+    const double gain = replaced - c.length;
     if (!(gain > kMinGainShare * c.length)) continue;
     heap.emplace(RankKey(gain, c, options.ranking), static_cast<int>(candidates.size()));
     candidates.push_back(c);
