@@ -17,8 +17,10 @@ constexpr double kAngle120 = 2.0 * std::numbers::pi / 3.0;
 // A rebuilt component must save more than this share of its length.
 constexpr double kMinSavingShare = 1e-12;
 
+// Coordinates come from floats, so the squares cannot overflow or vanish in double.
 double Distance(DPOINT a, DPOINT b) {
-  return std::hypot(a.x - b.x, a.y - b.y);
+  const double dx = a.x - b.x, dy = a.y - b.y;
+  return std::sqrt(dx * dx + dy * dy);
 }
 
 // Direction of b seen from a, in (-pi, pi].

@@ -60,8 +60,10 @@ Locations DistinctLocations(const FPOINT* points, int count) {
   return loc;
 }
 
+// Coordinates come from floats, so the squares cannot overflow or vanish in double.
 double Distance(DPOINT a, DPOINT b) {
-  return std::hypot(a.x - b.x, a.y - b.y);
+  const double dx = a.x - b.x, dy = a.y - b.y;
+  return std::sqrt(dx * dx + dy * dy);
 }
 
 int Find(std::vector<int>& parent, int v) {
@@ -222,33 +224,39 @@ class CMergeTree {
     m_depth.assign(nodes, 0);
     for (int v = nodes - 1; v >= 0; --v)
       if (parent[v] >= 0) m_depth[v] = m_depth[parent[v]] + 1;
-    m_up.push_back(parent);
-    for (int level = 1; (1 << level) < nodes; ++level) {
-      const std::vector<int>& half = m_up.back();
-      std::vector<int> up(nodes, -1);
-      for (int v = 0; v < nodes; ++v) up[v] = half[v] < 0 ? -1 : half[half[v]];
-      m_up.push_back(std::move(up));
+    m_levels = 1;
+    while ((1 << m_levels) < nodes) ++m_levels;
+    // A node's ancestors at 1, 2, 4, ... steps up lie side by side.
+    m_up.assign(static_cast<size_t>(nodes) * m_levels, -1);
+    for (int v = nodes - 1; v >= 0; --v) {
+      Up(v, 0) = parent[v];
+      for (int level = 1; level < m_levels && Up(v, level - 1) >= 0; ++level)
+        Up(v, level) = Up(Up(v, level - 1), level - 1);
     }
   }
 
   // The longest spanning edge between locations a and b (in one tree).
   double Bottleneck(int a, int b) const {
     if (m_depth[a] < m_depth[b]) std::swap(a, b);
-    for (int level = static_cast<int>(m_up.size()) - 1; level >= 0; --level)
-      if (m_depth[a] - (1 << level) >= m_depth[b]) a = m_up[level][a];
+    for (int level = m_levels - 1; level >= 0; --level)
+      if (m_depth[a] - (1 << level) >= m_depth[b]) a = Up(a, level);
     if (a == b) return m_weight[a];
-    for (int level = static_cast<int>(m_up.size()) - 1; level >= 0; --level)
-      if (m_up[level][a] != m_up[level][b]) {
-        a = m_up[level][a];
-        b = m_up[level][b];
+    for (int level = m_levels - 1; level >= 0; --level)
+      if (Up(a, level) != Up(b, level)) {
+        a = Up(a, level);
+        b = Up(b, level);
       }
-    return m_weight[m_up[0][a]];
+    return m_weight[Up(a, 0)];
   }
 
  private:
+  int& Up(int v, int level) { return m_up[static_cast<size_t>(v) * m_levels + level]; }
+  int Up(int v, int level) const { return m_up[static_cast<size_t>(v) * m_levels + level]; }
+
   std::vector<double> m_weight;
   std::vector<int> m_depth;
-  std::vector<std::vector<int>> m_up;
+  int m_levels = 1;
+  std::vector<int> m_up;
 };
 
 // The current tree: the locations, the spanning edges still in it and, for each full tree
