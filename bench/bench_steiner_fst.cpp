@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/framework/testing/Fakes.h"
 #include "bench/BenchFields.h"
+#include "framework/testing/Fakes.h"
 #include "model/QuelvoDoc.h"
 #include "solvers/SteinerFst.h"
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -57,32 +58,10 @@ TEST(Cli, StatsOfTheRightTriangle) {
 // The FST network of the unit square is its Steiner minimal tree, 1 + sqrt 3 long, and it
 // follows moved points.
 TEST(Cli, FstStepStatsAndJson) {
-  const CliRun run = RunSteps({"--frozen-clock",
-                               "add",
-                               "0",
-                               "0",
-                               "add",
-                               "1",
-                               "0",
-                               "add",
-                               "1",
-                               "1",
-                               "add",
-                               "0",
-                               "1",
-                               "mst",
-                               "fst",
-                               "stats",
-                               "json",
-                               "move",
-                               "1",
-                               "1",
-                               "0",
-                               "move",
-                               "2",
-                               "1",
-                               "0",
-                               "json"});
+  std::istringstream steps(
+      "--frozen-clock add 0 0 add 1 0 add 1 1 add 0 1 mst fst stats json "
+      "move 1 1 0 move 2 1 0 json");
+  const CliRun run = RunSteps({std::istream_iterator<std::string>(steps), {}});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_NE(run.out.find("Longitud total MST= 3.000000  Tiempo calculo= 0.000000\n"
