@@ -16,6 +16,7 @@
 #include "solvers/Mst.h"
 #include "solvers/SteinerFst.h"
 #include "tests/support/Draws.h"
+#include "tests/support/ExhaustiveSteiner.h"
 #include "tests/support/SteinerTreeChecks.h"
 
 namespace {
@@ -63,40 +64,6 @@ double SpanningLength(const std::vector<FPOINT>& points) {
                                                double{points[v].y} - points[next].y));
   }
   return total;
-}
-
-// The Steiner minimal tree's length by exhaustion: the shortest full tree of every subset of
-// the terminals, then the best way to glue subsets into a tree (two trees sharing one terminal
-// make a tree). Every Steiner minimal tree is such a union of full trees.
-double ExhaustiveLength(const std::vector<FPOINT>& points) {
-  const int n = static_cast<int>(points.size());
-  const int all = (1 << n) - 1;
-  std::vector<double> best(all + 1, INFINITY);
-  for (int mask = 1; mask <= all; ++mask) {
-    std::vector<DPOINT> subset;
-    for (int i = 0; i < n; ++i)
-      if (mask >> i & 1) subset.push_back({points[i].x, points[i].y});
-    if (subset.size() == 1) {
-      best[mask] = 0.0;
-      continue;
-    }
-    if (subset.size() == 2) {
-      best[mask] = std::hypot(subset[0].x - subset[1].x, subset[0].y - subset[1].y);
-      continue;
-    }
-    if (auto fst = ShortestFullSteinerTree(subset)) best[mask] = fst->length;
-  }
-  for (int mask = 1; mask <= all; ++mask) {
-    for (int t = 0; t < n; ++t) {
-      if (!(mask >> t & 1)) continue;
-      const int rest = mask & ~(1 << t);
-      for (int a = (rest - 1) & rest; a > 0; a = (a - 1) & rest) {
-        const int b = rest & ~a;
-        best[mask] = std::min(best[mask], best[a | 1 << t] + best[b | 1 << t]);
-      }
-    }
-  }
-  return best[all];
 }
 
 SteinerTree Solve(const std::vector<FPOINT>& points, const FstOptions& options = {}) {
@@ -216,7 +183,7 @@ TEST(SteinerFst, WithinOnePercentOfTheOptimumOnSmallSets) {
       const std::vector<FPOINT> points = RandomPoints(draws, n);
       const SteinerTree tree = Solve(points);
       ExpectSound(points, tree);
-      const double optimum = ExhaustiveLength(points);
+      const double optimum = ExhaustiveSteinerLength(points);
       EXPECT_LE(tree.length, optimum * 1.01) << n << " points, trial " << trial;
       EXPECT_GE(tree.length, optimum * (1.0 - 1e-9)) << n << " points, trial " << trial;
       worst = std::max(worst, tree.length / optimum - 1.0);
@@ -338,7 +305,7 @@ TEST_F(FstDocument, FollowsEveryEditAndGoesWithThePointSet) {
   ASSERT_TRUE(doc.m_pFstNetwork);
   for (const std::string& fault : CheckSteinerTree(Points(), *doc.m_pFstNetwork))
     ADD_FAILURE() << fault;
-  EXPECT_NEAR(doc.m_pFstNetwork->length, ExhaustiveLength(Points()), 1e-9);
+  EXPECT_NEAR(doc.m_pFstNetwork->length, ExhaustiveSteinerLength(Points()), 1e-9);
   doc.OnClearPoints();
   EXPECT_FALSE(doc.m_pFstNetwork);
 }
