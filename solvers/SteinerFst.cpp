@@ -1,6 +1,7 @@
 #include "solvers/SteinerFst.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -200,63 +201,60 @@ double ShortestTreeBound(const Candidate& c, const std::vector<DPOINT>& position
   return std::max(diameter, kHalfSqrt3 * spanning);
 }
 
-// Bottleneck distances in the spanning tree before any full tree is taken: the tree of its
-// Kruskal merges (each edge a node above the two parts it joins), where the longest edge
-// between two locations is their lowest common ancestor, found by doubling.
-class CMergeTree {
+// Bottleneck distances in the spanning tree before any full tree is taken. Kruskal's merges,
+// each joining two runs of locations end to end, leave the locations in one row in which the
+// edge that joined two neighbours sits in the gap between them; the longest edge between two
+// locations is then the longest gap between their places (the gaps between are the merges
+// below their last common one), a range maximum found in a sparse table.
+class CMergeRow {
  public:
-  CMergeTree(int locations, const std::vector<std::pair<int, int>>& spanning,
-             const std::vector<DPOINT>& position) {
-    const int nodes = locations + static_cast<int>(spanning.size());
-    std::vector<int> parent(nodes, -1), part(locations), top(locations);
+  CMergeRow(int locations, const std::vector<std::pair<int, int>>& spanning,
+            const std::vector<DPOINT>& position)
+      : m_place(locations) {
+    std::vector<int> part(locations), head(locations), tail(locations), next(locations, -1);
+    std::vector<double> gapAfter(locations, 0.0);
     std::iota(part.begin(), part.end(), 0);
-    std::iota(top.begin(), top.end(), 0);
-    m_weight.assign(nodes, 0.0);
+    std::iota(head.begin(), head.end(), 0);
+    std::iota(tail.begin(), tail.end(), 0);
     // The spanning edges come in Kruskal's order, shortest first.
-    for (size_t e = 0; e < spanning.size(); ++e) {
-      const int node = locations + static_cast<int>(e);
-      const int a = Find(part, spanning[e].first), b = Find(part, spanning[e].second);
-      m_weight[node] = Distance(position[spanning[e].first], position[spanning[e].second]);
-      parent[top[a]] = parent[top[b]] = node;
+    for (const auto& [u, v] : spanning) {
+      const int a = Find(part, u), b = Find(part, v);
+      next[tail[a]] = head[b];
+      gapAfter[tail[a]] = Distance(position[u], position[v]);
       part[a] = b;
-      top[b] = node;
+      head[b] = head[a];
     }
-    m_depth.assign(nodes, 0);
-    for (int v = nodes - 1; v >= 0; --v)
-      if (parent[v] >= 0) m_depth[v] = m_depth[parent[v]] + 1;
-    m_levels = 1;
-    while ((1 << m_levels) < nodes) ++m_levels;
-    // A node's ancestors at 1, 2, 4, ... steps up lie side by side.
-    m_up.assign(static_cast<size_t>(nodes) * m_levels, -1);
-    for (int v = nodes - 1; v >= 0; --v) {
-      Up(v, 0) = parent[v];
-      for (int level = 1; level < m_levels && Up(v, level - 1) >= 0; ++level)
-        Up(v, level) = Up(Up(v, level - 1), level - 1);
+    std::vector<double> gaps;
+    for (int v = locations > 0 ? head[Find(part, 0)] : -1; v >= 0; v = next[v]) {
+      m_place[v] = static_cast<int>(gaps.size());
+      gaps.push_back(gapAfter[v]);
+    }
+    m_width = gaps.size();
+    m_table = std::move(gaps);
+    for (size_t span = 1; 2 * span <= m_width; span *= 2) {
+      const size_t level = m_table.size() - m_width;
+      for (size_t i = 0; i < m_width; ++i)
+        m_table.push_back(i + span < m_width
+                              ? std::max(m_table[level + i], m_table[level + i + span])
+                              : m_table[level + i]);
     }
   }
 
-  // The longest spanning edge between locations a and b (in one tree).
+  // The longest spanning edge between locations a and b.
   double Bottleneck(int a, int b) const {
-    if (m_depth[a] < m_depth[b]) std::swap(a, b);
-    for (int level = m_levels - 1; level >= 0; --level)
-      if (m_depth[a] - (1 << level) >= m_depth[b]) a = Up(a, level);
-    if (a == b) return m_weight[a];
-    for (int level = m_levels - 1; level >= 0; --level)
-      if (Up(a, level) != Up(b, level)) {
-        a = Up(a, level);
-        b = Up(b, level);
-      }
-    return m_weight[Up(a, 0)];
+    size_t i = m_place[a], j = m_place[b];
+    if (i > j) std::swap(i, j);
+    if (i == j) return 0.0;
+    // The gaps i to j - 1, as two runs of a power of two that overlap.
+    const int level = std::bit_width(j - i) - 1;
+    const size_t row = static_cast<size_t>(level) * m_width;
+    return std::max(m_table[row + i], m_table[row + j - (size_t{1} << level)]);
   }
 
  private:
-  int& Up(int v, int level) { return m_up[static_cast<size_t>(v) * m_levels + level]; }
-  int Up(int v, int level) const { return m_up[static_cast<size_t>(v) * m_levels + level]; }
-
-  std::vector<double> m_weight;
-  std::vector<int> m_depth;
-  int m_levels = 1;
-  std::vector<int> m_up;
+  std::vector<int> m_place;
+  size_t m_width = 0;
+  std::vector<double> m_table;  // level k holds the largest of 2^k gaps from each place
 };
 
 // The current tree: the locations, the spanning edges still in it and, for each full tree
@@ -361,7 +359,7 @@ EFstStatus BuildFstNetwork(const FPOINT* points, int count, SteinerTree& tree,
   const DelaunayMesh mesh = DelaunayTriangulation(sites);
   const auto spanning = SpanningEdges(loc.position, mesh.edges);
   CCurrentTree current(locations, spanning, loc.position);
-  const CMergeTree merges(locations, spanning, loc.position);
+  const CMergeRow merges(locations, spanning, loc.position);
 
   // Candidates that save something over the spanning tree as it stands.
   std::vector<Candidate> candidates;
