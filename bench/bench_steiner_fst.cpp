@@ -1,13 +1,16 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "bench/BenchFields.h"
 #include "framework/testing/Fakes.h"
 #include "model/QuelvoDoc.h"
 #include "solvers/SteinerFst.h"
+#include "tests/support/ExhaustiveSteiner.h"
 
 namespace {
 
@@ -97,6 +100,33 @@ void BM_MeanSaving20Fields(benchmark::State& state) {
   state.counters["a1_saving_%"] = a1 / 20.0;
 }
 BENCHMARK(BM_MeanSaving20Fields)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Mean length above the exhaustive optimum on 20 fields of 8 points, the FST network beside
+// Steiner A1 (limit 100, k 0.8); larger fields wait for the exact solver.
+void BM_AboveOptimum20Fields8(benchmark::State& state) {
+  CFakeServices fakes;
+  double fst = 0.0, a1 = 0.0, worst = 0.0;
+  for (auto _ : state) {
+    fst = a1 = worst = 0.0;
+    for (std::uint32_t seed = 1; seed <= 20; ++seed) {
+      auto doc = FieldWithMst(8, 6000u + seed);
+      const double optimum = ExhaustiveSteinerLength(
+          std::vector<FPOINT>(doc->m_pPoints.get(), doc->m_pPoints.get() + 8));
+      doc->OnSolveFstNetwork();
+      const double above = 100.0 * (doc->m_pFstNetwork->length / optimum - 1.0);
+      fst += above;
+      worst = std::max(worst, above);
+      doc->m_nMaxIterations = 100;
+      doc->m_fApproxFactor = 0.8f;
+      doc->RunSteinerA1();
+      a1 += 100.0 * (doc->m_fSteinerLength / optimum - 1.0);
+    }
+  }
+  state.counters["fst_above_%"] = fst / 20.0;
+  state.counters["fst_worst_above_%"] = worst;
+  state.counters["a1_above_%"] = a1 / 20.0;
+}
+BENCHMARK(BM_AboveOptimum20Fields8)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // One step of a drag with the MST and the FST network present, as MovePoint takes it: the
 // point moves, the MST and then the FST network are solved again, each timed. The window does

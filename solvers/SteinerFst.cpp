@@ -346,12 +346,8 @@ double RankKey(double gain, const Candidate& c, EFstRanking ranking) {
   return ranking == EFstRanking::kRatio ? gain / c.length : gain;
 }
 
-}  // namespace
-
-EFstStatus BuildFstNetwork(const FPOINT* points, int count, SteinerTree& tree,
-                           const FstOptions& options, const FstControl& control) {
-  if (count > kMaxNodes) return EFstStatus::kTooManyPoints;
-  CWork work(control);
+EFstStatus BuildWithRanking(const FPOINT* points, int count, SteinerTree& tree,
+                            const FstOptions& options, CWork& work) {
   const Locations loc = DistinctLocations(points, count);
   const int locations = static_cast<int>(loc.position.size());
   std::vector<std::pair<FPOINT, int>> sites;
@@ -432,6 +428,30 @@ EFstStatus BuildFstNetwork(const FPOINT* points, int count, SteinerTree& tree,
     result.length += Distance(pa, pb);
   }
   tree = std::move(result);
+  return EFstStatus::kDone;
+}
+
+}  // namespace
+
+EFstStatus BuildFstNetwork(const FPOINT* points, int count, SteinerTree& tree,
+                           const FstOptions& options, const FstControl& control) {
+  if (count > kMaxNodes) return EFstStatus::kTooManyPoints;
+  CWork work(control);
+  SteinerTree best;
+  const EFstStatus status = BuildWithRanking(points, count, best, options, work);
+  if (status != EFstStatus::kDone) return status;
+  if (options.bothRankingsUpTo >= count) {
+    // On a small set one early choice decides much of the tree, and either ranking can make
+    // the wrong one; the shorter of the two networks is kept.
+    FstOptions other = options;
+    other.ranking =
+        options.ranking == EFstRanking::kRatio ? EFstRanking::kGain : EFstRanking::kRatio;
+    SteinerTree second;
+    const EFstStatus again = BuildWithRanking(points, count, second, other, work);
+    if (again != EFstStatus::kDone) return again;
+    if (second.length < best.length) best = std::move(second);
+  }
+  tree = std::move(best);
   return EFstStatus::kDone;
 }
 

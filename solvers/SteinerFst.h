@@ -15,7 +15,8 @@ enum class EFstRanking {
 struct FstOptions {
   int maxTerminals = 4;  // candidates of 3 to this many terminals (3 to 5)
   EFstRanking ranking = EFstRanking::kRatio;
-  bool improve = true;  // Steiner points inserted where two edges meet under 120 degrees
+  bool improve = true;         // Steiner points inserted where two edges meet under 120 degrees
+  int bothRankingsUpTo = 256;  // sets of at most this many points are built both ways
 };
 
 // A worker thread's hold on a solve: `cancel` is read now and then and stops the solve when
