@@ -97,11 +97,6 @@ class Scratch {
   }
   Scratch(const Scratch&) = delete;
   Scratch& operator=(const Scratch&) = delete;
-  friend void swap(Scratch& a, Scratch& b) noexcept {
-    std::swap(a.m_inline, b.m_inline);
-    std::swap(a.m_heap, b.m_heap);
-    std::swap(a.m_nodes, b.m_nodes);
-  }
   std::span<DPOINT> equilateral() { return {Base(), static_cast<size_t>(m_nodes)}; }
   std::span<DPOINT> position() { return {Base() + m_nodes, static_cast<size_t>(m_nodes)}; }
   std::span<DPOINT> above() { return {Base() + 2 * m_nodes, static_cast<size_t>(m_nodes)}; }

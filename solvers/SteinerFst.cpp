@@ -1,7 +1,6 @@
 #include "solvers/SteinerFst.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -18,6 +17,7 @@
 #include "solvers/FullTreeImprovement.h"
 #include "solvers/LinkCutTree.h"
 #include "solvers/Mst.h"
+#include "solvers/SpanningBottleneck.h"
 
 namespace {
 
@@ -72,7 +72,8 @@ int Find(std::vector<int>& parent, int v) {
   return v;
 }
 
-// The minimum spanning tree of the locations over the Delaunay edges, in double.
+// The minimum spanning tree of the locations over the Delaunay edges, in double, its edges in
+// Kruskal's order.
 std::vector<std::pair<int, int>> SpanningEdges(const std::vector<DPOINT>& position,
                                                std::vector<std::pair<int, int>> edges) {
   std::vector<double> length(edges.size());
@@ -201,62 +202,6 @@ double ShortestTreeBound(const Candidate& c, const std::vector<DPOINT>& position
   return std::max(diameter, kHalfSqrt3 * spanning);
 }
 
-// Bottleneck distances in the spanning tree before any full tree is taken. Kruskal's merges,
-// each joining two runs of locations end to end, leave the locations in one row in which the
-// edge that joined two neighbours sits in the gap between them; the longest edge between two
-// locations is then the longest gap between their places (the gaps between are the merges
-// below their last common one), a range maximum found in a sparse table.
-class CMergeRow {
- public:
-  CMergeRow(int locations, const std::vector<std::pair<int, int>>& spanning,
-            const std::vector<DPOINT>& position)
-      : m_place(locations) {
-    std::vector<int> part(locations), head(locations), tail(locations), next(locations, -1);
-    std::vector<double> gapAfter(locations, 0.0);
-    std::iota(part.begin(), part.end(), 0);
-    std::iota(head.begin(), head.end(), 0);
-    std::iota(tail.begin(), tail.end(), 0);
-    // The spanning edges come in Kruskal's order, shortest first.
-    for (const auto& [u, v] : spanning) {
-      const int a = Find(part, u), b = Find(part, v);
-      next[tail[a]] = head[b];
-      gapAfter[tail[a]] = Distance(position[u], position[v]);
-      part[a] = b;
-      head[b] = head[a];
-    }
-    std::vector<double> gaps;
-    for (int v = locations > 0 ? head[Find(part, 0)] : -1; v >= 0; v = next[v]) {
-      m_place[v] = static_cast<int>(gaps.size());
-      gaps.push_back(gapAfter[v]);
-    }
-    m_width = gaps.size();
-    m_table = std::move(gaps);
-    for (size_t span = 1; 2 * span <= m_width; span *= 2) {
-      const size_t level = m_table.size() - m_width;
-      for (size_t i = 0; i < m_width; ++i)
-        m_table.push_back(i + span < m_width
-                              ? std::max(m_table[level + i], m_table[level + i + span])
-                              : m_table[level + i]);
-    }
-  }
-
-  // The longest spanning edge between locations a and b.
-  double Bottleneck(int a, int b) const {
-    size_t i = m_place[a], j = m_place[b];
-    if (i > j) std::swap(i, j);
-    if (i == j) return 0.0;
-    // The gaps i to j - 1, as two runs of a power of two that overlap.
-    const int level = std::bit_width(j - i) - 1;
-    const size_t row = static_cast<size_t>(level) * m_width;
-    return std::max(m_table[row + i], m_table[row + j - (size_t{1} << level)]);
-  }
-
- private:
-  std::vector<int> m_place;
-  size_t m_width = 0;
-  std::vector<double> m_table;  // level k holds the largest of 2^k gaps from each place
-};
-
 // The current tree: the locations, the spanning edges still in it and, for each full tree
 // taken, edges of weight zero joining its terminals; every edge is a node of the dynamic tree
 // between its two ends, so the longest edge between two locations is a path query.
@@ -355,7 +300,11 @@ EFstStatus BuildWithRanking(const FPOINT* points, int count, SteinerTree& tree,
   const DelaunayMesh mesh = DelaunayTriangulation(sites);
   const auto spanning = SpanningEdges(loc.position, mesh.edges);
   CCurrentTree current(locations, spanning, loc.position);
-  const CMergeRow merges(locations, spanning, loc.position);
+  std::vector<double> spanningLength;
+  for (const auto& [a, b] : spanning)
+    spanningLength.push_back(Distance(loc.position[a], loc.position[b]));
+  // Bottleneck distances before any full tree is taken.
+  const CSpanningBottleneck bottleneck(locations, spanning, spanningLength);
 
   // Candidates that save something over the spanning tree as it stands.
   std::vector<Candidate> candidates;
@@ -364,7 +313,7 @@ EFstStatus BuildWithRanking(const FPOINT* points, int count, SteinerTree& tree,
   for (Candidate& c : NeighbourhoodSets(mesh, std::min(options.maxTerminals, 5))) {
     if (!work.Step()) return EFstStatus::kCancelled;
     const double replaced =
-        BottleneckTreeLength(c, [&](int a, int b) { return merges.Bottleneck(a, b); });
+        BottleneckTreeLength(c, [&](int a, int b) { return bottleneck.Bottleneck(a, b); });
     if (!(replaced > ShortestTreeBound(c, loc.position))) continue;
     const auto fst = CandidateTree(c, loc.position);
     if (!fst) continue;
@@ -457,9 +406,9 @@ EFstStatus BuildFstNetwork(const FPOINT* points, int count, SteinerTree& tree,
 
 void CQuelvoDoc::OnSolveFstNetwork() {
   const int n = m_nPoints;
-  if (n == 0) return;
-  if (n > kMaxNodes) {
-    fw::AfxMessageBox(kMsgTooManyPointsForMst, fw::kCaptionError);
+  if (n == 0 || n > kMaxNodes) {
+    if (n > kMaxNodes) fw::AfxMessageBox(kMsgTooManyPointsForMst, fw::kCaptionError);
+    // A network left from points that are gone no longer fits the numbering.
     if (m_pFstNetwork) {
       FreeFstNetwork();
       UpdateAllViews(nullptr);

@@ -15,6 +15,7 @@
 #include "solvers/FullSteinerTree.h"
 #include "solvers/Mst.h"
 #include "solvers/SteinerFst.h"
+#include "tests/support/AddressSpace.h"
 #include "tests/support/Draws.h"
 #include "tests/support/ExhaustiveSteiner.h"
 #include "tests/support/SteinerTreeChecks.h"
@@ -331,6 +332,39 @@ TEST_F(FstDocument, NoMemoryGivesTheMessageAndNoNetwork) {
   EXPECT_FALSE(doc.m_pFstNetwork);
   ASSERT_EQ(fakes.messages.m_messages.size(), 1u);
   EXPECT_TRUE(fakes.messages.m_messages[0].text.starts_with("No hay memoria suficiente"));
+}
+
+#ifndef QUELVO_ASAN
+// An allocation that fails inside the solve, past the up-front reservation: the message, the
+// old network gone and no new one. Runs in a child process with a capped address space and
+// exits 0 when all holds.
+[[noreturn]] void SolveWithoutRoom() {
+  CFakeServices fakes;
+  fakes.messages.m_messages.reserve(4);
+  CQuelvoDoc doc;
+  CDraws draws(20u);
+  const std::vector<FPOINT> points = RandomPoints(draws, 20000);
+  doc.m_pPoints = std::make_unique<FPOINT[]>(points.size());
+  std::copy(points.begin(), points.end(), doc.m_pPoints.get());
+  doc.m_nPoints = static_cast<int>(points.size());
+  doc.m_pFstNetwork = std::make_unique<SteinerTree>();
+  // The solve of 20000 points takes some 20 MB; leave 1 MB of room.
+  if (!CapAddressSpace(1l << 20)) std::_Exit(3);
+  doc.OnSolveFstNetwork();
+  const auto& shown = fakes.messages.m_messages;
+  const bool ok = !doc.m_pFstNetwork && shown.size() == 1 && shown[0].text == fw::kMsgOutOfMemory &&
+                  shown[0].caption == "error";
+  std::_Exit(ok ? 0 : 1);
+}
+#endif
+
+TEST(FstDocumentDeathTest, FailedAllocationLeavesNoNetwork) {
+#ifdef QUELVO_ASAN
+  GTEST_SKIP() << "the sanitizer's shadow memory needs an unlimited address space";
+#else
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(SolveWithoutRoom(), ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 }  // namespace
