@@ -5,6 +5,8 @@
 #include <CGAL/Triangulation_face_base_with_info_2.h>
 #include <CGAL/Triangulation_vertex_base_with_info_2.h>
 
+#include <algorithm>
+
 namespace {
 
 using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
@@ -31,6 +33,19 @@ std::vector<std::pair<int, int>> Edges(const T& triangulation) {
     edges.emplace_back(a, b);
   }
   return edges;
+}
+
+// Whether every site lies on one line, by the exact orientation test.
+bool AllCollinear(const std::vector<std::pair<Kernel::Point_2, int>>& sites) {
+  if (sites.size() < 3) return true;
+  const Kernel::Point_2& a = sites[0].first;
+  size_t far = 1;
+  while (far < sites.size() && sites[far].first == a) ++far;
+  if (far == sites.size()) return true;
+  const Kernel::Point_2& b = sites[far].first;
+  for (const auto& site : sites)
+    if (CGAL::orientation(a, b, site.first) != CGAL::COLLINEAR) return false;
+  return true;
 }
 
 }  // namespace
@@ -61,7 +76,20 @@ DelaunayMesh DelaunayTriangulation(const std::vector<std::pair<FPOINT, int>>& si
   std::vector<std::pair<Kernel::Point_2, int>> input;
   input.reserve(sites.size());
   for (const auto& [p, index] : sites) input.emplace_back(ToPoint(p), index);
-  MeshTriangulation triangulation(input.begin(), input.end());
+  MeshTriangulation triangulation;
+  if (AllCollinear(input)) {
+    // The library's one-dimensional insertion walks along the line from where it starts; in
+    // their order along the line each site goes in next to the one before.
+    std::sort(input.begin(), input.end());
+    MeshTriangulation::Vertex_handle last;
+    for (const auto& [p, index] : input) {
+      last = last == MeshTriangulation::Vertex_handle() ? triangulation.insert(p)
+                                                        : triangulation.insert(p, last->face());
+      last->info() = index;
+    }
+  } else {
+    triangulation.insert(input.begin(), input.end());
+  }
   DelaunayMesh mesh;
   mesh.edges = Edges(triangulation);
   if (triangulation.dimension() < 2) return mesh;

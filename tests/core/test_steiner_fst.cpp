@@ -235,6 +235,21 @@ TEST(SteinerFst, LargerSetsAreSoundAndShorterThanTheMst) {
   }
 }
 
+TEST(SteinerFst, ALongLineIsItsSegment) {
+  CDraws draws(21u);
+  std::vector<FPOINT> line;
+  float lo = 1.0f, hi = 0.0f;
+  for (int i = 0; i < 20000; ++i) {
+    line.push_back({0.25f, draws.Unit()});
+    lo = std::min(lo, line.back().y);
+    hi = std::max(hi, line.back().y);
+  }
+  const SteinerTree tree = Solve(line);
+  for (const std::string& fault : CheckSteinerTree(line, tree)) ADD_FAILURE() << fault;
+  EXPECT_TRUE(tree.steinerPoints.empty());
+  EXPECT_NEAR(tree.length, double{hi} - lo, 1e-9);
+}
+
 TEST(SteinerFst, RefusesTooManyPoints) {
   std::vector<FPOINT> points(kMaxNodes + 1, FPOINT{0.0f, 0.0f});
   SteinerTree tree;
