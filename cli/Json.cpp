@@ -7,7 +7,10 @@
 
 namespace {
 
-void AppendFloat(std::string& out, float value) {
+// A number in the shortest form that reads back to the same value of its type; null when it
+// is not finite.
+template <class Number>
+void AppendNumber(std::string& out, Number value) {
   if (!std::isfinite(value)) {
     out += "null";
     return;
@@ -17,14 +20,36 @@ void AppendFloat(std::string& out, float value) {
   out.append(buf, r.ptr);
 }
 
+// A Steiner tree over the points: node indices 0 to n - 1 the points, n and up its own.
+void AppendSteinerTree(std::string& out, const SteinerTree& tree) {
+  out += "{\"length\":";
+  AppendNumber(out, tree.length);
+  out += ",\"points\":[";
+  for (size_t i = 0; i < tree.steinerPoints.size(); ++i) {
+    if (i) out += ',';
+    out += '[';
+    AppendNumber(out, tree.steinerPoints[i].x);
+    out += ',';
+    AppendNumber(out, tree.steinerPoints[i].y);
+    out += ']';
+  }
+  out += "],\"edges\":[";
+  for (size_t e = 0; e < tree.edges.size(); ++e) {
+    if (e) out += ',';
+    out += '[' + std::to_string(tree.edges[e].first) + ',' + std::to_string(tree.edges[e].second) +
+           ']';
+  }
+  out += "],\"time_ms\":" + std::to_string(tree.timeMs) + "}";
+}
+
 void AppendPoints(std::string& out, const FPOINT* points, int count) {
   out += '[';
   for (int i = 0; i < count; ++i) {
     if (i) out += ',';
     out += '[';
-    AppendFloat(out, points[i].x);
+    AppendNumber(out, points[i].x);
     out += ',';
-    AppendFloat(out, points[i].y);
+    AppendNumber(out, points[i].y);
     out += ']';
   }
   out += ']';
@@ -48,9 +73,9 @@ void AppendAdjacency(std::string& out, const std::int16_t* slots, int nodes) {
 
 std::string DocumentJson(const CQuelvoDoc& doc) {
   std::string out = "{\"width\":";
-  AppendFloat(out, doc.m_fWidth);
+  AppendNumber(out, doc.m_fWidth);
   out += ",\"height\":";
-  AppendFloat(out, doc.m_fHeight);
+  AppendNumber(out, doc.m_fHeight);
   out += ",\"points\":";
   AppendPoints(out, doc.m_pPoints.get(), doc.m_pPoints ? doc.m_nPoints : 0);
 
@@ -59,7 +84,7 @@ std::string DocumentJson(const CQuelvoDoc& doc) {
     out += "{\"adj\":";
     AppendAdjacency(out, doc.m_pMstAdj.get(), doc.m_nPoints);
     out += ",\"length\":";
-    AppendFloat(out, doc.m_fMstLength);
+    AppendNumber(out, doc.m_fMstLength);
     out += ",\"degree_count\":[";
     for (int k = 0; k < 5; ++k) {
       if (k) out += ',';
@@ -78,7 +103,7 @@ std::string DocumentJson(const CQuelvoDoc& doc) {
     out += ",\"adj\":";
     AppendAdjacency(out, doc.m_pSteinerAdj.get(), doc.m_nPoints + steiner);
     out += ",\"length\":";
-    AppendFloat(out, doc.m_fSteinerLength);
+    AppendNumber(out, doc.m_fSteinerLength);
     out += "}";
   } else {
     out += "null";
@@ -96,10 +121,16 @@ std::string DocumentJson(const CQuelvoDoc& doc) {
     out += "null";
   }
 
+  out += ",\"fst\":";
+  if (doc.m_pFstNetwork)
+    AppendSteinerTree(out, *doc.m_pFstNetwork);
+  else
+    out += "null";
+
   out += ",\"iterations\":" + std::to_string(doc.m_nIterations);
   out += ",\"max_iterations\":" + std::to_string(doc.m_nMaxIterations);
   out += ",\"approx_factor\":";
-  AppendFloat(out, doc.m_fApproxFactor);
+  AppendNumber(out, doc.m_fApproxFactor);
   out += ",\"steiner_points\":" + std::to_string(doc.m_nSteinerPoints);
   out += "}";
   return out;

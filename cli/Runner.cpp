@@ -103,6 +103,8 @@ bool RunStep(const CliStep& step, CQuelvoDoc& doc, const CCommandRouter& router,
     router.Execute(ID_SOLVE_STEINER_A1);
   } else if (step.name == "contour") {
     router.Execute(ID_SOLVE_CONTOUR);
+  } else if (step.name == "fst") {
+    doc.OnSolveFstNetwork();
   } else if (step.name == "render") {
     int w = 0;
     int h = 0;

@@ -14,9 +14,9 @@ struct StepForm {
   std::vector<ArgKind> args;
 };
 
-const std::array<StepForm, 14>& StepTable() {
+const std::array<StepForm, 15>& StepTable() {
   using K = ArgKind;
-  static const std::array<StepForm, 14> table{{
+  static const std::array<StepForm, 15> table{{
       {"add", {K::kFloat, K::kFloat}},
       {"mst", {}},
       {"stats", {}},
@@ -29,6 +29,7 @@ const std::array<StepForm, 14>& StepTable() {
       {"random", {K::kText, K::kText}},
       {"a1", {K::kText, K::kText}},
       {"contour", {}},
+      {"fst", {}},
       {"render", {K::kText, K::kSize}},
       {"help", {}},
   }};
@@ -57,7 +58,7 @@ const char* CliUsage() {
          "\n"
          "Pasos:\n"
          "  add X Y | mst | stats | json | generate N W H | clear | move I DX DY |\n"
-         "  import FICHERO | export FICHERO | random R S | a1 MAXIT K | contour |\n"
+         "  import FICHERO | export FICHERO | random R S | a1 MAXIT K | contour | fst |\n"
          "  render FICHERO WxH | help\n"
          "\n"
          "Estado de salida: 0 si todo fue bien, 1 si falló algún paso, 2 si la línea de\n"

@@ -90,6 +90,7 @@ void CQuelvoDoc::AddPoint(float x, float y) {
     FreeDegrees();
     RunSteinerA1();
   }
+  if (m_pFstNetwork) OnSolveFstNetwork();
   UpdateAllViews(nullptr);
 }
 
@@ -109,4 +110,5 @@ void CQuelvoDoc::MovePoint(int index, float dx, float dy) {
     RunSteinerA1();
     if (UpdateCount() == updates && m_pSteinerAdj) m_bSteinerRefusedInDrag = true;
   }
+  if (m_pFstNetwork) OnSolveFstNetwork();
 }

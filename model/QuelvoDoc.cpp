@@ -78,6 +78,9 @@ void CQuelvoDoc::FreeDegrees() {
 void CQuelvoDoc::FreeContour() {
   m_pContour.reset();
 }
+void CQuelvoDoc::FreeFstNetwork() {
+  m_pFstNetwork.reset();
+}
 
 void CQuelvoDoc::ClearMst() {
   FreeEdgeLengths();
@@ -95,4 +98,5 @@ void CQuelvoDoc::ReleasePointSet() {
   FreeSteinerPoints();
   FreeSteinerAdjacency();
   FreeDegrees();
+  FreeFstNetwork();
 }

@@ -6,6 +6,7 @@
 
 #include "framework/DocView.h"
 #include "model/PointTable.h"
+#include "model/SteinerTree.h"
 #include "model/Types.h"
 #include "solvers/SpanningOptions.h"
 
@@ -35,6 +36,7 @@ class CQuelvoDoc : public CDocument {
   std::unique_ptr<std::int16_t[]> m_pLabel;       // component label per node, during a pass
   std::unique_ptr<std::int8_t[]> m_pDegree;       // used slots per Steiner-network node
   std::unique_ptr<std::int16_t[]> m_pContour;     // m_nContour + 1 point indices, closed
+  std::unique_ptr<SteinerTree> m_pFstNetwork;     // greedy concatenation of small full trees
   int m_nPoints = 0;
   float m_fWidth = 1.0f;
   float m_fHeight = 1.0f;
@@ -62,6 +64,7 @@ class CQuelvoDoc : public CDocument {
   void FreeSteinerAdjacency();
   void FreeDegrees();
   void FreeContour();
+  void FreeFstNetwork();
   void ClearMst();
   // Everything that belongs to the point set: what generating, clearing and importing release.
   void ReleasePointSet();
@@ -84,6 +87,8 @@ class CQuelvoDoc : public CDocument {
   void OnSolveContour();
   void OnSolveSteinerA1();
   void OnClearPoints();
+  // Not on the menu yet: quelvo-cli's step fst, and every edit while the network exists.
+  void OnSolveFstNetwork();
 
   // --- Point sources ---
   void GeneratePoints(int count);

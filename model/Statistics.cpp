@@ -25,6 +25,15 @@ StatisticsText StatisticsOf(const CQuelvoDoc& doc) {
     text.summary.push_back("Longitud Steiner= " + fw::FormatFixed(doc.m_fSteinerLength, 6) +
                            "  Reduccion= " + fw::FormatFixed(reduction, 6) + "%");
   }
+  if (doc.m_fMstLength > 0.0f && doc.m_pFstNetwork) {
+    const double mst = doc.m_fMstLength;
+    const double length = doc.m_pFstNetwork->length;
+    const double reduction = (mst - length) * 100.0 / mst;
+    text.summary.push_back("Longitud FST= " + fw::FormatFixed(length, 6) +
+                           "  Reduccion= " + fw::FormatFixed(reduction, 6) + "%");
+    // The comparison with the optimum ("FST sobre optimo= %f%%") goes here once the optimal
+    // tree is a document result.
+  }
 
   text.column.push_back("Puntos originales= " + std::to_string(doc.m_nPoints));
   if (doc.m_pMstAdj) {

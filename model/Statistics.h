@@ -8,7 +8,7 @@ class CQuelvoDoc;
 // The statistics text of the document, without its placement: the view draws it in the plot and
 // the batch front end prints it, line by line in this order.
 struct StatisticsText {
-  std::vector<std::string> summary;  // MST length and time, then the Steiner length and reduction
+  std::vector<std::string> summary;  // MST length and time, then each network's length and reduction
   std::vector<std::string> column;   // the point count, then the MST and Steiner blocks
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -16,3 +17,13 @@ std::vector<std::pair<int, int>> DelaunayEdges(const std::vector<std::pair<FPOIN
 // a space-filling curve): they go in in their order, skipping the library's own sort.
 std::vector<std::pair<int, int>> DelaunayEdgesInOrder(
     const std::vector<std::pair<FPOINT, int>>& sites);
+
+// A Delaunay triangulation of distinct sites: its edges as above, its finite triangles (node
+// indices counter-clockwise) and, per triangle, the triangle across the edge opposite each
+// corner (an index into `triangles`, -1 on the hull). Collinear sites have no triangles.
+struct DelaunayMesh {
+  std::vector<std::pair<int, int>> edges;
+  std::vector<std::array<int, 3>> triangles;
+  std::vector<std::array<int, 3>> neighbours;
+};
+DelaunayMesh DelaunayTriangulation(const std::vector<std::pair<FPOINT, int>>& sites);

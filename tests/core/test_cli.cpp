@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -59,6 +60,26 @@ TEST(Cli, StatsOfTheRightTriangle) {
             "Puntos 4c= 0 - 0.0%\n");
 }
 
+// The FST network of the unit square is its Steiner minimal tree, 1 + sqrt 3 long, and it
+// follows moved points.
+TEST(Cli, FstStepStatsAndJson) {
+  std::istringstream steps(
+      "--frozen-clock add 0 0 add 1 0 add 1 1 add 0 1 mst fst stats json "
+      "move 1 1 0 move 2 1 0 json");
+  const CliRun run = RunSteps({std::istream_iterator<std::string>(steps), {}});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_NE(run.out.find("Longitud total MST= 3.000000  Tiempo calculo= 0.000000\n"
+                         "Longitud FST= 2.732051  Reduccion= 8.931640%\n"),
+            std::string::npos);
+  const size_t first = run.out.find("\"fst\":{\"length\":2.73205080756887");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(run.out.find("\"edges\":[[", first), std::string::npos);
+  EXPECT_NE(run.out.find(",\"time_ms\":0}", first), std::string::npos);
+  // Two corners moved one to the right: the 2 x 1 rectangle's tree, 2 + sqrt 3 long.
+  EXPECT_NE(run.out.find("\"fst\":{\"length\":3.73205080756887", first), std::string::npos);
+}
+
 TEST(Cli, JsonOfTheRightTriangleAndOfAFreshDocument) {
   const CliRun run = RunSteps(Triangle({"json"}));
   EXPECT_EQ(run.status, 0);
@@ -66,17 +87,18 @@ TEST(Cli, JsonOfTheRightTriangleAndOfAFreshDocument) {
             "{\"width\":1,\"height\":1,\"points\":[[0,0],[3,0],[0,4]],"
             "\"mst\":{\"adj\":[[1,2,-1,-1],[0,-1,-1,-1],[0,-1,-1,-1]],\"length\":7,"
             "\"degree_count\":[0,2,1,0,0],\"time_ms\":0},"
-            "\"steiner\":null,\"contour\":null,\"iterations\":1,\"max_iterations\":1,"
-            "\"approx_factor\":0.8,\"steiner_points\":0}\n");
+            "\"steiner\":null,\"contour\":null,\"fst\":null,\"iterations\":1,"
+            "\"max_iterations\":1,\"approx_factor\":0.8,\"steiner_points\":0}\n");
   const CliRun fresh = RunSteps({"json"});
   EXPECT_EQ(fresh.out,
             "{\"width\":1,\"height\":1,\"points\":[],\"mst\":null,\"steiner\":null,"
-            "\"contour\":null,\"iterations\":1,\"max_iterations\":1,\"approx_factor\":0.8,"
-            "\"steiner_points\":0}\n");
+            "\"contour\":null,\"fst\":null,\"iterations\":1,\"max_iterations\":1,"
+            "\"approx_factor\":0.8,\"steiner_points\":0}\n");
 }
 
 // Floats in their shortest exact form, values that are not finite as null, the Steiner part
-// over original and Steiner nodes, the contour's closing entry.
+// over original and Steiner nodes, the contour's closing entry, the FST network's doubles in
+// their shortest round-trip form.
 TEST(Cli, JsonFloatsSteinerAndContour) {
   CQuelvoDoc doc;
   doc.m_fWidth = 0.1f;
@@ -103,11 +125,18 @@ TEST(Cli, JsonFloatsSteinerAndContour) {
   doc.m_nIterations = 4;
   doc.m_nMaxIterations = 20;
   doc.m_fApproxFactor = 0.7f;
+  doc.m_pFstNetwork = std::make_unique<SteinerTree>();
+  doc.m_pFstNetwork->steinerPoints = {{0.1, 1.0 / 3}};
+  doc.m_pFstNetwork->edges = {{0, 2}, {1, 2}};
+  doc.m_pFstNetwork->length = 0.1 + 0.2;
+  doc.m_pFstNetwork->timeMs = 5;
   EXPECT_EQ(DocumentJson(doc),
             "{\"width\":0.1,\"height\":3.4028235e+38,\"points\":[[1e-45,null],[null,-2.5]],"
             "\"mst\":null,\"steiner\":{\"points\":[[0.3,0.33333334]],"
             "\"adj\":[[2,-1,-1,-1],[2,-1,-1,-1],[0,1,-1,-1]],\"length\":null},"
-            "\"contour\":[0,1,0],\"iterations\":4,\"max_iterations\":20,"
+            "\"contour\":[0,1,0],\"fst\":{\"length\":0.30000000000000004,"
+            "\"points\":[[0.1,0.3333333333333333]],\"edges\":[[0,2],[1,2]],\"time_ms\":5},"
+            "\"iterations\":4,\"max_iterations\":20,"
             "\"approx_factor\":0.7,\"steiner_points\":1}");
 }
 
