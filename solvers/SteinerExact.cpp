@@ -1,0 +1,336 @@
+#include "solvers/SteinerExact.h"
+
+#include <glpk.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <csetjmp>
+#include <limits>
+#include <new>
+
+#include "solvers/SteinerFst.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Chung and Graham: no Steiner tree is shorter than 0.824 times the spanning tree.
+constexpr double kSteinerRatioBound = 0.824;
+
+double Seconds(Clock::time_point since) {
+  return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+// The hypergraph spanning tree problem over the full trees, and the subtour rows found so far.
+class Concatenation {
+ public:
+  Concatenation(int terminals, const std::vector<FullSteinerTree>& fsts, const SmtOptions& options,
+                Clock::time_point deadline)
+      : n_(terminals), fsts_(fsts), options_(options), deadline_(deadline), byTerminal_(terminals) {
+    double total = 0.0;
+    for (int i = 0; i < static_cast<int>(fsts.size()); ++i) {
+      for (int t : fsts[i].terminals) byTerminal_[t].push_back(i);
+      total += fsts[i].length;
+    }
+    if (total > 0.0) scale_ = 1e6 * static_cast<double>(fsts.size()) / total;
+  }
+
+  // False when the solver reported a failure.
+  bool Solve(std::vector<char>& chosen, double& lowerBound, bool& stopped);
+
+ private:
+  static void Callback(glp_tree* tree, void* info) {
+    static_cast<Concatenation*>(info)->OnCallback(tree);
+  }
+  void OnCallback(glp_tree* tree);
+  int AddSubtourRows(glp_prob* lp, const std::vector<double>& x);
+  void AddRow(glp_prob* lp, const std::vector<std::pair<int, double>>& row, int type, double bound);
+
+  int n_;
+  const std::vector<FullSteinerTree>& fsts_;
+  const SmtOptions& options_;
+  Clock::time_point deadline_;
+  std::vector<std::vector<int>> byTerminal_;  // the full trees through each terminal
+  bool heuristicGiven_ = false;
+  bool stopped_ = false;
+  double bound_ = -std::numeric_limits<double>::infinity();
+  double scale_ = 1.0;  // the simplex's tolerances are absolute: trees differ by far less
+  std::vector<int> ind_;
+  std::vector<double> val_;
+};
+
+void Concatenation::AddRow(glp_prob* lp, const std::vector<std::pair<int, double>>& row, int type,
+                           double bound) {
+  const int r = glp_add_rows(lp, 1);
+  ind_.assign(1, 0);
+  val_.assign(1, 0.0);
+  for (auto [col, v] : row) ind_.push_back(col + 1), val_.push_back(v);
+  glp_set_mat_row(lp, r, static_cast<int>(row.size()), ind_.data(), val_.data());
+  glp_set_row_bnds(lp, r, type, bound, bound);
+}
+
+// Each connected part S of the solution's support is checked against its subtour row: the trees
+// may join no more than |S| - 1 of its terminals' pairs. On an integral solution a cycle always
+// shows up so, since the trees then join n - 1 pairs in all.
+int Concatenation::AddSubtourRows(glp_prob* lp, const std::vector<double>& x) {
+  std::vector<int> parent(n_);
+  for (int i = 0; i < n_; ++i) parent[i] = i;
+  auto find = [&](int v) {
+    while (parent[v] != v) v = parent[v] = parent[parent[v]];
+    return v;
+  };
+  for (std::size_t i = 0; i < fsts_.size(); ++i) {
+    if (x[i] <= 1e-9) continue;
+    const int root = find(fsts_[i].terminals[0]);
+    for (int t : fsts_[i].terminals) parent[find(t)] = root;
+  }
+  std::vector<std::vector<int>> parts(n_);
+  for (int t = 0; t < n_; ++t) parts[find(t)].push_back(t);
+  std::vector<int> inside(fsts_.size(), 0);
+  std::vector<int> touched;
+  int added = 0;
+  for (const std::vector<int>& part : parts) {
+    if (part.size() < 2) continue;
+    touched.clear();
+    for (int t : part)
+      for (int f : byTerminal_[t])
+        if (inside[f]++ == 0) touched.push_back(f);
+    double lhs = 0.0;
+    std::vector<std::pair<int, double>> row;
+    for (int f : touched) {
+      if (inside[f] >= 2) {
+        row.push_back({f, inside[f] - 1.0});
+        lhs += (inside[f] - 1.0) * x[f];
+      }
+      inside[f] = 0;
+    }
+    if (lhs > static_cast<double>(part.size()) - 1.0 + 1e-6) {
+      AddRow(lp, row, GLP_UP, static_cast<double>(part.size()) - 1.0);
+      ++added;
+    }
+  }
+  return added;
+}
+
+void Concatenation::OnCallback(glp_tree* tree) {
+  if ((options_.cancel && options_.cancel->load()) || Clock::now() >= deadline_) {
+    stopped_ = true;
+    glp_ios_terminate(tree);
+    return;
+  }
+  const int best = glp_ios_best_node(tree);
+  if (best != 0) bound_ = std::max(bound_, glp_ios_node_bound(tree, best));
+  if (options_.progress) {
+    int active = 0, current = 0, total = 0;
+    glp_ios_tree_size(tree, &active, &current, &total);
+    options_.progress->nodes.store(total);
+  }
+  glp_prob* lp = glp_ios_get_prob(tree);
+  const int m = static_cast<int>(fsts_.size());
+  if (glp_ios_reason(tree) == GLP_IROWGEN) {
+    std::vector<double> x(m);
+    for (int j = 0; j < m; ++j) x[j] = glp_get_col_prim(lp, j + 1);
+    AddSubtourRows(lp, x);
+  } else if (glp_ios_reason(tree) == GLP_IHEUR && !heuristicGiven_) {
+    // The spanning tree: the first n - 1 full trees are its edges.
+    heuristicGiven_ = true;
+    std::vector<double> x(m + 1, 0.0);
+    for (int j = 0; j < n_ - 1; ++j) x[j + 1] = 1.0;
+    glp_ios_heur_sol(tree, x.data());
+  }
+}
+
+struct GlpkGuard {
+  std::jmp_buf env;
+};
+
+void OnGlpkError(void* info) {
+  std::longjmp(static_cast<GlpkGuard*>(info)->env, 1);
+}
+
+bool Concatenation::Solve(std::vector<char>& chosen, double& lowerBound, bool& stopped) {
+  GlpkGuard guard;
+  glp_term_out(GLP_OFF);
+  if (setjmp(guard.env)) {
+    // The library's state after an error is lost; free all of it.
+    glp_free_env();
+    return false;
+  }
+  glp_error_hook(OnGlpkError, &guard);
+  glp_prob* lp = glp_create_prob();
+  glp_set_obj_dir(lp, GLP_MIN);
+  const int m = static_cast<int>(fsts_.size());
+  glp_add_cols(lp, m);
+  for (int j = 0; j < m; ++j) {
+    glp_set_col_kind(lp, j + 1, GLP_BV);
+    glp_set_obj_coef(lp, j + 1, fsts_[j].length * scale_);
+  }
+  // The trees join n - 1 pairs in all, and every terminal is in one of them.
+  std::vector<std::pair<int, double>> row;
+  for (int j = 0; j < m; ++j) row.push_back({j, fsts_[j].terminals.size() - 1.0});
+  AddRow(lp, row, GLP_FX, n_ - 1.0);
+  for (int t = 0; t < n_; ++t) {
+    row.clear();
+    for (int f : byTerminal_[t]) row.push_back({f, 1.0});
+    AddRow(lp, row, GLP_LO, 1.0);
+  }
+  // At most one tree joins any two terminals (the subtour rows of the pairs).
+  std::vector<int> mark(n_, -1);
+  for (int a = 0; a < n_; ++a) {
+    std::vector<std::vector<int>> withB;
+    std::vector<int> partners;
+    for (int f : byTerminal_[a])
+      for (int b : fsts_[f].terminals) {
+        if (b <= a) continue;
+        if (mark[b] != a) mark[b] = a, partners.push_back(b);
+      }
+    for (int b : partners) {
+      row.clear();
+      for (int f : byTerminal_[a])
+        if (std::binary_search(fsts_[f].terminals.begin(), fsts_[f].terminals.end(), b))
+          row.push_back({f, 1.0});
+      if (row.size() >= 2) AddRow(lp, row, GLP_UP, 1.0);
+    }
+  }
+  glp_smcp smcp;
+  glp_init_smcp(&smcp);
+  smcp.msg_lev = GLP_MSG_OFF;
+  if (glp_simplex(lp, &smcp) != 0 || glp_get_status(lp) != GLP_OPT) {
+    glp_delete_prob(lp);
+    glp_error_hook(nullptr, nullptr);
+    return false;
+  }
+  glp_iocp iocp;
+  glp_init_iocp(&iocp);
+  iocp.msg_lev = GLP_MSG_OFF;
+  iocp.presolve = GLP_OFF;
+  // Trees differing in the ninth digit are still different trees.
+  iocp.tol_obj = 1e-13;
+  iocp.cb_func = &Concatenation::Callback;
+  iocp.cb_info = this;
+  if (deadline_ != Clock::time_point::max()) {
+    const double left = std::chrono::duration<double>(deadline_ - Clock::now()).count();
+    iocp.tm_lim = static_cast<int>(std::clamp(left * 1000.0, 1.0, 2e9));
+  }
+  const int ret = glp_intopt(lp, &iocp);
+  const int status = glp_mip_status(lp);
+  bool ok = ret == 0 || ret == GLP_ETMLIM || ret == GLP_ESTOP;
+  ok = ok && (status == GLP_OPT || status == GLP_FEAS);
+  if (ok) {
+    chosen.assign(m, 0);
+    for (int j = 0; j < m; ++j) chosen[j] = glp_mip_col_val(lp, j + 1) > 0.5;
+    stopped = ret != 0 || status != GLP_OPT || stopped_;
+    lowerBound = (stopped ? std::min(bound_, glp_mip_obj_val(lp)) : glp_mip_obj_val(lp)) / scale_;
+  }
+  glp_delete_prob(lp);
+  glp_error_hook(nullptr, nullptr);
+  return ok;
+}
+
+// The tree over the document's points from the chosen full trees over the distinct points.
+void Assemble(const std::vector<FPOINT>& points, const std::vector<int>& firstCopy,
+              const std::vector<int>& terminalOf, const std::vector<FullSteinerTree>& fsts,
+              const std::vector<char>& chosen, OptimalSteinerTree& tree) {
+  const int n = static_cast<int>(points.size());
+  for (std::size_t f = 0; f < fsts.size(); ++f) {
+    if (!chosen[f]) continue;
+    const FullSteinerTree& fst = fsts[f];
+    const int k = static_cast<int>(fst.terminals.size());
+    const int base = n + static_cast<int>(tree.steinerPoints.size());
+    tree.steinerPoints.insert(tree.steinerPoints.end(), fst.steinerPoints.begin(),
+                              fst.steinerPoints.end());
+    auto global = [&](int node) {
+      return node < k ? firstCopy[fst.terminals[node]] : base + node - k;
+    };
+    for (auto [a, b] : fst.edges) tree.edges.push_back({global(a), global(b)});
+  }
+  for (int i = 0; i < n; ++i)
+    if (firstCopy[terminalOf[i]] != i) tree.edges.push_back({firstCopy[terminalOf[i]], i});
+  tree.length = 0.0;
+  for (auto [a, b] : tree.edges) {
+    const DPOINT p = a < n ? DPOINT{points[a].x, points[a].y} : tree.steinerPoints[a - n];
+    const DPOINT q = b < n ? DPOINT{points[b].x, points[b].y} : tree.steinerPoints[b - n];
+    tree.length += std::hypot(p.x - q.x, p.y - q.y);
+  }
+}
+
+SmtResult Solve(const std::vector<FPOINT>& points, const SmtOptions& options) {
+  const Clock::time_point start = Clock::now();
+  const Clock::time_point deadline =
+      options.seconds > 0.0 ? start + std::chrono::duration_cast<Clock::duration>(
+                                          std::chrono::duration<double>(options.seconds))
+                            : Clock::time_point::max();
+  SmtResult result;
+  const int n = static_cast<int>(points.size());
+  // Coincident points are one terminal: the first copy stands for them all.
+  std::vector<int> order(n);
+  for (int i = 0; i < n; ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](int a, int b) {
+    if (points[a].x != points[b].x) return points[a].x < points[b].x;
+    if (points[a].y != points[b].y) return points[a].y < points[b].y;
+    return a < b;
+  });
+  std::vector<int> terminalOf(n), firstCopy;
+  std::vector<DPOINT> distinct;
+  for (int k = 0; k < n; ++k) {
+    const int i = order[k];
+    if (k == 0 || points[i].x != points[order[k - 1]].x || points[i].y != points[order[k - 1]].y) {
+      distinct.push_back({points[i].x, points[i].y});
+      firstCopy.push_back(i);
+    }
+    terminalOf[i] = static_cast<int>(distinct.size()) - 1;
+  }
+  FstLimits limits;
+  limits.deadline = deadline;
+  limits.cancel = options.cancel;
+  if (options.progress) limits.kept = &options.progress->fsts;
+  FstSet set = GenerateFsts(distinct, limits);
+  result.fstSeconds = Seconds(start);
+  if (set.status == FstStatus::kOutOfMemory) {
+    result.status = SmtStatus::kOutOfMemory;
+    return result;
+  }
+  const int d = static_cast<int>(distinct.size());
+  std::vector<char> chosen(set.fsts.size(), 0);
+  OptimalSteinerTree& tree = result.tree;
+  tree.fsts = static_cast<int>(set.fsts.size());
+  double lowerBound = 0.0;
+  const bool spanningOnly = d <= 2 || static_cast<int>(set.fsts.size()) == d - 1;
+  if (set.status == FstStatus::kStopped || spanningOnly) {
+    // Without full trees of three or more the spanning tree is the answer; a stopped generation
+    // leaves the spanning tree (complete before any full tree) and the Steiner ratio's bound.
+    for (int j = 0; j < d - 1 && j < static_cast<int>(set.fsts.size()); ++j) chosen[j] = 1;
+    result.stopped = set.status == FstStatus::kStopped;
+    lowerBound = result.stopped ? kSteinerRatioBound * set.mstLength : set.mstLength;
+  } else {
+    const Clock::time_point concatStart = Clock::now();
+    Concatenation concatenation(d, set.fsts, options, deadline);
+    if (!concatenation.Solve(chosen, lowerBound, result.stopped)) {
+      result.status = SmtStatus::kSolverFailed;
+      return result;
+    }
+    result.concatSeconds = Seconds(concatStart);
+  }
+  Assemble(points, firstCopy, terminalOf, set.fsts, chosen, tree);
+  tree.optimal = !result.stopped;
+  tree.lowerBound = tree.optimal ? tree.length : std::min(lowerBound, tree.length);
+  tree.timeMs = static_cast<std::uint32_t>(std::min(Seconds(start) * 1000.0, 4e9));
+  return result;
+}
+
+}  // namespace
+
+SmtResult SolveSteinerMinimalTree(const std::vector<FPOINT>& points, const SmtOptions& options) {
+  SmtResult result;
+  if (points.size() > static_cast<std::size_t>(kMaxNodes)) {
+    result.status = SmtStatus::kTooManyPoints;
+    return result;
+  }
+  try {
+    return Solve(points, options);
+  } catch (const std::bad_alloc&) {
+    result.status = SmtStatus::kOutOfMemory;
+    return result;
+  }
+}

@@ -1,0 +1,423 @@
+#include "solvers/SteinerFst.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <span>
+
+#include "solvers/BottleneckDistance.h"
+#include "solvers/SteinerGeometry.h"
+
+namespace {
+
+using namespace steiner_geometry;
+
+// Cells of a uniform grid over positions, for the searches near a point.
+class Grid {
+ public:
+  void Build(const std::vector<DPOINT>& positions, const std::vector<int>& codes) {
+    codes_.assign(codes.size(), 0);
+    if (codes.empty()) return;
+    double x1 = positions[0].x, y1 = positions[0].y;
+    x0_ = x1;
+    y0_ = y1;
+    for (DPOINT p : positions) {
+      x0_ = std::min(x0_, p.x), y0_ = std::min(y0_, p.y);
+      x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    const double w = x1 - x0_, h = y1 - y0_, side = std::max({w, h, 1e-300});
+    cell_ = std::max({std::sqrt(w * h / static_cast<double>(codes.size())), side / 2048.0});
+    nx_ = static_cast<int>(w / cell_) + 1;
+    ny_ = static_cast<int>(h / cell_) + 1;
+    start_.assign(static_cast<std::size_t>(nx_) * ny_ + 1, 0);
+    std::vector<int> cellOf(codes.size());
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+      cellOf[i] = Cell(positions[i]);
+      ++start_[cellOf[i] + 1];
+    }
+    for (std::size_t c = 1; c < start_.size(); ++c) start_[c] += start_[c - 1];
+    std::vector<int> fill(start_.begin(), start_.end() - 1);
+    for (std::size_t i = 0; i < codes.size(); ++i) codes_[fill[cellOf[i]]++] = codes[i];
+  }
+
+  // Calls visit(code) for everything in the cells that meet the square around `centre`.
+  template <class Visit>
+  void Near(DPOINT centre, double radius, Visit&& visit) const {
+    if (codes_.empty()) return;
+    const int ax = Clamp((centre.x - radius - x0_) / cell_, nx_);
+    const int bx = Clamp((centre.x + radius - x0_) / cell_, nx_);
+    const int ay = Clamp((centre.y - radius - y0_) / cell_, ny_);
+    const int by = Clamp((centre.y + radius - y0_) / cell_, ny_);
+    for (int y = ay; y <= by; ++y)
+      for (int x = ax; x <= bx; ++x) {
+        const int c = y * nx_ + x;
+        for (int i = start_[c]; i < start_[c + 1]; ++i) visit(codes_[i]);
+      }
+  }
+
+ private:
+  static int Clamp(double v, int n) {
+    if (!(v > 0.0)) return 0;
+    return v >= n - 1 ? n - 1 : static_cast<int>(v);
+  }
+  int Cell(DPOINT p) const {
+    return Clamp((p.y - y0_) / cell_, ny_) * nx_ + Clamp((p.x - x0_) / cell_, nx_);
+  }
+
+  double x0_ = 0.0, y0_ = 0.0, cell_ = 1.0;
+  int nx_ = 1, ny_ = 1;
+  std::vector<int> start_, codes_;
+};
+
+class FstGenerator {
+ public:
+  FstGenerator(const std::vector<DPOINT>& points, const FstLimits& limits)
+      : pts_(points),
+        limits_(limits),
+        // The spanning tree is the fallback answer, so only a cancel stops it.
+        bsd_(points, [this] { return limits_.cancel && limits_.cancel->load(); }) {}
+
+  FstSet Run();
+
+ private:
+  // A child is a terminal (code >= 0) or an equilateral point (code -1 - index).
+  static bool IsTerminal(int code) { return code >= 0; }
+  const ArcStep& Step(int code) const { return eqs_[-1 - code]; }
+  DPOINT Position(int code) const { return IsTerminal(code) ? pts_[code] : Step(code).e; }
+  std::span<const int> Terminals(int code) const {
+    if (IsTerminal(code)) return {&pts_index_[code], 1};
+    const ArcStep& s = Step(code);
+    return {pool_.data() + s.first, static_cast<std::size_t>(s.count)};
+  }
+  DPOINT Middle(int code) const {
+    return IsTerminal(code) ? pts_[code] : Step(code).Point(0.5 * (Step(code).t0 + Step(code).t1));
+  }
+  double Reach(int code) const { return IsTerminal(code) ? 0.0 : Step(code).Reach(); }
+  double Far(int code) const { return IsTerminal(code) ? 0.0 : Step(code).Far(); }
+
+  DPOINT Node(const FullSteinerTree& tree, int node) const {
+    const int k = static_cast<int>(tree.terminals.size());
+    return node < k ? pts_[tree.terminals[node]] : tree.steinerPoints[node - k];
+  }
+  bool Stopped() const {
+    if (limits_.cancel && limits_.cancel->load(std::memory_order_relaxed)) return true;
+    return std::chrono::steady_clock::now() >= limits_.deadline;
+  }
+  double CrossBottleneck(std::span<const int> a, std::span<const int> b) const;
+  bool Combine(int p, int q, ArcStep& step);
+  bool CutLunes(ArcStep& step, DPOINT x, double tx) const;
+  bool NarrowEdgeToChild(ArcStep& step, const ArcStep& child, double bound) const;
+  bool LuneHolds(DPOINT u, DPOINT v, double reach) const;
+  double BottleneckMst(const std::vector<int>& set) const;
+  void TryFullTrees(int code);
+  bool Walk(DPOINT x, int xNode, int child, FullSteinerTree& tree) const;
+  bool PassesBottleneck(const FullSteinerTree& tree) const;
+  bool PassesBottleneckMst(const FullSteinerTree& tree) const;
+  bool PassesLunes(const FullSteinerTree& tree) const;
+  void Keep(FullSteinerTree&& tree) {
+    out_.fsts.push_back(std::move(tree));
+    if (limits_.kept) limits_.kept->store(static_cast<int>(out_.fsts.size()));
+  }
+
+  const std::vector<DPOINT>& pts_;
+  FstLimits limits_;
+  BottleneckDistance bsd_;
+  std::vector<int> pts_index_;  // i at i: each terminal's set of one
+  std::vector<ArcStep> eqs_;
+  std::vector<int> pool_;  // the sorted terminal sets of the steps
+  Grid terminalGrid_;
+  FstSet out_;
+  std::vector<int> merged_;
+};
+
+double FstGenerator::CrossBottleneck(std::span<const int> a, std::span<const int> b) const {
+  double best = std::numeric_limits<double>::infinity();
+  for (int u : a)
+    for (int v : b) best = std::min(best, bsd_(u, v));
+  return best;
+}
+
+// The equilateral point of p and q (right of p->q) and where on its Steiner arc the Steiner point
+// can lie: no edge between two parts is longer than their bottleneck distance, and from the
+// Steiner point each child's own arc must be in sight through the child's equilateral point.
+bool FstGenerator::Combine(int p, int q, ArcStep& step) {
+  const std::span<const int> tp = Terminals(p), tq = Terminals(q);
+  for (std::size_t i = 0, j = 0; i < tp.size() && j < tq.size();) {
+    if (tp[i] == tq[j]) return false;
+    tp[i] < tq[j] ? ++i : ++j;
+  }
+  // Both Steiner points are within the bound of the new one: the feasible arcs are close.
+  const double gap = Distance(Middle(p), Middle(q)) - Reach(p) - Reach(q);
+  if (gap > 2.0 * bsd_(tp.front(), tq.front()) * (1.0 + kSlack)) return false;
+  const double bound = CrossBottleneck(tp, tq) * (1.0 + kSlack);
+  if (gap > 2.0 * bound) return false;
+  if (!step.Init(Position(p), Position(q))) return false;
+  step.LimitDistanceFromP(bound + Far(p));
+  step.LimitDistanceFromQ(bound + Far(q));
+  if (!IsTerminal(p)) step.LimitToWedgeFromP(Step(p).Directions());
+  if (!IsTerminal(q)) step.LimitToWedgeFromQ(Step(q).Directions());
+  if (step.t0 > step.t1) return false;
+  if (!IsTerminal(p) && !step.CutChildCircle(Position(p), 0.0, Step(p).c)) return false;
+  if (!IsTerminal(q) && !step.CutChildCircle(Position(q), kArc, Step(q).c)) return false;
+  if (!IsTerminal(p) && !NarrowEdgeToChild(step, Step(p), bound)) return false;
+  if (!IsTerminal(q) && !NarrowEdgeToChild(step, Step(q), bound)) return false;
+  if (IsTerminal(p) && !CutLunes(step, Position(p), 0.0)) return false;
+  if (IsTerminal(q) && !CutLunes(step, Position(q), kArc)) return false;
+  // The subtree below the Steiner point could be swapped for the bottleneck spanning tree of its
+  // terminals and one segment from the Steiner point.
+  double nearest = std::numeric_limits<double>::infinity();
+  const DPOINT middle = step.Point(0.5 * (step.t0 + step.t1));
+  for (int a : tp) nearest = std::min(nearest, Distance(middle, pts_[a]));
+  for (int a : tq) nearest = std::min(nearest, Distance(middle, pts_[a]));
+  merged_.resize(tp.size() + tq.size());
+  std::merge(tp.begin(), tp.end(), tq.begin(), tq.end(), merged_.begin());
+  const double spare = BottleneckMst(merged_) + nearest + step.Reach();
+  if (step.ShortestSubtree() > spare * (1.0 + kSlack)) return false;
+  step.p = p;
+  step.q = q;
+  return true;
+}
+
+bool FstGenerator::CutLunes(ArcStep& step, DPOINT x, double tx) const {
+  bool alive = true;
+  const double chord = 2.0 * step.r * std::sin(0.5 * (tx == 0.0 ? step.t1 : kArc - step.t0));
+  terminalGrid_.Near(x, chord, [&](int z) {
+    if (alive) alive = step.CutLune(x, tx, pts_[z]);
+  });
+  return alive;
+}
+
+// The edge from the Steiner point to a child's Steiner point is no longer than `bound` and has no
+// terminal inside its lune. Both points move with t by at most their radius per radian, so a
+// sample that fails by more than that change over half a sample step rules its neighbourhood out;
+// the feasible part shrinks to the samples that may pass.
+bool FstGenerator::NarrowEdgeToChild(ArcStep& step, const ArcStep& child, double bound) const {
+  constexpr int kSamples = 16;
+  const double h = (step.t1 - step.t0) / kSamples, move = (step.r + child.r) * 0.5 * h;
+  int first = -1, last = -1;
+  for (int i = 0; i <= kSamples; ++i) {
+    const double t = step.t0 + i * h;
+    const DPOINT s = step.Point(t), sc = step.ChildPoint(t, child);
+    const double d = Distance(s, sc);
+    if (d > bound + move) continue;
+    if (LuneHolds(s, sc, d - 2.0 * move)) continue;
+    if (first < 0) first = i;
+    last = i;
+  }
+  if (first < 0) return false;
+  const double a = step.t0 + (first - 0.5) * h, b = step.t0 + (last + 0.5) * h;
+  step.t0 = std::max(step.t0, a);
+  step.t1 = std::min(step.t1, b);
+  return true;
+}
+
+// Some terminal is closer than `reach` to both u and v.
+bool FstGenerator::LuneHolds(DPOINT u, DPOINT v, double reach) const {
+  if (reach <= 0.0) return false;
+  bool found = false;
+  const DPOINT mid{0.5 * (u.x + v.x), 0.5 * (u.y + v.y)};
+  terminalGrid_.Near(mid, reach, [&](int z) {
+    if (!found && Distance(pts_[z], u) < reach && Distance(pts_[z], v) < reach) found = true;
+  });
+  return found;
+}
+
+// The spanning tree of `set` under bottleneck distances, by Prim's method.
+double FstGenerator::BottleneckMst(const std::vector<int>& set) const {
+  const int k = static_cast<int>(set.size());
+  std::vector<double> best(k, std::numeric_limits<double>::infinity());
+  std::vector<char> in(k, 0);
+  best[0] = 0.0;
+  double total = 0.0;
+  for (int step = 0; step < k; ++step) {
+    int v = -1;
+    for (int i = 0; i < k; ++i)
+      if (!in[i] && (v < 0 || best[i] < best[v])) v = i;
+    in[v] = 1;
+    total += best[v];
+    for (int i = 0; i < k; ++i)
+      if (!in[i]) best[i] = std::min(best[i], bsd_(set[v], set[i]));
+  }
+  return total;
+}
+
+// Walks Melzak's construction back from x into the subtree `child` stands for; false when a
+// Steiner point falls off its feasible arc or out of order on its line.
+bool FstGenerator::Walk(DPOINT x, int xNode, int child, FullSteinerTree& tree) const {
+  if (IsTerminal(child)) {
+    const auto it = std::lower_bound(tree.terminals.begin(), tree.terminals.end(), child);
+    tree.edges.push_back({xNode, static_cast<int>(it - tree.terminals.begin())});
+    return true;
+  }
+  const ArcStep& step = Step(child);
+  DPOINT s;
+  if (!step.SteinerPointFrom(x, s)) return false;
+  const int sNode = static_cast<int>(tree.terminals.size() + tree.steinerPoints.size());
+  tree.steinerPoints.push_back(s);
+  tree.edges.push_back({xNode, sNode});
+  return Walk(s, sNode, step.p, tree) && Walk(s, sNode, step.q, tree);
+}
+
+bool FstGenerator::PassesBottleneck(const FullSteinerTree& tree) const {
+  const int k = static_cast<int>(tree.terminals.size());
+  const int nodes = k + static_cast<int>(tree.steinerPoints.size());
+  std::vector<std::vector<int>> adj(nodes);
+  for (auto [a, b] : tree.edges) adj[a].push_back(b), adj[b].push_back(a);
+  std::vector<int> side, stack;
+  std::vector<char> seen(nodes);
+  for (auto [a, b] : tree.edges) {
+    // Terminals on a's side of the edge, the rest on b's.
+    std::fill(seen.begin(), seen.end(), 0);
+    seen[b] = 1;
+    stack.assign(1, a);
+    seen[a] = 1;
+    std::vector<int> left, right;
+    while (!stack.empty()) {
+      const int v = stack.back();
+      stack.pop_back();
+      if (v < k) left.push_back(tree.terminals[v]);
+      for (int w : adj[v])
+        if (!seen[w]) seen[w] = 1, stack.push_back(w);
+    }
+    for (int v = 0; v < k; ++v)
+      if (!seen[v] || v == b) right.push_back(tree.terminals[v]);
+    const double d = Distance(Node(tree, a), Node(tree, b));
+    if (d > CrossBottleneck(left, right) * (1.0 + kSlack)) return false;
+  }
+  return true;
+}
+
+// A full tree longer than the spanning tree of its terminals under bottleneck distances can be
+// replaced by shorter connections.
+bool FstGenerator::PassesBottleneckMst(const FullSteinerTree& tree) const {
+  return tree.length <= BottleneckMst(tree.terminals) * (1.0 + kSlack);
+}
+
+// No terminal lies strictly inside the lune of an edge of a Steiner minimal tree.
+bool FstGenerator::PassesLunes(const FullSteinerTree& tree) const {
+  for (auto [a, b] : tree.edges) {
+    const DPOINT u = Node(tree, a), v = Node(tree, b);
+    const double d = Distance(u, v) * (1.0 - kSlack);
+    const DPOINT mid{0.5 * (u.x + v.x), 0.5 * (u.y + v.y)};
+    bool empty = true;
+    terminalGrid_.Near(mid, d, [&](int z) {
+      if (empty && Distance(pts_[z], u) < d && Distance(pts_[z], v) < d) empty = false;
+    });
+    if (!empty) return false;
+  }
+  return true;
+}
+
+// Full trees whose root terminal joins the construction `code`; each tree once, from its lowest
+// terminal.
+void FstGenerator::TryFullTrees(int code) {
+  const std::span<const int> set = Terminals(code);
+  const double radius = Reach(code) + bsd_.LongestEdge() * (1.0 + kSlack);
+  terminalGrid_.Near(Middle(code), radius, [&](int root) {
+    if (root >= set.front()) return;
+    FullSteinerTree tree;
+    tree.terminals.assign(set.begin(), set.end());
+    tree.terminals.insert(tree.terminals.begin(), root);
+    if (!Walk(pts_[root], 0, code, tree)) return;
+    tree.length = 0.0;
+    double shortest = std::numeric_limits<double>::infinity();
+    for (auto [a, b] : tree.edges) {
+      const double d = Distance(Node(tree, a), Node(tree, b));
+      tree.length += d;
+      shortest = std::min(shortest, d);
+    }
+    // Melzak: the tree is as long as the way from the root to the equilateral point.
+    const double melzak = Distance(pts_[root], Position(code));
+    if (std::abs(tree.length - melzak) > 1e-9 * melzak) return;
+    // A Steiner point on a terminal is a degenerate tree; the trees split there cover it.
+    if (shortest < 1e-10 * tree.length) return;
+    if (!PassesLunes(tree) || !PassesBottleneck(tree) || !PassesBottleneckMst(tree)) return;
+    Keep(std::move(tree));
+  });
+}
+
+FstSet FstGenerator::Run() {
+  const int n = static_cast<int>(pts_.size());
+  if (!bsd_.Complete()) {
+    out_.status = FstStatus::kStopped;
+    return std::move(out_);
+  }
+  out_.mstLength = bsd_.MstLength();
+  for (auto [a, b] : bsd_.MstEdges()) {
+    FullSteinerTree edge;
+    edge.terminals = {std::min(a, b), std::max(a, b)};
+    edge.edges = {{0, 1}};
+    edge.length = Distance(pts_[a], pts_[b]);
+    Keep(std::move(edge));
+  }
+  pts_index_.resize(n);
+  for (int i = 0; i < n; ++i) pts_index_[i] = i;
+  terminalGrid_.Build(pts_, pts_index_);
+
+  // bySize[k]: the terminals (k = 1) or construction steps standing for k terminals.
+  std::vector<std::vector<int>> bySize(2);
+  std::vector<Grid> grids(2);
+  std::vector<double> maxReach(2, 0.0);
+  bySize[1] = pts_index_;
+  grids[1] = terminalGrid_;
+  const double lmax = bsd_.LongestEdge() * (1.0 + kSlack);
+  std::size_t checks = 0;
+  std::vector<int> merged;
+  for (int k = 2; k < n; ++k) {
+    bySize.emplace_back();
+    bool any = false;
+    for (int i = 1; i < k; ++i) {
+      if (bySize[i].empty() || bySize[k - i].empty()) continue;
+      any = true;
+      for (int p : bySize[i]) {
+        if ((++checks & 63) == 0 && Stopped()) {
+          out_.status = FstStatus::kStopped;
+          return std::move(out_);
+        }
+        const double radius = 2.0 * lmax + Reach(p) + maxReach[k - i];
+        grids[k - i].Near(Middle(p), radius, [&](int q) {
+          ArcStep step;
+          if (q == p || !Combine(p, q, step)) return;
+          const std::span<const int> tp = Terminals(p), tq = Terminals(q);
+          merged.resize(tp.size() + tq.size());
+          std::merge(tp.begin(), tp.end(), tq.begin(), tq.end(), merged.begin());
+          step.first = static_cast<int>(pool_.size());
+          step.count = static_cast<int>(merged.size());
+          pool_.insert(pool_.end(), merged.begin(), merged.end());
+          eqs_.push_back(step);
+          bySize[k].push_back(-static_cast<int>(eqs_.size()));
+        });
+        if (eqs_.size() > limits_.maxEquilateralPoints) {
+          out_.status = FstStatus::kOutOfMemory;
+          return std::move(out_);
+        }
+      }
+    }
+    if (!any) break;
+    std::vector<DPOINT> middles;
+    maxReach.push_back(0.0);
+    for (int code : bySize[k]) {
+      middles.push_back(Middle(code));
+      maxReach[k] = std::max(maxReach[k], Reach(code));
+    }
+    grids.emplace_back();
+    grids[k].Build(middles, bySize[k]);
+    for (int code : bySize[k]) {
+      if ((++checks & 63) == 0 && Stopped()) {
+        out_.status = FstStatus::kStopped;
+        return std::move(out_);
+      }
+      TryFullTrees(code);
+    }
+  }
+  out_.equilateralPoints = eqs_.size();
+  return std::move(out_);
+}
+
+}  // namespace
+
+FstSet GenerateFsts(const std::vector<DPOINT>& points, const FstLimits& limits) {
+  FstGenerator generator(points, limits);
+  return generator.Run();
+}
