@@ -90,10 +90,8 @@ class FstGenerator {
     const ArcStep& s = Step(code);
     return {pool_.data() + s.first, static_cast<std::size_t>(s.count)};
   }
-  DPOINT Middle(int code) const {
-    return IsTerminal(code) ? pts_[code] : Step(code).Point(0.5 * (Step(code).t0 + Step(code).t1));
-  }
-  double Reach(int code) const { return IsTerminal(code) ? 0.0 : Step(code).Reach(); }
+  DPOINT Middle(int code) const { return IsTerminal(code) ? pts_[code] : Step(code).middle; }
+  double Reach(int code) const { return IsTerminal(code) ? 0.0 : Step(code).reach; }
   double Far(int code) const { return IsTerminal(code) ? 0.0 : Step(code).Far(); }
 
   DPOINT Node(const FullSteinerTree& tree, int node) const {
@@ -385,6 +383,7 @@ FstSet FstGenerator::Run() {
           step.first = static_cast<int>(pool_.size());
           step.count = static_cast<int>(merged.size());
           pool_.insert(pool_.end(), merged.begin(), merged.end());
+          step.Settle();
           eqs_.push_back(step);
           bySize[k].push_back(-static_cast<int>(eqs_.size()));
         });

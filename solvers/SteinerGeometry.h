@@ -46,6 +46,13 @@ struct ArcStep {
   double t0 = 0.0, t1 = kArc;
   int p = 0, q = 0;          // children: a terminal, or -1 - the index of a step
   int first = 0, count = 0;  // the sorted terminal set in the generator's pool
+  DPOINT middle{};           // of the feasible part, and how far that part reaches from it
+  double reach = 0.0;
+
+  void Settle() {
+    middle = Point(0.5 * (t0 + t1));
+    reach = Reach();
+  }
 
   bool Init(DPOINT pp, DPOINT qq) {
     e = Equilateral(pp, qq);
