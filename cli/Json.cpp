@@ -17,6 +17,39 @@ void AppendFloat(std::string& out, float value) {
   out.append(buf, r.ptr);
 }
 
+void AppendDouble(std::string& out, double value) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
+  char buf[32];
+  std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, value);
+  out.append(buf, r.ptr);
+}
+
+void AppendOptimalTree(std::string& out, const OptimalSteinerTree& tree) {
+  out += "{\"length\":";
+  AppendDouble(out, tree.length);
+  out += ",\"lower_bound\":";
+  AppendDouble(out, tree.lowerBound);
+  out += tree.optimal ? ",\"optimal\":true" : ",\"optimal\":false";
+  out += ",\"points\":[";
+  for (std::size_t i = 0; i < tree.steinerPoints.size(); ++i) {
+    out += i ? ",[" : "[";
+    AppendDouble(out, tree.steinerPoints[i].x);
+    out += ',';
+    AppendDouble(out, tree.steinerPoints[i].y);
+    out += ']';
+  }
+  out += "],\"edges\":[";
+  for (std::size_t i = 0; i < tree.edges.size(); ++i) {
+    out += i ? ",[" : "[";
+    out += std::to_string(tree.edges[i].first) + ',' + std::to_string(tree.edges[i].second) + ']';
+  }
+  out += "],\"fsts\":" + std::to_string(tree.fsts);
+  out += ",\"time_ms\":" + std::to_string(tree.timeMs) + "}";
+}
+
 void AppendPoints(std::string& out, const FPOINT* points, int count) {
   out += '[';
   for (int i = 0; i < count; ++i) {
@@ -80,6 +113,13 @@ std::string DocumentJson(const CQuelvoDoc& doc) {
     out += ",\"length\":";
     AppendFloat(out, doc.m_fSteinerLength);
     out += "}";
+  } else {
+    out += "null";
+  }
+
+  out += ",\"smt\":";
+  if (doc.m_pOptimalTree) {
+    AppendOptimalTree(out, *doc.m_pOptimalTree);
   } else {
     out += "null";
   }

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "app/framework/CommandIds.h"
+#include "app/framework/FieldText.h"
 #include "app/framework/ScriptedDialogHost.h"
 #include "app/framework/Services.h"
 #include "cli/Json.h"
@@ -97,6 +98,16 @@ bool RunStep(const CliStep& step, CQuelvoDoc& doc, const CCommandRouter& router,
     router.Execute(ID_SOLVE_STEINER_A1);
   } else if (step.name == "contour") {
     router.Execute(ID_SOLVE_CONTOUR);
+  } else if (step.name == "smt") {
+    const int seconds = *ParseIntArgument(a[0]);
+    if (seconds < 0) {
+      err << "quelvo-cli: smt: el limite de tiempo no puede ser negativo\n";
+      return false;
+    }
+    doc.SolveOptimalSteiner(seconds);
+    if (doc.m_pOptimalTree && !doc.m_pOptimalTree->optimal)
+      err << "quelvo-cli: smt: el limite de tiempo paro la busqueda; cota inferior= "
+          << fw::FormatFixed(doc.m_pOptimalTree->lowerBound, 6) << '\n';
   } else if (step.name == "render") {
     int w = 0;
     int h = 0;
@@ -110,7 +121,7 @@ bool RunStep(const CliStep& step, CQuelvoDoc& doc, const CCommandRouter& router,
     out << "quelvo-cli [--seed N] [--frozen-clock] PASO...\n"
            "pasos: add X Y | mst | stats | json | generate N W H | clear | move I DX DY |\n"
            "       import FICHERO | export FICHERO | random R S | a1 MAXIT K | contour |\n"
-           "       render FICHERO WxH\n";
+           "       smt SEGUNDOS | render FICHERO WxH\n";
   }
   return true;
 }

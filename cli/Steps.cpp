@@ -14,9 +14,9 @@ struct StepForm {
   std::vector<ArgKind> args;
 };
 
-const std::array<StepForm, 14>& StepTable() {
+const std::array<StepForm, 15>& StepTable() {
   using K = ArgKind;
-  static const std::array<StepForm, 14> table{{
+  static const std::array<StepForm, 15> table{{
       {"add", {K::kFloat, K::kFloat}},
       {"mst", {}},
       {"stats", {}},
@@ -29,6 +29,7 @@ const std::array<StepForm, 14>& StepTable() {
       {"random", {K::kText, K::kText}},
       {"a1", {K::kText, K::kText}},
       {"contour", {}},
+      {"smt", {K::kInt}},
       {"render", {K::kText, K::kSize}},
       {"help", {}},
   }};

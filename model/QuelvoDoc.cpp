@@ -78,6 +78,10 @@ void CQuelvoDoc::FreeDegrees() {
 void CQuelvoDoc::FreeContour() {
   m_pContour.reset();
 }
+void CQuelvoDoc::FreeOptimalTree() {
+  m_pOptimalTree.reset();
+  m_dOptimalMstLength = 0.0;
+}
 
 void CQuelvoDoc::ClearMst() {
   FreeEdgeLengths();
@@ -95,4 +99,5 @@ void CQuelvoDoc::ReleasePointSet() {
   FreeSteinerPoints();
   FreeSteinerAdjacency();
   FreeDegrees();
+  FreeOptimalTree();
 }

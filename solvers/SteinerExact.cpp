@@ -287,6 +287,7 @@ SmtResult Solve(const std::vector<FPOINT>& points, const SmtOptions& options) {
   if (options.progress) limits.kept = &options.progress->fsts;
   FstSet set = GenerateFsts(distinct, limits);
   result.fstSeconds = Seconds(start);
+  result.mstLength = set.mstLength;
   if (set.status == FstStatus::kOutOfMemory) {
     result.status = SmtStatus::kOutOfMemory;
     return result;

@@ -28,6 +28,7 @@ enum class SmtStatus { kSolved, kTooManyPoints, kOutOfMemory, kSolverFailed };
 struct SmtResult {
   SmtStatus status = SmtStatus::kSolved;
   OptimalSteinerTree tree;  // when solved: the best tree found, optimal or stopped by the limit
+  double mstLength = 0.0;   // of the distinct points, in double
   double fstSeconds = 0.0;
   double concatSeconds = 0.0;
   bool stopped = false;  // the limit or the cancel flag ended the search

@@ -34,6 +34,20 @@ std::vector<StatLine> StatisticsLines(const CQuelvoDoc& doc, int cw, int ch, int
                          "  Reduccion= " + fw::FormatFixed(reduction, 6) + "%"});
   }
 
+  if (doc.m_pOptimalTree) {
+    const double optimum = doc.m_pOptimalTree->length;
+    const double mst = doc.m_dOptimalMstLength;
+    const double reduction = mst > 0.0 ? (mst - optimum) * 100.0 / mst : 0.0;
+    lines.push_back({cx, ty + 40, centre,
+                     "Longitud optima= " + fw::FormatFixed(optimum, 6) +
+                         "  Reduccion= " + fw::FormatFixed(reduction, 6) + "%"});
+    if (doc.m_pSteinerAdj && optimum > 0.0) {
+      const double over = (static_cast<double>(doc.m_fSteinerLength) - optimum) * 100.0 / optimum;
+      lines.push_back(
+          {cx, ty + 60, centre, "Steiner sobre optimo= " + fw::FormatFixed(over, 6) + "%"});
+    }
+  }
+
   lines.push_back({10, 20, left, "Puntos originales= " + std::to_string(doc.m_nPoints)});
   int steinerTop = 50;
   if (doc.m_pMstAdj) {

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/framework/testing/Fakes.h"
+#include "cli/Runner.h"
+#include "model/QuelvoDoc.h"
+#include "steiner_fixtures.h"
+
+using steiner_test::LoadPoints;
+
+namespace {
+
+struct CliRun {
+  int status;
+  std::string out, err;
+};
+
+CliRun RunSteps(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  const int status = RunCli(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+const std::vector<std::string> kSquare{"add", "0", "0", "add", "1", "0",
+                                       "add", "1", "1", "add", "0", "1"};
+
+std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+TEST(SteinerExactDocument, EveryPointEditReleasesTheOptimum) {
+  CFakeServices fakes;
+  CQuelvoDoc doc;
+  const std::vector<FPOINT> square{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  using Edit = void (*)(CQuelvoDoc&);
+  const std::vector<std::pair<const char*, Edit>> edits = {
+      {"clear", [](CQuelvoDoc& d) { d.OnClearPoints(); }},
+      {"add", [](CQuelvoDoc& d) { d.AddPoint(0.5f, 2.0f); }},
+      {"move", [](CQuelvoDoc& d) { d.MovePoint(1, 0.1f, 0.0f); }},
+      {"generate", [](CQuelvoDoc& d) { d.GeneratePoints(5); }},
+  };
+  for (const auto& [name, edit] : edits) {
+    SCOPED_TRACE(name);
+    LoadPoints(doc, square);
+    doc.SolveOptimalSteiner(0);
+    ASSERT_TRUE(doc.m_pOptimalTree);
+    if (std::string(name) == "generate") doc.ReleasePointSet();
+    edit(doc);
+    EXPECT_FALSE(doc.m_pOptimalTree);
+    EXPECT_EQ(doc.m_dOptimalMstLength, 0.0);
+  }
+}
+
+TEST(SteinerExactDocument, CliStepJsonAndStatistics) {
+  const CliRun run =
+      RunSteps(With(kSquare, {"mst", "random", "5", "5", "smt", "0", "stats", "json"}));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_NE(run.out.find("Longitud optima= 2.732051  Reduccion= 8.931640%"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("Steiner sobre optimo= "), std::string::npos);
+  EXPECT_NE(run.out.find("\"smt\":{\"length\":2.732050807568877,\"lower_bound\":2.732050807568877,"
+                         "\"optimal\":true,\"points\":[[0.5,0.2886751345948129],"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("\"edges\":[[0,4],[4,1],[4,5],[5,2],[5,3]],\"fsts\":9,"),
+            std::string::npos);
+  EXPECT_NE(RunSteps(With(kSquare, {"json"})).out.find("\"smt\":null"), std::string::npos);
+}
+
+TEST(SteinerExactDocument, CliNotesAStoppedSearch) {
+  const CliRun run = RunSteps({"--seed", "3", "generate", "3000", "1", "1", "smt", "1", "json"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.err.find("quelvo-cli: smt: el limite de tiempo paro la busqueda"),
+            std::string::npos);
+  EXPECT_NE(run.out.find("\"optimal\":false"), std::string::npos);
+  EXPECT_EQ(RunSteps({"smt"}).status, 2);
+  EXPECT_EQ(RunSteps(With(kSquare, {"smt", "-1"})).status, 1);
+}
+
+}  // namespace
