@@ -92,7 +92,8 @@ class FstGenerator {
   }
   DPOINT Middle(int code) const { return IsTerminal(code) ? pts_[code] : Step(code).middle; }
   double Reach(int code) const { return IsTerminal(code) ? 0.0 : Step(code).reach; }
-  double Far(int code) const { return IsTerminal(code) ? 0.0 : Step(code).Far(); }
+  double Far(int code) const { return IsTerminal(code) ? 0.0 : Step(code).far; }
+  int Level(int code) const { return IsTerminal(code) ? level_[code] : Step(code).level; }
 
   DPOINT Node(const FullSteinerTree& tree, int node) const {
     const int k = static_cast<int>(tree.terminals.size());
@@ -103,7 +104,11 @@ class FstGenerator {
     return std::chrono::steady_clock::now() >= limits_.deadline;
   }
   double CrossBottleneck(std::span<const int> a, std::span<const int> b) const;
-  bool Combine(int p, int q, ArcStep& step);
+  bool Compatible(int p, int q, double& bound) const;
+  bool Combine(int p, int q, double bound, ArcStep& step);
+  std::uint64_t Signature(int code) const {
+    return IsTerminal(code) ? std::uint64_t{1} << (code & 63) : Step(code).signature;
+  }
   bool CutLunes(ArcStep& step, DPOINT x, double tx) const;
   bool NarrowEdgeToChild(ArcStep& step, const ArcStep& child, double bound) const;
   bool LuneHolds(DPOINT u, DPOINT v, double reach) const;
@@ -125,6 +130,23 @@ class FstGenerator {
   std::vector<ArcStep> eqs_;
   std::vector<int> pool_;  // the sorted terminal sets of the steps
   Grid terminalGrid_;
+  // Bottleneck classes: level_[a] is the first threshold in levels_ at which spanning-tree edges
+  // no longer than it join terminal a to one reference terminal. Any two terminals joined at
+  // level j are at most levels_[j] apart in bottleneck distance, so two sets of class at most j
+  // can only be combined within 2 levels_[j] of each other.
+  std::vector<double> levels_;
+  std::vector<int> level_;
+  void ClassifyTerminals();
+  // One grid per class, of the terminals or of the steps standing for k terminals.
+  struct ClassGrids {
+    std::vector<Grid> grids;
+    std::vector<double> maxReach;
+    std::vector<int> all;
+  };
+  void BuildClassGrids(ClassGrids& out, const std::vector<int>& codes) const;
+  template <class Visit>
+  void NearInClasses(const ClassGrids& g, int p, Visit&& visit) const;
+  ClassGrids terminalClasses_;
   FstSet out_;
   std::vector<int> merged_;
 };
@@ -139,17 +161,42 @@ double FstGenerator::CrossBottleneck(std::span<const int> a, std::span<const int
 // The equilateral point of p and q (right of p->q) and where on its Steiner arc the Steiner point
 // can lie: no edge between two parts is longer than their bottleneck distance, and from the
 // Steiner point each child's own arc must be in sight through the child's equilateral point.
-bool FstGenerator::Combine(int p, int q, ArcStep& step) {
-  const std::span<const int> tp = Terminals(p), tq = Terminals(q);
-  for (std::size_t i = 0, j = 0; i < tp.size() && j < tq.size();) {
-    if (tp[i] == tq[j]) return false;
-    tp[i] < tq[j] ? ++i : ++j;
+// The tests that do not depend on the side: disjoint terminal sets, and feasible arcs no farther
+// apart than twice the least bottleneck distance between the sets (both Steiner points are
+// within it of the new one). Gives that distance in `bound`.
+bool FstGenerator::Compatible(int p, int q, double& bound) const {
+  if (Signature(p) & Signature(q)) {
+    const std::span<const int> tp = Terminals(p), tq = Terminals(q);
+    for (std::size_t i = 0, j = 0; i < tp.size() && j < tq.size();) {
+      if (tp[i] == tq[j]) return false;
+      tp[i] < tq[j] ? ++i : ++j;
+    }
   }
-  // Both Steiner points are within the bound of the new one: the feasible arcs are close.
-  const double gap = Distance(Middle(p), Middle(q)) - Reach(p) - Reach(q);
-  if (gap > 2.0 * bsd_(tp.front(), tq.front()) * (1.0 + kSlack)) return false;
-  const double bound = CrossBottleneck(tp, tq) * (1.0 + kSlack);
-  if (gap > 2.0 * bound) return false;
+  const DPOINT mp = Middle(p), mq = Middle(q);
+  const double dx = mp.x - mq.x, dy = mp.y - mq.y, reach = Reach(p) + Reach(q);
+  const double d2 = dx * dx + dy * dy;
+  if (d2 <= reach * reach) {
+    bound = CrossBottleneck(Terminals(p), Terminals(q)) * (1.0 + kSlack);
+    return true;
+  }
+  const double half = 0.5 * (std::sqrt(d2) - reach) / (1.0 + kSlack);
+  bound = std::numeric_limits<double>::infinity();
+  for (int u : Terminals(p))
+    for (int v : Terminals(q)) {
+      bound = std::min(bound, bsd_(u, v));
+      if (bound < half) return false;
+    }
+  bound *= 1.0 + kSlack;
+  return true;
+}
+
+bool FstGenerator::Combine(int p, int q, double bound, ArcStep& step) {
+  const std::span<const int> tp = Terminals(p), tq = Terminals(q);
+  // The Steiner point is within bound + Far of each child's point, at 120 degrees between them.
+  const double dp = bound + Far(p), dq = bound + Far(q);
+  const DPOINT ep = Position(p), eq = Position(q);
+  const double dx = ep.x - eq.x, dy = ep.y - eq.y;
+  if (dx * dx + dy * dy > (dp * dp + dq * dq + dp * dq) * (1.0 + kSlack)) return false;
   if (!step.Init(Position(p), Position(q))) return false;
   step.LimitDistanceFromP(bound + Far(p));
   step.LimitDistanceFromQ(bound + Far(q));
@@ -311,8 +358,7 @@ bool FstGenerator::PassesLunes(const FullSteinerTree& tree) const {
 // terminal.
 void FstGenerator::TryFullTrees(int code) {
   const std::span<const int> set = Terminals(code);
-  const double radius = Reach(code) + bsd_.LongestEdge() * (1.0 + kSlack);
-  terminalGrid_.Near(Middle(code), radius, [&](int root) {
+  NearInClasses(terminalClasses_, code, [&](int root) {
     if (root >= set.front()) return;
     FullSteinerTree tree;
     tree.terminals.assign(set.begin(), set.end());
@@ -335,6 +381,85 @@ void FstGenerator::TryFullTrees(int code) {
   });
 }
 
+void FstGenerator::ClassifyTerminals() {
+  const int n = static_cast<int>(pts_.size());
+  std::vector<std::pair<double, std::pair<int, int>>> edges;
+  for (auto [a, b] : bsd_.MstEdges()) edges.push_back({Distance(pts_[a], pts_[b]), {a, b}});
+  std::sort(edges.begin(), edges.end());
+  level_.assign(n, 0);
+  levels_.clear();
+  if (edges.empty()) {
+    levels_.push_back(0.0);
+    return;
+  }
+  for (double q : {0.5, 0.7, 0.8, 0.9, 0.95, 0.98, 0.99, 0.995, 1.0}) {
+    const double tau = edges[static_cast<std::size_t>(q * (edges.size() - 1))].first;
+    if (levels_.empty() || tau > levels_.back()) levels_.push_back(tau);
+  }
+  std::vector<int> parent(n), size(n, 1);
+  auto find = [&](int v) {
+    while (parent[v] != v) v = parent[v] = parent[parent[v]];
+    return v;
+  };
+  auto reset = [&] {
+    for (int i = 0; i < n; ++i) parent[i] = i, size[i] = 1;
+  };
+  auto join = [&](int a, int b) {
+    a = find(a), b = find(b);
+    if (a == b) return;
+    if (size[a] < size[b]) std::swap(a, b);
+    parent[b] = a;
+    size[a] += size[b];
+  };
+  // The reference terminal: one of the largest part at the middle level.
+  reset();
+  const double middle = levels_[levels_.size() / 2];
+  for (const auto& e : edges)
+    if (e.first <= middle) join(e.second.first, e.second.second);
+  int reference = 0;
+  for (int i = 0; i < n; ++i)
+    if (size[find(i)] > size[find(reference)]) reference = i;
+  reset();
+  std::vector<char> assigned(n, 0);
+  std::size_t next = 0;
+  for (int j = 0; j < static_cast<int>(levels_.size()); ++j) {
+    while (next < edges.size() && edges[next].first <= levels_[j]) {
+      join(edges[next].second.first, edges[next].second.second);
+      ++next;
+    }
+    for (int i = 0; i < n; ++i)
+      if (!assigned[i] && find(i) == find(reference)) assigned[i] = 1, level_[i] = j;
+  }
+}
+
+void FstGenerator::BuildClassGrids(ClassGrids& out, const std::vector<int>& codes) const {
+  const int classes = static_cast<int>(levels_.size());
+  std::vector<std::vector<int>> byClass(classes);
+  for (int code : codes) byClass[Level(code)].push_back(code);
+  out.grids.assign(classes, Grid());
+  out.maxReach.assign(classes, 0.0);
+  out.all = codes;
+  for (int c = 0; c < classes; ++c) {
+    std::vector<DPOINT> middles;
+    for (int code : byClass[c]) {
+      middles.push_back(Middle(code));
+      out.maxReach[c] = std::max(out.maxReach[c], Reach(code));
+    }
+    out.grids[c].Build(middles, byClass[c]);
+  }
+}
+
+// Everything in `g` that could be within reach of p: its feasible arc and theirs no farther apart
+// than twice the bottleneck distance their classes allow.
+template <class Visit>
+void FstGenerator::NearInClasses(const ClassGrids& g, int p, Visit&& visit) const {
+  const int classes = static_cast<int>(levels_.size());
+  for (int c = 0; c < classes; ++c) {
+    const double bound = levels_[std::max(c, Level(p))] * (1.0 + kSlack);
+    g.grids[c].Near(Middle(p), 2.0 * bound + Reach(p) + g.maxReach[c], visit);
+  }
+}
+
 FstSet FstGenerator::Run() {
   const int n = static_cast<int>(pts_.size());
   if (!bsd_.Complete()) {
@@ -352,20 +477,21 @@ FstSet FstGenerator::Run() {
   pts_index_.resize(n);
   for (int i = 0; i < n; ++i) pts_index_[i] = i;
   terminalGrid_.Build(pts_, pts_index_);
+  ClassifyTerminals();
+  BuildClassGrids(terminalClasses_, pts_index_);
 
   // bySize[k]: the terminals (k = 1) or construction steps standing for k terminals.
   std::vector<std::vector<int>> bySize(2);
-  std::vector<Grid> grids(2);
-  std::vector<double> maxReach(2, 0.0);
+  std::vector<ClassGrids> grids(2);
   bySize[1] = pts_index_;
-  grids[1] = terminalGrid_;
-  const double lmax = bsd_.LongestEdge() * (1.0 + kSlack);
+  grids[1] = terminalClasses_;
   std::size_t checks = 0;
   std::vector<int> merged;
   for (int k = 2; k < n; ++k) {
     bySize.emplace_back();
     bool any = false;
-    for (int i = 1; i < k; ++i) {
+    // Each unordered pair once, both sides of it.
+    for (int i = 1; i <= k - i; ++i) {
       if (bySize[i].empty() || bySize[k - i].empty()) continue;
       any = true;
       for (int p : bySize[i]) {
@@ -373,19 +499,25 @@ FstSet FstGenerator::Run() {
           out_.status = FstStatus::kStopped;
           return std::move(out_);
         }
-        const double radius = 2.0 * lmax + Reach(p) + maxReach[k - i];
-        grids[k - i].Near(Middle(p), radius, [&](int q) {
-          ArcStep step;
-          if (q == p || !Combine(p, q, step)) return;
-          const std::span<const int> tp = Terminals(p), tq = Terminals(q);
-          merged.resize(tp.size() + tq.size());
-          std::merge(tp.begin(), tp.end(), tq.begin(), tq.end(), merged.begin());
-          step.first = static_cast<int>(pool_.size());
-          step.count = static_cast<int>(merged.size());
-          pool_.insert(pool_.end(), merged.begin(), merged.end());
-          step.Settle();
-          eqs_.push_back(step);
-          bySize[k].push_back(-static_cast<int>(eqs_.size()));
+        NearInClasses(grids[k - i], p, [&](int q) {
+          double bound = 0.0;
+          if ((i == k - i && q <= p) || !Compatible(p, q, bound)) return;
+          for (int side = 0; side < 2; ++side) {
+            const int a = side ? q : p, b = side ? p : q;
+            ArcStep step;
+            if (!Combine(a, b, bound, step)) continue;
+            const std::span<const int> ta = Terminals(a), tb = Terminals(b);
+            merged.resize(ta.size() + tb.size());
+            std::merge(ta.begin(), ta.end(), tb.begin(), tb.end(), merged.begin());
+            step.first = static_cast<int>(pool_.size());
+            step.count = static_cast<int>(merged.size());
+            pool_.insert(pool_.end(), merged.begin(), merged.end());
+            step.Settle();
+            step.level = std::max(Level(a), Level(b));
+            step.signature = Signature(a) | Signature(b);
+            eqs_.push_back(step);
+            bySize[k].push_back(-static_cast<int>(eqs_.size()));
+          }
         });
         if (eqs_.size() > limits_.maxEquilateralPoints) {
           out_.status = FstStatus::kOutOfMemory;
@@ -394,14 +526,8 @@ FstSet FstGenerator::Run() {
       }
     }
     if (!any) break;
-    std::vector<DPOINT> middles;
-    maxReach.push_back(0.0);
-    for (int code : bySize[k]) {
-      middles.push_back(Middle(code));
-      maxReach[k] = std::max(maxReach[k], Reach(code));
-    }
     grids.emplace_back();
-    grids[k].Build(middles, bySize[k]);
+    BuildClassGrids(grids[k], bySize[k]);
     for (int code : bySize[k]) {
       if ((++checks & 63) == 0 && Stopped()) {
         out_.status = FstStatus::kStopped;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "model/SteinerTree.h"
@@ -48,10 +49,14 @@ struct ArcStep {
   int first = 0, count = 0;  // the sorted terminal set in the generator's pool
   DPOINT middle{};           // of the feasible part, and how far that part reaches from it
   double reach = 0.0;
+  double far = 0.0;             // Far() of the final feasible part
+  int level = 0;                // the bottleneck class of its terminals (see the generator)
+  std::uint64_t signature = 0;  // bit t % 64 for each terminal t: most overlaps show at once
 
   void Settle() {
     middle = Point(0.5 * (t0 + t1));
     reach = Reach();
+    far = Far();
   }
 
   bool Init(DPOINT pp, DPOINT qq) {

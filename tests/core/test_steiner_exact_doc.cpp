@@ -24,8 +24,9 @@ CliRun RunSteps(const std::vector<std::string>& args) {
   return {status, out.str(), err.str()};
 }
 
-const std::vector<std::string> kSquare{"add", "0", "0", "add", "1", "0",
-                                       "add", "1", "1", "add", "0", "1"};
+// A 2 x 1 rectangle: one optimal tree, through two Steiner points on the middle line.
+const std::vector<std::string> kRectangle{"add", "0", "0", "add", "2", "0",
+                                          "add", "2", "1", "add", "0", "1"};
 
 std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
   args.insert(args.end(), more.begin(), more.end());
@@ -57,19 +58,21 @@ TEST(SteinerExactDocument, EveryPointEditReleasesTheOptimum) {
 
 TEST(SteinerExactDocument, CliStepJsonAndStatistics) {
   const CliRun run =
-      RunSteps(With(kSquare, {"mst", "random", "5", "5", "smt", "0", "stats", "json"}));
+      RunSteps(With(kRectangle, {"mst", "random", "5", "5", "smt", "0", "stats", "json"}));
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_NE(run.out.find("Longitud optima= 2.732051  Reduccion= 8.931640%"), std::string::npos)
+  EXPECT_NE(run.out.find("Longitud optima= 3.732051  Reduccion= 6.698730%"), std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("Steiner sobre optimo= "), std::string::npos);
-  EXPECT_NE(run.out.find("\"smt\":{\"length\":2.732050807568877,\"lower_bound\":2.732050807568877,"
-                         "\"optimal\":true,\"points\":[[0.5,0.2886751345948129],"),
-            std::string::npos)
+  // Shortest round-trip doubles; Steiner nodes numbered after the four points.
+  EXPECT_NE(
+      run.out.find("\"smt\":{\"length\":3.7320508075688767,\"lower_bound\":3.7320508075688767,"
+                   "\"optimal\":true,\"points\":[[0.2886751345948128,0.4999999999999999],"
+                   "[1.711324865405187,0.49999999999999994]],\"edges\":[[0,4],[4,5],[5,1],"
+                   "[5,2],[4,3]],\"fsts\":"),
+      std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find("\"edges\":[[0,4],[4,1],[4,5],[5,2],[5,3]],\"fsts\":9,"),
-            std::string::npos);
-  EXPECT_NE(RunSteps(With(kSquare, {"json"})).out.find("\"smt\":null"), std::string::npos);
+  EXPECT_NE(RunSteps(With(kRectangle, {"json"})).out.find("\"smt\":null"), std::string::npos);
 }
 
 TEST(SteinerExactDocument, CliNotesAStoppedSearch) {
@@ -79,7 +82,7 @@ TEST(SteinerExactDocument, CliNotesAStoppedSearch) {
             std::string::npos);
   EXPECT_NE(run.out.find("\"optimal\":false"), std::string::npos);
   EXPECT_EQ(RunSteps({"smt"}).status, 2);
-  EXPECT_EQ(RunSteps(With(kSquare, {"smt", "-1"})).status, 1);
+  EXPECT_EQ(RunSteps(With(kRectangle, {"smt", "-1"})).status, 1);
 }
 
 }  // namespace
