@@ -10,6 +10,7 @@
 #include <new>
 
 #include "solvers/SteinerFst.h"
+#include "solvers/SubtourSeparation.h"
 
 namespace {
 
@@ -27,12 +28,14 @@ class Concatenation {
  public:
   Concatenation(int terminals, const std::vector<FullSteinerTree>& fsts, const SmtOptions& options,
                 Clock::time_point deadline)
-      : n_(terminals), fsts_(fsts), options_(options), deadline_(deadline), byTerminal_(terminals) {
+      : n_(terminals),
+        fsts_(fsts),
+        options_(options),
+        deadline_(deadline),
+        separation_(terminals, fsts),
+        byTerminal_(separation_.ByTerminal()) {
     double total = 0.0;
-    for (int i = 0; i < static_cast<int>(fsts.size()); ++i) {
-      for (int t : fsts[i].terminals) byTerminal_[t].push_back(i);
-      total += fsts[i].length;
-    }
+    for (const FullSteinerTree& fst : fsts) total += fst.length;
     if (total > 0.0) scale_ = 1e6 * static_cast<double>(fsts.size()) / total;
   }
 
@@ -44,14 +47,14 @@ class Concatenation {
     static_cast<Concatenation*>(info)->OnCallback(tree);
   }
   void OnCallback(glp_tree* tree);
-  int AddSubtourRows(glp_prob* lp, const std::vector<double>& x);
   void AddRow(glp_prob* lp, const std::vector<std::pair<int, double>>& row, int type, double bound);
 
   int n_;
   const std::vector<FullSteinerTree>& fsts_;
   const SmtOptions& options_;
   Clock::time_point deadline_;
-  std::vector<std::vector<int>> byTerminal_;  // the full trees through each terminal
+  SubtourSeparation separation_;
+  const std::vector<std::vector<int>>& byTerminal_;  // the full trees through each terminal
   bool heuristicGiven_ = false;
   bool stopped_ = false;
   double bound_ = -std::numeric_limits<double>::infinity();
@@ -68,49 +71,6 @@ void Concatenation::AddRow(glp_prob* lp, const std::vector<std::pair<int, double
   for (auto [col, v] : row) ind_.push_back(col + 1), val_.push_back(v);
   glp_set_mat_row(lp, r, static_cast<int>(row.size()), ind_.data(), val_.data());
   glp_set_row_bnds(lp, r, type, bound, bound);
-}
-
-// Each connected part S of the solution's support is checked against its subtour row: the trees
-// may join no more than |S| - 1 of its terminals' pairs. On an integral solution a cycle always
-// shows up so, since the trees then join n - 1 pairs in all.
-int Concatenation::AddSubtourRows(glp_prob* lp, const std::vector<double>& x) {
-  std::vector<int> parent(n_);
-  for (int i = 0; i < n_; ++i) parent[i] = i;
-  auto find = [&](int v) {
-    while (parent[v] != v) v = parent[v] = parent[parent[v]];
-    return v;
-  };
-  for (std::size_t i = 0; i < fsts_.size(); ++i) {
-    if (x[i] <= 1e-9) continue;
-    const int root = find(fsts_[i].terminals[0]);
-    for (int t : fsts_[i].terminals) parent[find(t)] = root;
-  }
-  std::vector<std::vector<int>> parts(n_);
-  for (int t = 0; t < n_; ++t) parts[find(t)].push_back(t);
-  std::vector<int> inside(fsts_.size(), 0);
-  std::vector<int> touched;
-  int added = 0;
-  for (const std::vector<int>& part : parts) {
-    if (part.size() < 2) continue;
-    touched.clear();
-    for (int t : part)
-      for (int f : byTerminal_[t])
-        if (inside[f]++ == 0) touched.push_back(f);
-    double lhs = 0.0;
-    std::vector<std::pair<int, double>> row;
-    for (int f : touched) {
-      if (inside[f] >= 2) {
-        row.push_back({f, inside[f] - 1.0});
-        lhs += (inside[f] - 1.0) * x[f];
-      }
-      inside[f] = 0;
-    }
-    if (lhs > static_cast<double>(part.size()) - 1.0 + 1e-6) {
-      AddRow(lp, row, GLP_UP, static_cast<double>(part.size()) - 1.0);
-      ++added;
-    }
-  }
-  return added;
 }
 
 void Concatenation::OnCallback(glp_tree* tree) {
@@ -131,7 +91,12 @@ void Concatenation::OnCallback(glp_tree* tree) {
   if (glp_ios_reason(tree) == GLP_IROWGEN) {
     std::vector<double> x(m);
     for (int j = 0; j < m; ++j) x[j] = glp_get_col_prim(lp, j + 1);
-    AddSubtourRows(lp, x);
+    // An integral solution with a cycle shows it in a connected part of its support, since its
+    // trees join n - 1 pairs in all; a fractional one needs the minimum cuts.
+    bool integral = true;
+    for (double v : x) integral = integral && (v < 1e-9 || v > 1.0 - 1e-9);
+    for (const std::vector<int>& set : separation_.Violated(x, !integral))
+      AddRow(lp, separation_.Row(set), GLP_UP, static_cast<double>(set.size()) - 1.0);
   } else if (glp_ios_reason(tree) == GLP_IHEUR && !heuristicGiven_) {
     // The spanning tree: the first n - 1 full trees are its edges.
     heuristicGiven_ = true;

@@ -93,7 +93,6 @@ class FstGenerator {
   DPOINT Middle(int code) const { return IsTerminal(code) ? pts_[code] : Step(code).middle; }
   double Reach(int code) const { return IsTerminal(code) ? 0.0 : Step(code).reach; }
   double Far(int code) const { return IsTerminal(code) ? 0.0 : Step(code).far; }
-  int Level(int code) const { return IsTerminal(code) ? level_[code] : Step(code).level; }
 
   DPOINT Node(const FullSteinerTree& tree, int node) const {
     const int k = static_cast<int>(tree.terminals.size());
@@ -130,23 +129,25 @@ class FstGenerator {
   std::vector<ArcStep> eqs_;
   std::vector<int> pool_;  // the sorted terminal sets of the steps
   Grid terminalGrid_;
-  // Bottleneck classes: level_[a] is the first threshold in levels_ at which spanning-tree edges
-  // no longer than it join terminal a to one reference terminal. Any two terminals joined at
-  // level j are at most levels_[j] apart in bottleneck distance, so two sets of class at most j
-  // can only be combined within 2 levels_[j] of each other.
-  std::vector<double> levels_;
-  std::vector<int> level_;
-  void ClassifyTerminals();
-  // One grid per class, of the terminals or of the steps standing for k terminals.
-  struct ClassGrids {
-    std::vector<Grid> grids;
-    std::vector<double> maxReach;
-    std::vector<int> all;
+  // Each part has an anchor, the terminal of its set nearest to its feasible arc, which every
+  // feasible point is within `slack` of. The bottleneck distance is an ultrametric no larger
+  // than between any two terminals of two sets, so the anchors' bottleneck distance bounds how
+  // far apart two combinable parts can be.
+  int Anchor(int code) const { return IsTerminal(code) ? code : Step(code).anchor; }
+  double AnchorSlack(int code) const { return IsTerminal(code) ? 0.0 : Step(code).anchorSlack; }
+  void SetAnchor(ArcStep& step) const;
+  // The parts standing for k terminals, listed by anchor.
+  struct ByAnchor {
+    std::vector<std::vector<int>> lists;
+    std::vector<double> slack;  // the largest anchor slack per anchor
+    double maxSlack = 0.0;
   };
-  void BuildClassGrids(ClassGrids& out, const std::vector<int>& codes) const;
+  void BuildByAnchor(ByAnchor& out, const std::vector<int>& codes) const;
+  // Calls visit(anchor) for the terminals that could anchor a part combinable with `code`, at
+  // most `factor` times their bottleneck distance apart (2 for two parts, 1 for a root).
   template <class Visit>
-  void NearInClasses(const ClassGrids& g, int p, Visit&& visit) const;
-  ClassGrids terminalClasses_;
+  void NearAnchors(int code, double otherSlack, const std::vector<double>* slack, double factor,
+                   Visit&& visit) const;
   FstSet out_;
   std::vector<int> merged_;
 };
@@ -358,7 +359,7 @@ bool FstGenerator::PassesLunes(const FullSteinerTree& tree) const {
 // terminal.
 void FstGenerator::TryFullTrees(int code) {
   const std::span<const int> set = Terminals(code);
-  NearInClasses(terminalClasses_, code, [&](int root) {
+  NearAnchors(code, 0.0, nullptr, 1.0, [&](int root) {
     if (root >= set.front()) return;
     FullSteinerTree tree;
     tree.terminals.assign(set.begin(), set.end());
@@ -381,83 +382,39 @@ void FstGenerator::TryFullTrees(int code) {
   });
 }
 
-void FstGenerator::ClassifyTerminals() {
-  const int n = static_cast<int>(pts_.size());
-  std::vector<std::pair<double, std::pair<int, int>>> edges;
-  for (auto [a, b] : bsd_.MstEdges()) edges.push_back({Distance(pts_[a], pts_[b]), {a, b}});
-  std::sort(edges.begin(), edges.end());
-  level_.assign(n, 0);
-  levels_.clear();
-  if (edges.empty()) {
-    levels_.push_back(0.0);
-    return;
+void FstGenerator::SetAnchor(ArcStep& step) const {
+  double best = std::numeric_limits<double>::infinity();
+  for (int a : std::span<const int>(pool_.data() + step.first, step.count)) {
+    const double d = Distance(step.middle, pts_[a]);
+    if (d < best) best = d, step.anchor = a;
   }
-  for (double q : {0.5, 0.7, 0.8, 0.9, 0.95, 0.98, 0.99, 0.995, 1.0}) {
-    const double tau = edges[static_cast<std::size_t>(q * (edges.size() - 1))].first;
-    if (levels_.empty() || tau > levels_.back()) levels_.push_back(tau);
-  }
-  std::vector<int> parent(n), size(n, 1);
-  auto find = [&](int v) {
-    while (parent[v] != v) v = parent[v] = parent[parent[v]];
-    return v;
-  };
-  auto reset = [&] {
-    for (int i = 0; i < n; ++i) parent[i] = i, size[i] = 1;
-  };
-  auto join = [&](int a, int b) {
-    a = find(a), b = find(b);
-    if (a == b) return;
-    if (size[a] < size[b]) std::swap(a, b);
-    parent[b] = a;
-    size[a] += size[b];
-  };
-  // The reference terminal: one of the largest part at the middle level.
-  reset();
-  const double middle = levels_[levels_.size() / 2];
-  for (const auto& e : edges)
-    if (e.first <= middle) join(e.second.first, e.second.second);
-  int reference = 0;
-  for (int i = 0; i < n; ++i)
-    if (size[find(i)] > size[find(reference)]) reference = i;
-  reset();
-  std::vector<char> assigned(n, 0);
-  std::size_t next = 0;
-  for (int j = 0; j < static_cast<int>(levels_.size()); ++j) {
-    while (next < edges.size() && edges[next].first <= levels_[j]) {
-      join(edges[next].second.first, edges[next].second.second);
-      ++next;
-    }
-    for (int i = 0; i < n; ++i)
-      if (!assigned[i] && find(i) == find(reference)) assigned[i] = 1, level_[i] = j;
+  step.anchorSlack = (best + step.reach) * (1.0 + kSlack);
+}
+
+void FstGenerator::BuildByAnchor(ByAnchor& out, const std::vector<int>& codes) const {
+  out.lists.assign(pts_.size(), {});
+  out.slack.assign(pts_.size(), 0.0);
+  out.maxSlack = 0.0;
+  for (int code : codes) {
+    const int a = Anchor(code);
+    out.lists[a].push_back(code);
+    out.slack[a] = std::max(out.slack[a], AnchorSlack(code));
+    out.maxSlack = std::max(out.maxSlack, AnchorSlack(code));
   }
 }
 
-void FstGenerator::BuildClassGrids(ClassGrids& out, const std::vector<int>& codes) const {
-  const int classes = static_cast<int>(levels_.size());
-  std::vector<std::vector<int>> byClass(classes);
-  for (int code : codes) byClass[Level(code)].push_back(code);
-  out.grids.assign(classes, Grid());
-  out.maxReach.assign(classes, 0.0);
-  out.all = codes;
-  for (int c = 0; c < classes; ++c) {
-    std::vector<DPOINT> middles;
-    for (int code : byClass[c]) {
-      middles.push_back(Middle(code));
-      out.maxReach[c] = std::max(out.maxReach[c], Reach(code));
-    }
-    out.grids[c].Build(middles, byClass[c]);
-  }
-}
-
-// Everything in `g` that could be within reach of p: its feasible arc and theirs no farther apart
-// than twice the bottleneck distance their classes allow.
 template <class Visit>
-void FstGenerator::NearInClasses(const ClassGrids& g, int p, Visit&& visit) const {
-  const int classes = static_cast<int>(levels_.size());
-  for (int c = 0; c < classes; ++c) {
-    const double bound = levels_[std::max(c, Level(p))] * (1.0 + kSlack);
-    g.grids[c].Near(Middle(p), 2.0 * bound + Reach(p) + g.maxReach[c], visit);
-  }
+void FstGenerator::NearAnchors(int code, double otherSlack, const std::vector<double>* slack,
+                               double factor, Visit&& visit) const {
+  const int u = Anchor(code);
+  const double own = AnchorSlack(code);
+  const double radius = factor * bsd_.LongestEdge() * (1.0 + kSlack) + own + otherSlack;
+  terminalGrid_.Near(pts_[u], radius, [&](int v) {
+    if (v == u) return;  // a part shares its anchor: the sets overlap
+    const double spare = own + (slack ? (*slack)[v] : 0.0);
+    const double d = Distance(pts_[u], pts_[v]) - spare;
+    if (d <= factor * bsd_(u, v) * (1.0 + kSlack)) visit(v);
+  });
 }
 
 FstSet FstGenerator::Run() {
@@ -477,14 +434,12 @@ FstSet FstGenerator::Run() {
   pts_index_.resize(n);
   for (int i = 0; i < n; ++i) pts_index_[i] = i;
   terminalGrid_.Build(pts_, pts_index_);
-  ClassifyTerminals();
-  BuildClassGrids(terminalClasses_, pts_index_);
 
   // bySize[k]: the terminals (k = 1) or construction steps standing for k terminals.
   std::vector<std::vector<int>> bySize(2);
-  std::vector<ClassGrids> grids(2);
+  std::vector<ByAnchor> anchors(2);
   bySize[1] = pts_index_;
-  grids[1] = terminalClasses_;
+  BuildByAnchor(anchors[1], pts_index_);
   std::size_t checks = 0;
   std::vector<int> merged;
   for (int k = 2; k < n; ++k) {
@@ -499,24 +454,27 @@ FstSet FstGenerator::Run() {
           out_.status = FstStatus::kStopped;
           return std::move(out_);
         }
-        NearInClasses(grids[k - i], p, [&](int q) {
-          double bound = 0.0;
-          if ((i == k - i && q <= p) || !Compatible(p, q, bound)) return;
-          for (int side = 0; side < 2; ++side) {
-            const int a = side ? q : p, b = side ? p : q;
-            ArcStep step;
-            if (!Combine(a, b, bound, step)) continue;
-            const std::span<const int> ta = Terminals(a), tb = Terminals(b);
-            merged.resize(ta.size() + tb.size());
-            std::merge(ta.begin(), ta.end(), tb.begin(), tb.end(), merged.begin());
-            step.first = static_cast<int>(pool_.size());
-            step.count = static_cast<int>(merged.size());
-            pool_.insert(pool_.end(), merged.begin(), merged.end());
-            step.Settle();
-            step.level = std::max(Level(a), Level(b));
-            step.signature = Signature(a) | Signature(b);
-            eqs_.push_back(step);
-            bySize[k].push_back(-static_cast<int>(eqs_.size()));
+        const ByAnchor& others = anchors[k - i];
+        NearAnchors(p, others.maxSlack, &others.slack, 2.0, [&](int v) {
+          for (int q : others.lists[v]) {
+            double bound = 0.0;
+            if ((i == k - i && q <= p) || !Compatible(p, q, bound)) continue;
+            for (int side = 0; side < 2; ++side) {
+              const int a = side ? q : p, b = side ? p : q;
+              ArcStep step;
+              if (!Combine(a, b, bound, step)) continue;
+              const std::span<const int> ta = Terminals(a), tb = Terminals(b);
+              merged.resize(ta.size() + tb.size());
+              std::merge(ta.begin(), ta.end(), tb.begin(), tb.end(), merged.begin());
+              step.first = static_cast<int>(pool_.size());
+              step.count = static_cast<int>(merged.size());
+              pool_.insert(pool_.end(), merged.begin(), merged.end());
+              step.Settle();
+              step.signature = Signature(a) | Signature(b);
+              SetAnchor(step);
+              eqs_.push_back(step);
+              bySize[k].push_back(-static_cast<int>(eqs_.size()));
+            }
           }
         });
         if (eqs_.size() > limits_.maxEquilateralPoints) {
@@ -526,8 +484,8 @@ FstSet FstGenerator::Run() {
       }
     }
     if (!any) break;
-    grids.emplace_back();
-    BuildClassGrids(grids[k], bySize[k]);
+    anchors.emplace_back();
+    BuildByAnchor(anchors[k], bySize[k]);
     for (int code : bySize[k]) {
       if ((++checks & 63) == 0 && Stopped()) {
         out_.status = FstStatus::kStopped;

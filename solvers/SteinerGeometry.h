@@ -50,7 +50,8 @@ struct ArcStep {
   DPOINT middle{};           // of the feasible part, and how far that part reaches from it
   double reach = 0.0;
   double far = 0.0;             // Far() of the final feasible part
-  int level = 0;                // the bottleneck class of its terminals (see the generator)
+  int anchor = 0;               // the terminal of its set nearest to the feasible part
+  double anchorSlack = 0.0;     // every feasible point is within this of the anchor
   std::uint64_t signature = 0;  // bit t % 64 for each terminal t: most overlaps show at once
 
   void Settle() {
