@@ -47,6 +47,16 @@ class Concatenation {
     static_cast<Concatenation*>(info)->OnCallback(tree);
   }
   void OnCallback(glp_tree* tree);
+  bool StopRequested() const {
+    return (options_.cancel && options_.cancel->load()) || Clock::now() >= deadline_;
+  }
+  static constexpr int kRootRounds = 10000;
+  // For the library's limits: INT_MAX when there is no deadline.
+  int MillisecondsLeft() const {
+    if (deadline_ == Clock::time_point::max()) return std::numeric_limits<int>::max();
+    const double left = std::chrono::duration<double>(deadline_ - Clock::now()).count();
+    return static_cast<int>(std::clamp(left * 1000.0, 1.0, 2e9));
+  }
   void AddRow(glp_prob* lp, const std::vector<std::pair<int, double>>& row, int type, double bound);
 
   int n_;
@@ -74,7 +84,7 @@ void Concatenation::AddRow(glp_prob* lp, const std::vector<std::pair<int, double
 }
 
 void Concatenation::OnCallback(glp_tree* tree) {
-  if ((options_.cancel && options_.cancel->load()) || Clock::now() >= deadline_) {
+  if (StopRequested()) {
     stopped_ = true;
     glp_ios_terminate(tree);
     return;
@@ -158,13 +168,48 @@ bool Concatenation::Solve(std::vector<char>& chosen, double& lowerBound, bool& s
       if (row.size() >= 2) AddRow(lp, row, GLP_UP, 1.0);
     }
   }
+  // The root's cutting loop without the search around it; the dual simplex goes on from the
+  // last basis, which the new rows leave dual feasible (much faster here than the search's own
+  // re-solves). Bounded by the rounds and the clock; each relaxation's value is a lower bound.
   glp_smcp smcp;
   glp_init_smcp(&smcp);
   smcp.msg_lev = GLP_MSG_OFF;
-  if (glp_simplex(lp, &smcp) != 0 || glp_get_status(lp) != GLP_OPT) {
+  std::vector<double> x(m);
+  double rootBound = 0.0;
+  bool rootStopped = false;
+  for (int round = 0; round < kRootRounds; ++round) {
+    if (StopRequested()) {
+      rootStopped = true;
+      break;
+    }
+    smcp.tm_lim = MillisecondsLeft();
+    const int ret = glp_simplex(lp, &smcp);
+    if (ret == GLP_ETMLIM) {
+      rootStopped = true;
+      break;
+    }
+    if (ret != 0 || glp_get_status(lp) != GLP_OPT) {
+      glp_delete_prob(lp);
+      glp_error_hook(nullptr, nullptr);
+      return false;
+    }
+    smcp.meth = GLP_DUAL;
+    rootBound = glp_get_obj_val(lp);
+    for (int j = 0; j < m; ++j) x[j] = glp_get_col_prim(lp, j + 1);
+    const std::vector<std::vector<int>> cuts = separation_.Violated(x, true);
+    if (cuts.empty()) break;
+    for (const std::vector<int>& set : cuts)
+      AddRow(lp, separation_.Row(set), GLP_UP, static_cast<double>(set.size()) - 1.0);
+  }
+  if (rootStopped) {
+    // The spanning tree stands; the last relaxation solved bounds the optimum.
+    chosen.assign(m, 0);
+    for (int j = 0; j < n_ - 1; ++j) chosen[j] = 1;
+    lowerBound = rootBound / scale_;
+    stopped = true;
     glp_delete_prob(lp);
     glp_error_hook(nullptr, nullptr);
-    return false;
+    return true;
   }
   glp_iocp iocp;
   glp_init_iocp(&iocp);
@@ -174,10 +219,7 @@ bool Concatenation::Solve(std::vector<char>& chosen, double& lowerBound, bool& s
   iocp.tol_obj = 1e-13;
   iocp.cb_func = &Concatenation::Callback;
   iocp.cb_info = this;
-  if (deadline_ != Clock::time_point::max()) {
-    const double left = std::chrono::duration<double>(deadline_ - Clock::now()).count();
-    iocp.tm_lim = static_cast<int>(std::clamp(left * 1000.0, 1.0, 2e9));
-  }
+  iocp.tm_lim = MillisecondsLeft();
   const int ret = glp_intopt(lp, &iocp);
   const int status = glp_mip_status(lp);
   bool ok = ret == 0 || ret == GLP_ETMLIM || ret == GLP_ESTOP;

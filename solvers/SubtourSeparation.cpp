@@ -8,6 +8,7 @@ namespace {
 
 constexpr double kSupport = 1e-9;
 constexpr double kViolation = 1e-6;
+constexpr std::size_t kMaxCuts = 30;  // rows added per round
 
 // Maximum flow by Dinic's method over a small graph built per cut.
 class MaxFlow {
@@ -163,7 +164,17 @@ std::vector<std::vector<int>> SubtourSeparation::Violated(const std::vector<doub
   const std::vector<std::vector<int>> parts = SupportParts(x);
   for (const auto& part : parts)
     if (Excess(part, x) > kViolation) out.push_back(part);
-  if (!out.empty() || !exact) return out;
-  for (const auto& part : parts) CutsThrough(part, x, out);
+  if (out.empty() && exact)
+    for (const auto& part : parts) CutsThrough(part, x, out);
+  // Dense rows slow every later solve: keep the most violated, small sets first.
+  if (out.size() > kMaxCuts) {
+    std::vector<std::pair<double, std::size_t>> rank;
+    for (std::size_t i = 0; i < out.size(); ++i)
+      rank.push_back({-Excess(out[i], x) / static_cast<double>(out[i].size()), i});
+    std::sort(rank.begin(), rank.end());
+    std::vector<std::vector<int>> best;
+    for (std::size_t i = 0; i < kMaxCuts; ++i) best.push_back(std::move(out[rank[i].second]));
+    out = std::move(best);
+  }
   return out;
 }
