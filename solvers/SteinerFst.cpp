@@ -86,7 +86,7 @@ class FstGenerator {
   const ArcStep& Step(int code) const { return eqs_[-1 - code]; }
   DPOINT Position(int code) const { return IsTerminal(code) ? pts_[code] : Step(code).e; }
   std::span<const int> Terminals(int code) const {
-    if (IsTerminal(code)) return {&pts_index_[code], 1};
+    if (IsTerminal(code)) return {pool_.data() + code, 1};  // the pool starts with 0 to n - 1
     const ArcStep& s = Step(code);
     return {pool_.data() + s.first, static_cast<std::size_t>(s.count)};
   }
@@ -103,7 +103,6 @@ class FstGenerator {
     return std::chrono::steady_clock::now() >= limits_.deadline;
   }
   double CrossBottleneck(std::span<const int> a, std::span<const int> b) const;
-  bool Compatible(int p, int q, double& bound) const;
   bool Combine(int p, int q, double bound, ArcStep& step);
   std::uint64_t Signature(int code) const {
     return IsTerminal(code) ? std::uint64_t{1} << (code & 63) : Step(code).signature;
@@ -127,7 +126,7 @@ class FstGenerator {
   BottleneckDistance bsd_;
   std::vector<int> pts_index_;  // i at i: each terminal's set of one
   std::vector<ArcStep> eqs_;
-  std::vector<int> pool_;  // the sorted terminal sets of the steps
+  std::vector<int> pool_;  // 0 to n - 1, then the sorted terminal sets of the steps
   Grid terminalGrid_;
   // Each part has an anchor, the terminal of its set nearest to its feasible arc, which every
   // feasible point is within `slack` of. The bottleneck distance is an ultrametric no larger
@@ -137,8 +136,27 @@ class FstGenerator {
   double AnchorSlack(int code) const { return IsTerminal(code) ? 0.0 : Step(code).anchorSlack; }
   void SetAnchor(ArcStep& step) const;
   // The parts standing for k terminals, listed by anchor.
+  // What the pairing reads of a part, kept together for the innermost loop.
+  struct Part {
+    int code;
+    int first, count;  // its terminal set in the pool
+    std::uint64_t signature;
+    DPOINT middle;
+    double reach, slack;
+  };
+  Part MakePart(int code) const {
+    const std::span<const int> set = Terminals(code);
+    return {code,
+            static_cast<int>(set.data() - pool_.data()),
+            static_cast<int>(set.size()),
+            Signature(code),
+            Middle(code),
+            Reach(code),
+            AnchorSlack(code)};
+  }
+  bool Compatible(const Part& p, const Part& q, double& bound) const;
   struct ByAnchor {
-    std::vector<std::vector<int>> lists;
+    std::vector<std::vector<Part>> lists;
     std::vector<double> slack;  // the largest anchor slack per anchor
     double maxSlack = 0.0;
   };
@@ -165,26 +183,22 @@ double FstGenerator::CrossBottleneck(std::span<const int> a, std::span<const int
 // The tests that do not depend on the side: disjoint terminal sets, and feasible arcs no farther
 // apart than twice the least bottleneck distance between the sets (both Steiner points are
 // within it of the new one). Gives that distance in `bound`.
-bool FstGenerator::Compatible(int p, int q, double& bound) const {
-  if (Signature(p) & Signature(q)) {
-    const std::span<const int> tp = Terminals(p), tq = Terminals(q);
-    for (std::size_t i = 0, j = 0; i < tp.size() && j < tq.size();) {
+bool FstGenerator::Compatible(const Part& p, const Part& q, double& bound) const {
+  const int* tp = pool_.data() + p.first;
+  const int* tq = pool_.data() + q.first;
+  if (p.signature & q.signature) {
+    for (int i = 0, j = 0; i < p.count && j < q.count;) {
       if (tp[i] == tq[j]) return false;
       tp[i] < tq[j] ? ++i : ++j;
     }
   }
-  const DPOINT mp = Middle(p), mq = Middle(q);
-  const double dx = mp.x - mq.x, dy = mp.y - mq.y, reach = Reach(p) + Reach(q);
-  const double d2 = dx * dx + dy * dy;
-  if (d2 <= reach * reach) {
-    bound = CrossBottleneck(Terminals(p), Terminals(q)) * (1.0 + kSlack);
-    return true;
-  }
-  const double half = 0.5 * (std::sqrt(d2) - reach) / (1.0 + kSlack);
+  const double dx = p.middle.x - q.middle.x, dy = p.middle.y - q.middle.y;
+  const double reach = p.reach + q.reach, d2 = dx * dx + dy * dy;
+  const double half = d2 <= reach * reach ? 0.0 : 0.5 * (std::sqrt(d2) - reach) / (1.0 + kSlack);
   bound = std::numeric_limits<double>::infinity();
-  for (int u : Terminals(p))
-    for (int v : Terminals(q)) {
-      bound = std::min(bound, bsd_(u, v));
+  for (int i = 0; i < p.count; ++i)
+    for (int j = 0; j < q.count; ++j) {
+      bound = std::min(bound, bsd_(tp[i], tq[j]));
       if (bound < half) return false;
     }
   bound *= 1.0 + kSlack;
@@ -359,7 +373,7 @@ bool FstGenerator::PassesLunes(const FullSteinerTree& tree) const {
 // terminal.
 void FstGenerator::TryFullTrees(int code) {
   const std::span<const int> set = Terminals(code);
-  NearAnchors(code, 0.0, nullptr, 1.0, [&](int root) {
+  NearAnchors(code, 0.0, nullptr, 1.0, [&](int root, double) {
     if (root >= set.front()) return;
     FullSteinerTree tree;
     tree.terminals.assign(set.begin(), set.end());
@@ -397,10 +411,13 @@ void FstGenerator::BuildByAnchor(ByAnchor& out, const std::vector<int>& codes) c
   out.maxSlack = 0.0;
   for (int code : codes) {
     const int a = Anchor(code);
-    out.lists[a].push_back(code);
+    out.lists[a].push_back(MakePart(code));
     out.slack[a] = std::max(out.slack[a], AnchorSlack(code));
     out.maxSlack = std::max(out.maxSlack, AnchorSlack(code));
   }
+  for (auto& list : out.lists)
+    std::sort(list.begin(), list.end(),
+              [](const Part& a, const Part& b) { return a.slack > b.slack; });
 }
 
 template <class Visit>
@@ -410,10 +427,12 @@ void FstGenerator::NearAnchors(int code, double otherSlack, const std::vector<do
   const double own = AnchorSlack(code);
   const double radius = factor * bsd_.LongestEdge() * (1.0 + kSlack) + own + otherSlack;
   terminalGrid_.Near(pts_[u], radius, [&](int v) {
-    if (v == u) return;  // a part shares its anchor: the sets overlap
-    const double spare = own + (slack ? (*slack)[v] : 0.0);
-    const double d = Distance(pts_[u], pts_[v]) - spare;
-    if (d <= factor * bsd_(u, v) * (1.0 + kSlack)) visit(v);
+    // A part anchored in this one's set overlaps it.
+    const std::span<const int> set = Terminals(code);
+    if (std::binary_search(set.begin(), set.end(), v)) return;
+    // A part anchored at v can be close enough only with at least `need` of slack.
+    const double need = Distance(pts_[u], pts_[v]) - own - factor * bsd_(u, v) * (1.0 + kSlack);
+    if (need <= (slack ? (*slack)[v] : 0.0)) visit(v, need);
   });
 }
 
@@ -433,6 +452,7 @@ FstSet FstGenerator::Run() {
   }
   pts_index_.resize(n);
   for (int i = 0; i < n; ++i) pts_index_[i] = i;
+  pool_ = pts_index_;
   terminalGrid_.Build(pts_, pts_index_);
 
   // bySize[k]: the terminals (k = 1) or construction steps standing for k terminals.
@@ -455,10 +475,13 @@ FstSet FstGenerator::Run() {
           return std::move(out_);
         }
         const ByAnchor& others = anchors[k - i];
-        NearAnchors(p, others.maxSlack, &others.slack, 2.0, [&](int v) {
-          for (int q : others.lists[v]) {
+        const Part part = MakePart(p);
+        NearAnchors(p, others.maxSlack, &others.slack, 2.0, [&](int v, double need) {
+          for (const Part& other : others.lists[v]) {
+            if (other.slack < need) break;  // the rest are closer still to their anchor
+            const int q = other.code;
             double bound = 0.0;
-            if ((i == k - i && q <= p) || !Compatible(p, q, bound)) continue;
+            if ((i == k - i && q <= p) || !Compatible(part, other, bound)) continue;
             for (int side = 0; side < 2; ++side) {
               const int a = side ? q : p, b = side ? p : q;
               ArcStep step;
