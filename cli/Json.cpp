@@ -7,7 +7,9 @@
 
 namespace {
 
-void AppendFloat(std::string& out, float value) {
+// Shortest round-trip form of a float or a double; null when not finite.
+template <class T>
+void AppendNumber(std::string& out, T value) {
   if (!std::isfinite(value)) {
     out += "null";
     return;
@@ -17,14 +19,11 @@ void AppendFloat(std::string& out, float value) {
   out.append(buf, r.ptr);
 }
 
+void AppendFloat(std::string& out, float value) {
+  AppendNumber(out, value);
+}
 void AppendDouble(std::string& out, double value) {
-  if (!std::isfinite(value)) {
-    out += "null";
-    return;
-  }
-  char buf[32];
-  std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, value);
-  out.append(buf, r.ptr);
+  AppendNumber(out, value);
 }
 
 void AppendOptimalTree(std::string& out, const OptimalSteinerTree& tree) {
