@@ -116,13 +116,6 @@ std::string DocumentJson(const CQuelvoDoc& doc) {
     out += "null";
   }
 
-  out += ",\"smt\":";
-  if (doc.m_pOptimalTree) {
-    AppendOptimalTree(out, *doc.m_pOptimalTree);
-  } else {
-    out += "null";
-  }
-
   out += ",\"contour\":";
   if (doc.m_pContour) {
     out += '[';
@@ -140,6 +133,12 @@ std::string DocumentJson(const CQuelvoDoc& doc) {
   out += ",\"approx_factor\":";
   AppendFloat(out, doc.m_fApproxFactor);
   out += ",\"steiner_points\":" + std::to_string(doc.m_nSteinerPoints);
+  out += ",\"smt\":";
+  if (doc.m_pOptimalTree) {
+    AppendOptimalTree(out, *doc.m_pOptimalTree);
+  } else {
+    out += "null";
+  }
   out += "}";
   return out;
 }

@@ -295,8 +295,9 @@ SmtResult Solve(const std::vector<FPOINT>& points, const SmtOptions& options) {
   FstSet set = GenerateFsts(distinct, limits);
   result.fstSeconds = Seconds(start);
   result.mstLength = set.mstLength;
-  if (set.status == FstStatus::kOutOfMemory) {
-    result.status = SmtStatus::kOutOfMemory;
+  if (set.status == FstStatus::kOutOfMemory || set.status == FstStatus::kCancelled) {
+    result.status =
+        set.status == FstStatus::kOutOfMemory ? SmtStatus::kOutOfMemory : SmtStatus::kCancelled;
     return result;
   }
   const int d = static_cast<int>(distinct.size());

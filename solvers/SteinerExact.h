@@ -23,7 +23,8 @@ struct SmtOptions {
   SmtProgress* progress = nullptr;
 };
 
-enum class SmtStatus { kSolved, kTooManyPoints, kOutOfMemory, kSolverFailed };
+// kCancelled: the cancel flag came before even a spanning tree was built; there is no tree.
+enum class SmtStatus { kSolved, kTooManyPoints, kOutOfMemory, kSolverFailed, kCancelled };
 
 struct SmtResult {
   SmtStatus status = SmtStatus::kSolved;

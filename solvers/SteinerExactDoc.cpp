@@ -33,6 +33,8 @@ void CQuelvoDoc::SolveOptimalSteiner(int seconds) {
       case SmtStatus::kSolverFailed:
         fw::AfxMessageBox(kMsgSmtSolverFailed, fw::kCaptionError);
         break;
+      case SmtStatus::kCancelled:  // nobody cancels a solve from here
+        break;
     }
   } catch (const std::bad_alloc&) {
     FreeOptimalTree();

@@ -439,7 +439,7 @@ void FstGenerator::NearAnchors(int code, double otherSlack, const std::vector<do
 FstSet FstGenerator::Run() {
   const int n = static_cast<int>(pts_.size());
   if (!bsd_.Complete()) {
-    out_.status = FstStatus::kStopped;
+    out_.status = FstStatus::kCancelled;
     return std::move(out_);
   }
   out_.mstLength = bsd_.MstLength();

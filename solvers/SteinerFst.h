@@ -17,13 +17,14 @@ struct FullSteinerTree {
   double length = 0.0;
 };
 
-enum class FstStatus { kComplete, kStopped, kOutOfMemory };
+// kCancelled: the cancel flag stopped even the spanning tree, so there is nothing to fall back on.
+enum class FstStatus { kComplete, kStopped, kCancelled, kOutOfMemory };
 
 struct FstLimits {
   std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
   const std::atomic<bool>* cancel = nullptr;
-  std::atomic<int>* kept = nullptr;               // full trees kept so far, for a progress display
-  std::size_t maxEquilateralPoints = 20'000'000;  // about 2 GB of construction steps
+  std::atomic<int>* kept = nullptr;              // full trees kept so far, for a progress display
+  std::size_t maxEquilateralPoints = 8'000'000;  // about 1.5 GB of construction steps
 };
 
 struct FstSet {

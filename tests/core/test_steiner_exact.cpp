@@ -138,7 +138,8 @@ TEST(SteinerExact, CancelStopsTheSearch) {
   SmtOptions options;
   options.cancel = &cancel;
   const SmtResult result = SolveSteinerMinimalTree(points, options);
-  EXPECT_FALSE(result.tree.optimal);
+  EXPECT_EQ(result.status, SmtStatus::kCancelled);
+  EXPECT_TRUE(result.tree.edges.empty());
 }
 
 }  // namespace

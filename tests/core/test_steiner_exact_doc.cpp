@@ -7,7 +7,10 @@
 #include "app/framework/testing/Fakes.h"
 #include "cli/Runner.h"
 #include "model/QuelvoDoc.h"
+#include "solvers/SteinerExact.h"
 #include "steiner_fixtures.h"
+#include "tests/support/AddressSpace.h"
+#include "tests/support/Draws.h"
 
 using steiner_test::LoadPoints;
 
@@ -83,6 +86,40 @@ TEST(SteinerExactDocument, CliNotesAStoppedSearch) {
   EXPECT_NE(run.out.find("\"optimal\":false"), std::string::npos);
   EXPECT_EQ(RunSteps({"smt"}).status, 2);
   EXPECT_EQ(RunSteps(With(kRectangle, {"smt", "-1"})).status, 1);
+}
+
+#ifndef QUELVO_ASAN
+// A solve that runs out of memory shows the message and leaves no optimal tree; the points and
+// the MST stay. Runs in a child process with a capped address space, exits 0 when all holds.
+[[noreturn]] void SolveWithoutRoom() {
+  CFakeServices services;
+  CQuelvoDoc doc;
+  std::vector<FPOINT> many;
+  CDraws draws(7);
+  for (int i = 0; i < 4000; ++i) many.push_back({draws.Unit(), draws.Unit()});
+  LoadPoints(doc, {{0, 0}, {1, 0}, {0.5f, 0.9f}});
+  doc.SolveOptimalSteiner(0);
+  LoadPoints(doc, many);
+  doc.OnSolveMst();
+  const float mst = doc.m_fMstLength;
+  // The bottleneck distances of 4000 points alone take 64 MB; leave 16 MB of room.
+  if (!CapAddressSpace(16l << 20)) std::_Exit(3);
+  doc.SolveOptimalSteiner(0);
+  const auto& shown = services.messages.m_messages;
+  const bool ok = !doc.m_pOptimalTree && doc.m_nPoints == 4000 && doc.m_pMstAdj &&
+                  doc.m_fMstLength == mst && shown.size() == 1 &&
+                  shown[0].text == kMsgSmtOutOfMemory && shown[0].caption == "error";
+  std::_Exit(ok ? 0 : 1);
+}
+#endif
+
+TEST(SteinerExactDocumentDeathTest, FailedAllocationLeavesNoOptimalTree) {
+#ifdef QUELVO_ASAN
+  GTEST_SKIP() << "the sanitizer's shadow memory needs an unlimited address space";
+#else
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(SolveWithoutRoom(), ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 }  // namespace
