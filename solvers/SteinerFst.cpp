@@ -108,7 +108,8 @@ class FstGenerator {
     return IsTerminal(code) ? std::uint64_t{1} << (code & 63) : Step(code).signature;
   }
   bool CutLunes(ArcStep& step, DPOINT x, double tx) const;
-  bool NarrowEdgeToChild(ArcStep& step, const ArcStep& child, double bound) const;
+  bool NarrowEdgeToChild(ArcStep& step, const ArcStep& child, double bound,
+                         std::span<const int> others) const;
   bool LuneHolds(DPOINT u, DPOINT v, double reach) const;
   double BottleneckMst(const std::vector<int>& set) const;
   void TryFullTrees(int code);
@@ -220,8 +221,8 @@ bool FstGenerator::Combine(int p, int q, double bound, ArcStep& step) {
   if (step.t0 > step.t1) return false;
   if (!IsTerminal(p) && !step.CutChildCircle(Position(p), 0.0, Step(p).c)) return false;
   if (!IsTerminal(q) && !step.CutChildCircle(Position(q), kArc, Step(q).c)) return false;
-  if (!IsTerminal(p) && !NarrowEdgeToChild(step, Step(p), bound)) return false;
-  if (!IsTerminal(q) && !NarrowEdgeToChild(step, Step(q), bound)) return false;
+  if (!IsTerminal(p) && !NarrowEdgeToChild(step, Step(p), bound, tq)) return false;
+  if (!IsTerminal(q) && !NarrowEdgeToChild(step, Step(q), bound, tp)) return false;
   if (IsTerminal(p) && !CutLunes(step, Position(p), 0.0)) return false;
   if (IsTerminal(q) && !CutLunes(step, Position(q), kArc)) return false;
   // The subtree below the Steiner point could be swapped for the bottleneck spanning tree of its
@@ -252,8 +253,15 @@ bool FstGenerator::CutLunes(ArcStep& step, DPOINT x, double tx) const {
 // terminal inside its lune. Both points move with t by at most their radius per radian, so a
 // sample that fails by more than that change over half a sample step rules its neighbourhood out;
 // the feasible part shrinks to the samples that may pass.
-bool FstGenerator::NarrowEdgeToChild(ArcStep& step, const ArcStep& child, double bound) const {
+bool FstGenerator::NarrowEdgeToChild(ArcStep& step, const ArcStep& child, double bound,
+                                     std::span<const int> others) const {
   constexpr int kSamples = 16;
+  // The child's own edges now also lie on the paths to the other side's terminals. The child's
+  // Steiner point moves by child.r per radian of t, a grandchild's by its radius.
+  int grand[2] = {child.p, child.q};
+  double grandBound[2];
+  for (int g = 0; g < 2; ++g)
+    grandBound[g] = CrossBottleneck(Terminals(grand[g]), others) * (1.0 + kSlack);
   const double h = (step.t1 - step.t0) / kSamples, move = (step.r + child.r) * 0.5 * h;
   int first = -1, last = -1;
   for (int i = 0; i <= kSamples; ++i) {
@@ -262,6 +270,15 @@ bool FstGenerator::NarrowEdgeToChild(ArcStep& step, const ArcStep& child, double
     const double d = Distance(s, sc);
     if (d > bound + move) continue;
     if (LuneHolds(s, sc, d - 2.0 * move)) continue;
+    bool alive = true;
+    for (int g = 0; g < 2 && alive; ++g) {
+      const bool leaf = IsTerminal(grand[g]);
+      const DPOINT sg = leaf ? pts_[grand[g]] : Step(grand[g]).PointFrom(sc);
+      const double gmove = (child.r + (leaf ? 0.0 : Step(grand[g]).r)) * 0.5 * h;
+      const double dg = Distance(sc, sg);
+      alive = dg <= grandBound[g] + gmove && !LuneHolds(sc, sg, dg - 2.0 * gmove);
+    }
+    if (!alive) continue;
     if (first < 0) first = i;
     last = i;
   }

@@ -155,16 +155,15 @@ struct ArcStep {
     }
     return t0 <= t1;
   }
-  // The child's Steiner point when this step's Steiner point is at t.
-  DPOINT ChildPoint(double t, const ArcStep& child) const {
-    const DPOINT s = Point(t);
-    const double dx = child.e.x - s.x, dy = child.e.y - s.y, d2 = dx * dx + dy * dy;
-    if (d2 == 0.0) return s;
-    const double u = ((s.x - child.c.x) * (s.x - child.c.x) +
-                      (s.y - child.c.y) * (s.y - child.c.y) - child.r * child.r) /
-                     d2;
-    return {s.x + u * dx, s.y + u * dy};
+  // The Steiner point when the tree reaches this step from x, feasible or not.
+  DPOINT PointFrom(DPOINT x) const {
+    const double dx = e.x - x.x, dy = e.y - x.y, d2 = dx * dx + dy * dy;
+    if (d2 == 0.0) return x;
+    const double u = ((x.x - c.x) * (x.x - c.x) + (x.y - c.y) * (x.y - c.y) - r * r) / d2;
+    return {x.x + u * dx, x.y + u * dy};
   }
+  // The child's Steiner point when this step's Steiner point is at t.
+  DPOINT ChildPoint(double t, const ArcStep& child) const { return child.PointFrom(Point(t)); }
   // The shortest the subtree below the Steiner point can be: |s - e| over the feasible part.
   double ShortestSubtree() const {
     return 2.0 * r * std::min(std::sin(kPi / 3.0 + 0.5 * t0), std::sin(kPi / 3.0 + 0.5 * t1));
