@@ -9,7 +9,7 @@
 #include "bench/BenchFields.h"
 #include "framework/testing/Fakes.h"
 #include "model/QuelvoDoc.h"
-#include "solvers/SteinerFst.h"
+#include "solvers/FstNetwork.h"
 #include "tests/support/ExhaustiveSteiner.h"
 
 namespace {

@@ -20,11 +20,9 @@ void AppendNumber(std::string& out, Number value) {
   out.append(buf, r.ptr);
 }
 
-// A Steiner tree over the points: node indices 0 to n - 1 the points, n and up its own.
-void AppendSteinerTree(std::string& out, const SteinerTree& tree) {
-  out += "{\"length\":";
-  AppendNumber(out, tree.length);
-  out += ",\"points\":[";
+// The points and edges of a Steiner tree: node indices 0 to n - 1 the points, n and up its own.
+void AppendPointsAndEdges(std::string& out, const SteinerTree& tree) {
+  out += "\"points\":[";
   for (size_t i = 0; i < tree.steinerPoints.size(); ++i) {
     if (i) out += ',';
     out += '[';
@@ -39,7 +37,26 @@ void AppendSteinerTree(std::string& out, const SteinerTree& tree) {
     out += '[' + std::to_string(tree.edges[e].first) + ',' + std::to_string(tree.edges[e].second) +
            ']';
   }
-  out += "],\"time_ms\":" + std::to_string(tree.timeMs) + "}";
+  out += ']';
+}
+
+void AppendSteinerTree(std::string& out, const SteinerTree& tree) {
+  out += "{\"length\":";
+  AppendNumber(out, tree.length);
+  out += ',';
+  AppendPointsAndEdges(out, tree);
+  out += ",\"time_ms\":" + std::to_string(tree.timeMs) + "}";
+}
+
+void AppendOptimalTree(std::string& out, const OptimalSteinerTree& tree) {
+  out += "{\"length\":";
+  AppendNumber(out, tree.length);
+  out += ",\"lower_bound\":";
+  AppendNumber(out, tree.lowerBound);
+  out += tree.optimal ? ",\"optimal\":true," : ",\"optimal\":false,";
+  AppendPointsAndEdges(out, tree);
+  out += ",\"fsts\":" + std::to_string(tree.fsts);
+  out += ",\"time_ms\":" + std::to_string(tree.timeMs) + "}";
 }
 
 void AppendPoints(std::string& out, const FPOINT* points, int count) {
@@ -132,6 +149,12 @@ std::string DocumentJson(const CQuelvoDoc& doc) {
   out += ",\"approx_factor\":";
   AppendNumber(out, doc.m_fApproxFactor);
   out += ",\"steiner_points\":" + std::to_string(doc.m_nSteinerPoints);
+  out += ",\"smt\":";
+  if (doc.m_pOptimalTree) {
+    AppendOptimalTree(out, *doc.m_pOptimalTree);
+  } else {
+    out += "null";
+  }
   out += "}";
   return out;
 }

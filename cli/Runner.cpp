@@ -7,6 +7,7 @@
 #include "cli/Progress.h"
 #include "cli/Render.h"
 #include "cli/Steps.h"
+#include "framework/FieldText.h"
 #include "framework/ScriptedDialogHost.h"
 #include "framework/Services.h"
 #include "model/Dialogs.h"
@@ -105,6 +106,16 @@ bool RunStep(const CliStep& step, CQuelvoDoc& doc, const CCommandRouter& router,
     router.Execute(ID_SOLVE_CONTOUR);
   } else if (step.name == "fst") {
     doc.OnSolveFstNetwork();
+  } else if (step.name == "smt") {
+    const int seconds = *ParseIntArgument(a[0]);
+    if (seconds < 0) {
+      err << "quelvo-cli: smt: el límite de tiempo no puede ser negativo\n";
+      return false;
+    }
+    doc.SolveOptimalSteiner(seconds);
+    if (doc.m_pOptimalTree && !doc.m_pOptimalTree->optimal)
+      err << "quelvo-cli: smt: el límite de tiempo paró la búsqueda; cota inferior= "
+          << fw::FormatFixed(doc.m_pOptimalTree->lowerBound, 6) << '\n';
   } else if (step.name == "render") {
     int w = 0;
     int h = 0;

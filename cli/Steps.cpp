@@ -14,9 +14,9 @@ struct StepForm {
   std::vector<ArgKind> args;
 };
 
-const std::array<StepForm, 15>& StepTable() {
+const std::array<StepForm, 16>& StepTable() {
   using K = ArgKind;
-  static const std::array<StepForm, 15> table{{
+  static const std::array<StepForm, 16> table{{
       {"add", {K::kFloat, K::kFloat}},
       {"mst", {}},
       {"stats", {}},
@@ -30,6 +30,7 @@ const std::array<StepForm, 15>& StepTable() {
       {"a1", {K::kText, K::kText}},
       {"contour", {}},
       {"fst", {}},
+      {"smt", {K::kInt}},
       {"render", {K::kText, K::kSize}},
       {"help", {}},
   }};
@@ -59,7 +60,7 @@ const char* CliUsage() {
          "Pasos:\n"
          "  add X Y | mst | stats | json | generate N W H | clear | move I DX DY |\n"
          "  import FICHERO | export FICHERO | random R S | a1 MAXIT K | contour | fst |\n"
-         "  render FICHERO WxH | help\n"
+         "  smt SEGUNDOS | render FICHERO WxH | help\n"
          "\n"
          "Estado de salida: 0 si todo fue bien, 1 si falló algún paso, 2 si la línea de\n"
          "órdenes no es válida o no tiene pasos.\n";

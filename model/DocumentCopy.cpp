@@ -17,6 +17,11 @@ std::unique_ptr<T[]> CopyBlock(const std::unique_ptr<T[]>& block, int count) {
   return copy;
 }
 
+template <class Tree>
+std::unique_ptr<Tree> CopyTree(const std::unique_ptr<Tree>& tree) {
+  return tree ? std::make_unique<Tree>(*tree) : nullptr;
+}
+
 // Nodes of the Steiner network: the points, then the Steiner points in use.
 int SteinerNodes(const CQuelvoDoc& doc) {
   return doc.m_nPoints + (doc.m_pSteinerPoints ? doc.m_nSteinerPoints : 0);
@@ -27,7 +32,7 @@ int SteinerNodes(const CQuelvoDoc& doc) {
 #if defined(__x86_64__) && defined(__linux__)
 // The copy and the take below name every member; one added to the document without being
 // added to them would silently stay behind with a command's result.
-static_assert(sizeof(CQuelvoDoc) - sizeof(CDocument) == 208,
+static_assert(sizeof(CQuelvoDoc) - sizeof(CDocument) == 232,
               "CQuelvoDoc changed: copy the new member in CopyDataFrom and TakeDataFrom, then "
               "update this size");
 #endif
@@ -42,6 +47,8 @@ void CQuelvoDoc::CopyDataFrom(const CQuelvoDoc& source) {
   m_pLabel.reset();
   m_pDegree = CopyBlock(source.m_pDegree, SteinerNodes(source));
   m_pContour = CopyBlock(source.m_pContour, source.m_nContour + 1);
+  m_pFstNetwork = CopyTree(source.m_pFstNetwork);
+  m_pOptimalTree = CopyTree(source.m_pOptimalTree);
   CopyFieldsFrom(source);
 }
 
@@ -55,6 +62,8 @@ void CQuelvoDoc::TakeDataFrom(CQuelvoDoc& source) {
   m_pLabel = std::move(source.m_pLabel);
   m_pDegree = std::move(source.m_pDegree);
   m_pContour = std::move(source.m_pContour);
+  m_pFstNetwork = std::move(source.m_pFstNetwork);
+  m_pOptimalTree = std::move(source.m_pOptimalTree);
   CopyFieldsFrom(source);
 }
 
@@ -73,6 +82,7 @@ void CQuelvoDoc::CopyFieldsFrom(const CQuelvoDoc& source) {
   m_nContour = source.m_nContour;
   std::copy_n(source.m_nDegreeCount, 5, m_nDegreeCount);
   m_fApproxFactor = source.m_fApproxFactor;
+  m_dOptimalMstLength = source.m_dOptimalMstLength;
   m_spanningOptions = source.m_spanningOptions;
   m_bSteinerRefusedInDrag = source.m_bSteinerRefusedInDrag;
   m_nPointSetSerial = source.m_nPointSetSerial;

@@ -61,6 +61,7 @@ void CQuelvoDoc::AddPoint(float x, float y) {
     m_pPoints[0] = {x, y};
     m_nPoints = 1;
     SetModifiedFlag();
+    FreeOptimalTree();
     // A random search over no points left a network of candidates alone; the new point takes
     // its node 0, so it no longer fits the numbering.
     FreeSteinerPoints();
@@ -78,6 +79,7 @@ void CQuelvoDoc::AddPoint(float x, float y) {
   }
   std::copy_n(m_pPoints.get(), m_nPoints, points.get());
   points[m_nPoints] = {x, y};
+  FreeOptimalTree();  // an exact solve may take minutes: an edit drops it instead of re-solving
   m_pPoints = std::move(points);
   ++m_nPoints;
   SetModifiedFlag();
@@ -102,6 +104,7 @@ void CQuelvoDoc::MovePoint(int index, float dx, float dy) {
   m_pPoints[index].x = m_pPoints[index].x + dx;
   m_pPoints[index].y = m_pPoints[index].y + dy;
   SetModifiedFlag();
+  FreeOptimalTree();
   if (m_pMstAdj) OnSolveMst();
   // A run of Steiner A1 that refused (it then does not notify the views) refuses again at every
   // later movement of the same drag: it is not tried again until the next press.

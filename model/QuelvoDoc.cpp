@@ -81,6 +81,10 @@ void CQuelvoDoc::FreeContour() {
 void CQuelvoDoc::FreeFstNetwork() {
   m_pFstNetwork.reset();
 }
+void CQuelvoDoc::FreeOptimalTree() {
+  m_pOptimalTree.reset();
+  m_dOptimalMstLength = 0.0;
+}
 
 void CQuelvoDoc::ClearMst() {
   FreeEdgeLengths();
@@ -99,4 +103,5 @@ void CQuelvoDoc::ReleasePointSet() {
   FreeSteinerAdjacency();
   FreeDegrees();
   FreeFstNetwork();
+  FreeOptimalTree();
 }

@@ -32,11 +32,12 @@ class CQuelvoDoc : public CDocument {
   std::unique_ptr<float[]> m_pEdgeLength;       // squared length per candidate edge, during a solve
   std::unique_ptr<std::uint32_t[]> m_pEdgeKey;  // (first << 16) + second, parallel to lengths
   std::unique_ptr<std::int16_t[]> m_pMstAdj;    // 4 slots per original point
-  std::unique_ptr<std::int16_t[]> m_pSteinerAdj;  // 4 slots per node of the Steiner network
-  std::unique_ptr<std::int16_t[]> m_pLabel;       // component label per node, during a pass
-  std::unique_ptr<std::int8_t[]> m_pDegree;       // used slots per Steiner-network node
-  std::unique_ptr<std::int16_t[]> m_pContour;     // m_nContour + 1 point indices, closed
-  std::unique_ptr<SteinerTree> m_pFstNetwork;     // greedy concatenation of small full trees
+  std::unique_ptr<std::int16_t[]> m_pSteinerAdj;       // 4 slots per node of the Steiner network
+  std::unique_ptr<std::int16_t[]> m_pLabel;            // component label per node, during a pass
+  std::unique_ptr<std::int8_t[]> m_pDegree;            // used slots per Steiner-network node
+  std::unique_ptr<std::int16_t[]> m_pContour;          // m_nContour + 1 point indices, closed
+  std::unique_ptr<SteinerTree> m_pFstNetwork;          // greedy concatenation of small full trees
+  std::unique_ptr<OptimalSteinerTree> m_pOptimalTree;  // the exact Steiner minimal tree
   int m_nPoints = 0;
   float m_fWidth = 1.0f;
   float m_fHeight = 1.0f;
@@ -53,6 +54,7 @@ class CQuelvoDoc : public CDocument {
   float m_fApproxFactor = 0.8f;
   // How the MST and the random search solve their spanning networks; results never depend on it.
   CSpanningOptions m_spanningOptions;
+  double m_dOptimalMstLength = 0.0;  // the spanning tree the optimum was measured against
 
   // --- Release operations: each tolerates a block that is already null ---
   void FreePoints();
@@ -65,6 +67,7 @@ class CQuelvoDoc : public CDocument {
   void FreeDegrees();
   void FreeContour();
   void FreeFstNetwork();
+  void FreeOptimalTree();
   void ClearMst();
   // Everything that belongs to the point set: what generating, clearing and importing release.
   void ReleasePointSet();
@@ -89,6 +92,9 @@ class CQuelvoDoc : public CDocument {
   void OnClearPoints();
   // Not on the menu yet: quelvo-cli's step fst, and every edit while the network exists.
   void OnSolveFstNetwork();
+  // The exact Steiner minimal tree, within `seconds` (0: no limit); stopped by the limit it keeps
+  // the best tree found with its proven lower bound, not marked optimal.
+  void SolveOptimalSteiner(int seconds);
 
   // --- Point sources ---
   void GeneratePoints(int count);

@@ -31,8 +31,29 @@ StatisticsText StatisticsOf(const CQuelvoDoc& doc) {
     const double reduction = (mst - length) * 100.0 / mst;
     text.summary.push_back("Longitud FST= " + fw::FormatFixed(length, 6) +
                            "  Reduccion= " + fw::FormatFixed(reduction, 6) + "%");
-    // The comparison with the optimum ("FST sobre optimo= %f%%") goes here once the optimal
-    // tree is a document result.
+  }
+  if (const OptimalSteinerTree* optimal = doc.m_pOptimalTree.get()) {
+    const double optimum = optimal->length;
+    if (optimal->optimal) {
+      // Measured against the spanning tree the solve itself started from.
+      const double mst = doc.m_dOptimalMstLength;
+      const double reduction = mst > 0.0 ? (mst - optimum) * 100.0 / mst : 0.0;
+      text.summary.push_back("Longitud optima= " + fw::FormatFixed(optimum, 6) +
+                             "  Reduccion= " + fw::FormatFixed(reduction, 6) + "%");
+    } else {
+      text.summary.push_back("Longitud optima= " + fw::FormatFixed(optimum, 6) +
+                             " (cota inferior= " + fw::FormatFixed(optimal->lowerBound, 6) + ")");
+    }
+    if (optimum > 0.0) {
+      const auto over = [optimum](double length) {
+        return fw::FormatFixed((length - optimum) * 100.0 / optimum, 6) + "%";
+      };
+      if (doc.m_pSteinerAdj)
+        text.summary.push_back("Steiner sobre optimo= " +
+                               over(static_cast<double>(doc.m_fSteinerLength)));
+      if (doc.m_pFstNetwork)
+        text.summary.push_back("FST sobre optimo= " + over(doc.m_pFstNetwork->length));
+    }
   }
 
   text.column.push_back("Puntos originales= " + std::to_string(doc.m_nPoints));

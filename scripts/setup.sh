@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-translations-l10n libgl-dev fonts-dejavu-core
   libx11-dev xvfb xauth
   libcgal-dev libgmp-dev libmpfr-dev
-  poppler-utils
+  poppler-utils libglpk-dev
 )
 
 missing=()

@@ -72,7 +72,7 @@ class CComponentBuilder {
   // Melzak's construction on the component's topology rooted at `root` (one of its terminals,
   // next to `top`), each equilateral point on the side the present embedding gives it.
   // Returns the tree and, per Steiner point of the tree, its network node.
-  std::optional<FullSteinerTree> Rebuild(const Component& c, int root, int top,
+  std::optional<SmallFullTree> Rebuild(const Component& c, int root, int top,
                                          std::vector<int>& steinerNodes) {
     m_local.clear();
     std::vector<DPOINT> at;
@@ -131,7 +131,7 @@ class CComponentBuilder {
 // Gives the component the tree `fst`, whose Steiner point j goes into node nodes[j]. A tree of
 // the component's own topology only moves its Steiner points; one of another topology brings
 // its own edges, over the component's terminals in their order.
-void Place(CNetwork& net, const Component& c, const FullSteinerTree& fst,
+void Place(CNetwork& net, const Component& c, const SmallFullTree& fst,
            const std::vector<int>& nodes, bool rewire) {
   for (size_t j = 0; j < nodes.size(); ++j) net.position[nodes[j]] = fst.steinerPoints[j];
   if (!rewire) return;
@@ -240,7 +240,7 @@ int CNetwork::AddSteinerPoint(DPOINT at) {
   return static_cast<int>(position.size()) - 1;
 }
 
-void CNetwork::AddFullTree(const FullSteinerTree& fst, std::span<const int> terminalNodes) {
+void CNetwork::AddFullTree(const SmallFullTree& fst, std::span<const int> terminalNodes) {
   const int k = static_cast<int>(terminalNodes.size());
   const int base = static_cast<int>(position.size());
   for (DPOINT p : fst.steinerPoints) AddSteinerPoint(p);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "model/SteinerTree.h"
-#include "solvers/FullSteinerTree.h"
+#include "solvers/SmallFullTree.h"
 
 // A Steiner network under construction: nodes 0 to terminals - 1 are the terminals, the
 // Steiner points come after them; each node lists its neighbours.
@@ -16,7 +16,7 @@ struct CNetwork {
   void RemoveEdge(int a, int b);
   int AddSteinerPoint(DPOINT at);
   // Adds a full tree whose terminal i is node terminalNodes[i].
-  void AddFullTree(const FullSteinerTree& fst, std::span<const int> terminalNodes);
+  void AddFullTree(const SmallFullTree& fst, std::span<const int> terminalNodes);
   // Every edge once, the lower node first.
   std::vector<std::pair<int, int>> Edges() const;
   bool IsTerminal(int v) const { return v < terminals; }

@@ -2,430 +2,545 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
-#include <new>
-#include <numeric>
-#include <queue>
+#include <limits>
+#include <numbers>
 #include <span>
-#include <vector>
 
-#include "framework/Memory.h"
-#include "framework/Services.h"
-#include "model/QuelvoDoc.h"
-#include "solvers/Delaunay.h"
-#include "solvers/FullSteinerTree.h"
-#include "solvers/FullTreeImprovement.h"
-#include "solvers/LinkCutTree.h"
-#include "solvers/Mst.h"
-#include "solvers/SpanningBottleneck.h"
+#include "solvers/BottleneckDistance.h"
+#include "solvers/SteinerGeometry.h"
 
 namespace {
 
-constexpr int kMaxCandidateTerminals = 5;
-constexpr double kHalfSqrt3 = 0.86602540378443864676;
-// A candidate must save more than this share of its own length: what rounding can fake is far
-// below it.
-constexpr double kMinGainShare = 1e-12;
-// What a solve holds per point at its peak (triangulation, candidates, dynamic tree, network),
-// reserved up front so a set too big for the memory fails before it starts.
-constexpr std::uint64_t kBytesPerPoint = 1024;
-// How many units of work pass between two looks at the cancel flag.
-constexpr int kPollInterval = 256;
+using namespace steiner_geometry;
 
-struct Locations {
-  std::vector<DPOINT> position;
-  std::vector<int> firstPoint;  // the lowest index of a point at each location
-  std::vector<int> ofPoint;     // the location of each point
-};
-
-// Points with equal coordinates share one location.
-Locations DistinctLocations(const FPOINT* points, int count) {
-  std::vector<int> order(count);
-  std::iota(order.begin(), order.end(), 0);
-  std::sort(order.begin(), order.end(), [&](int a, int b) {
-    if (points[a].x != points[b].x) return points[a].x < points[b].x;
-    if (points[a].y != points[b].y) return points[a].y < points[b].y;
-    return a < b;
-  });
-  Locations loc;
-  loc.ofPoint.resize(count);
-  for (int k = 0; k < count; ++k) {
-    const FPOINT& p = points[order[k]];
-    const bool same = k > 0 && p.x == points[order[k - 1]].x && p.y == points[order[k - 1]].y;
-    if (!same) {
-      loc.position.push_back({p.x, p.y});
-      loc.firstPoint.push_back(order[k]);
+// Cells of a uniform grid over positions, for the searches near a point.
+class Grid {
+ public:
+  void Build(const std::vector<DPOINT>& positions, const std::vector<int>& codes) {
+    codes_.assign(codes.size(), 0);
+    if (codes.empty()) return;
+    double x1 = positions[0].x, y1 = positions[0].y;
+    x0_ = x1;
+    y0_ = y1;
+    for (DPOINT p : positions) {
+      x0_ = std::min(x0_, p.x), y0_ = std::min(y0_, p.y);
+      x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
     }
-    loc.ofPoint[order[k]] = static_cast<int>(loc.position.size()) - 1;
-  }
-  return loc;
-}
-
-// Coordinates come from floats, so the squares cannot overflow or vanish in double.
-double Distance(DPOINT a, DPOINT b) {
-  const double dx = a.x - b.x, dy = a.y - b.y;
-  return std::sqrt(dx * dx + dy * dy);
-}
-
-int Find(std::vector<int>& parent, int v) {
-  while (parent[v] != v) v = parent[v] = parent[parent[v]];
-  return v;
-}
-
-// The minimum spanning tree of the locations over the Delaunay edges, in double, its edges in
-// Kruskal's order.
-std::vector<std::pair<int, int>> SpanningEdges(const std::vector<DPOINT>& position,
-                                               std::vector<std::pair<int, int>> edges) {
-  std::vector<double> length(edges.size());
-  for (size_t e = 0; e < edges.size(); ++e) {
-    if (edges[e].first > edges[e].second) std::swap(edges[e].first, edges[e].second);
-    length[e] = Distance(position[edges[e].first], position[edges[e].second]);
-  }
-  std::vector<int> order(edges.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::sort(order.begin(), order.end(), [&](int a, int b) {
-    return length[a] != length[b] ? length[a] < length[b] : edges[a] < edges[b];
-  });
-  std::vector<int> parent(position.size());
-  std::iota(parent.begin(), parent.end(), 0);
-  std::vector<std::pair<int, int>> tree;
-  for (int e : order) {
-    const int a = Find(parent, edges[e].first), b = Find(parent, edges[e].second);
-    if (a == b) continue;
-    parent[a] = b;
-    tree.push_back(edges[e]);
-  }
-  return tree;
-}
-
-struct Candidate {
-  std::array<int, kMaxCandidateTerminals> terminals;
-  int size;
-  double length;
-};
-
-// Terminal sets around each Delaunay triangle: the triangle, with the far corner of one
-// neighbour, and with those of two.
-std::vector<Candidate> NeighbourhoodSets(const DelaunayMesh& mesh, int maxTerminals) {
-  std::vector<Candidate> sets;
-  const int triangles = static_cast<int>(mesh.triangles.size());
-  auto farCorner = [&](int t, int side) {
-    const int u = mesh.neighbours[t][side];
-    for (int v : mesh.triangles[u])
-      if (v != mesh.triangles[t][0] && v != mesh.triangles[t][1] && v != mesh.triangles[t][2])
-        return v;
-    return -1;
-  };
-  for (int t = 0; t < triangles; ++t) {
-    const auto& tri = mesh.triangles[t];
-    sets.push_back({{tri[0], tri[1], tri[2]}, 3, 0.0});
-    if (maxTerminals < 4) continue;
-    for (int i = 0; i < 3; ++i) {
-      const int u = mesh.neighbours[t][i];
-      // In order around the quadrilateral: a corner, the shared edge's ends on either side.
-      if (u > t)
-        sets.push_back({{tri[(i + 1) % 3], tri[i], tri[(i + 2) % 3], farCorner(t, i)}, 4, 0.0});
+    const double w = x1 - x0_, h = y1 - y0_, side = std::max({w, h, 1e-300});
+    cell_ = std::max({std::sqrt(w * h / static_cast<double>(codes.size())), side / 2048.0});
+    nx_ = static_cast<int>(w / cell_) + 1;
+    ny_ = static_cast<int>(h / cell_) + 1;
+    start_.assign(static_cast<std::size_t>(nx_) * ny_ + 1, 0);
+    std::vector<int> cellOf(codes.size());
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+      cellOf[i] = Cell(positions[i]);
+      ++start_[cellOf[i] + 1];
     }
-    if (maxTerminals < 5) continue;
-    for (int i = 0; i < 3; ++i) {
-      for (int j = i + 1; j < 3; ++j) {
-        if (mesh.neighbours[t][i] < 0 || mesh.neighbours[t][j] < 0) continue;
-        const int a = farCorner(t, i), b = farCorner(t, j);
-        if (a != b) sets.push_back({{tri[0], tri[1], tri[2], a, b}, 5, 0.0});
+    for (std::size_t c = 1; c < start_.size(); ++c) start_[c] += start_[c - 1];
+    std::vector<int> fill(start_.begin(), start_.end() - 1);
+    for (std::size_t i = 0; i < codes.size(); ++i) codes_[fill[cellOf[i]]++] = codes[i];
+  }
+
+  // Calls visit(code) for everything in the cells that meet the square around `centre`.
+  template <class Visit>
+  void Near(DPOINT centre, double radius, Visit&& visit) const {
+    if (codes_.empty()) return;
+    const int ax = Clamp((centre.x - radius - x0_) / cell_, nx_);
+    const int bx = Clamp((centre.x + radius - x0_) / cell_, nx_);
+    const int ay = Clamp((centre.y - radius - y0_) / cell_, ny_);
+    const int by = Clamp((centre.y + radius - y0_) / cell_, ny_);
+    for (int y = ay; y <= by; ++y)
+      for (int x = ax; x <= bx; ++x) {
+        const int c = y * nx_ + x;
+        for (int i = start_[c]; i < start_[c + 1]; ++i) visit(codes_[i]);
       }
+  }
+
+ private:
+  static int Clamp(double v, int n) {
+    if (!(v > 0.0)) return 0;
+    return v >= n - 1 ? n - 1 : static_cast<int>(v);
+  }
+  int Cell(DPOINT p) const {
+    return Clamp((p.y - y0_) / cell_, ny_) * nx_ + Clamp((p.x - x0_) / cell_, nx_);
+  }
+
+  double x0_ = 0.0, y0_ = 0.0, cell_ = 1.0;
+  int nx_ = 1, ny_ = 1;
+  std::vector<int> start_, codes_;
+};
+
+class FstGenerator {
+ public:
+  FstGenerator(const std::vector<DPOINT>& points, const FstLimits& limits)
+      : pts_(points),
+        limits_(limits),
+        // The spanning tree is the fallback answer, so only a cancel stops it.
+        bsd_(points, [this] { return limits_.cancel && limits_.cancel->load(); }) {}
+
+  FstSet Run();
+
+ private:
+  // A child is a terminal (code >= 0) or an equilateral point (code -1 - index).
+  static bool IsTerminal(int code) { return code >= 0; }
+  const ArcStep& Step(int code) const { return eqs_[-1 - code]; }
+  DPOINT Position(int code) const { return IsTerminal(code) ? pts_[code] : Step(code).e; }
+  std::span<const int> Terminals(int code) const {
+    if (IsTerminal(code)) return {pool_.data() + code, 1};  // the pool starts with 0 to n - 1
+    const ArcStep& s = Step(code);
+    return {pool_.data() + s.first, static_cast<std::size_t>(s.count)};
+  }
+  DPOINT Middle(int code) const { return IsTerminal(code) ? pts_[code] : Step(code).middle; }
+  double Reach(int code) const { return IsTerminal(code) ? 0.0 : Step(code).reach; }
+  double Far(int code) const { return IsTerminal(code) ? 0.0 : Step(code).far; }
+
+  DPOINT Node(const FullSteinerTree& tree, int node) const {
+    const int k = static_cast<int>(tree.terminals.size());
+    return node < k ? pts_[tree.terminals[node]] : tree.steinerPoints[node - k];
+  }
+  bool Stopped() const {
+    if (limits_.cancel && limits_.cancel->load(std::memory_order_relaxed)) return true;
+    return std::chrono::steady_clock::now() >= limits_.deadline;
+  }
+  double CrossBottleneck(std::span<const int> a, std::span<const int> b) const;
+  bool Combine(int p, int q, double bound, ArcStep& step);
+  std::uint64_t Signature(int code) const {
+    return IsTerminal(code) ? std::uint64_t{1} << (code & 63) : Step(code).signature;
+  }
+  bool CutLunes(ArcStep& step, DPOINT x, double tx) const;
+  bool NarrowEdgeToChild(ArcStep& step, const ArcStep& child, double bound,
+                         std::span<const int> others) const;
+  bool LuneHolds(DPOINT u, DPOINT v, double reach) const;
+  double BottleneckMst(const std::vector<int>& set) const;
+  void TryFullTrees(int code);
+  bool Walk(DPOINT x, int xNode, int child, FullSteinerTree& tree) const;
+  bool PassesBottleneck(const FullSteinerTree& tree) const;
+  bool PassesBottleneckMst(const FullSteinerTree& tree) const;
+  bool PassesLunes(const FullSteinerTree& tree) const;
+  void Keep(FullSteinerTree&& tree) {
+    out_.fsts.push_back(std::move(tree));
+    if (limits_.kept) limits_.kept->store(static_cast<int>(out_.fsts.size()));
+  }
+
+  const std::vector<DPOINT>& pts_;
+  FstLimits limits_;
+  BottleneckDistance bsd_;
+  std::vector<int> pts_index_;  // i at i: each terminal's set of one
+  std::vector<ArcStep> eqs_;
+  std::vector<int> pool_;  // 0 to n - 1, then the sorted terminal sets of the steps
+  Grid terminalGrid_;
+  // Each part has an anchor, the terminal of its set nearest to its feasible arc, which every
+  // feasible point is within `slack` of. The bottleneck distance is an ultrametric no larger
+  // than between any two terminals of two sets, so the anchors' bottleneck distance bounds how
+  // far apart two combinable parts can be.
+  int Anchor(int code) const { return IsTerminal(code) ? code : Step(code).anchor; }
+  double AnchorSlack(int code) const { return IsTerminal(code) ? 0.0 : Step(code).anchorSlack; }
+  void SetAnchor(ArcStep& step) const;
+  // The parts standing for k terminals, listed by anchor.
+  // What the pairing reads of a part, kept together for the innermost loop.
+  struct Part {
+    int code;
+    int first, count;  // its terminal set in the pool
+    std::uint64_t signature;
+    DPOINT middle;
+    double reach, slack;
+  };
+  Part MakePart(int code) const {
+    const std::span<const int> set = Terminals(code);
+    return {code,
+            static_cast<int>(set.data() - pool_.data()),
+            static_cast<int>(set.size()),
+            Signature(code),
+            Middle(code),
+            Reach(code),
+            AnchorSlack(code)};
+  }
+  bool Compatible(const Part& p, const Part& q, double& bound) const;
+  struct ByAnchor {
+    std::vector<std::vector<Part>> lists;
+    std::vector<double> slack;  // the largest anchor slack per anchor
+    double maxSlack = 0.0;
+  };
+  void BuildByAnchor(ByAnchor& out, const std::vector<int>& codes) const;
+  // Calls visit(anchor) for the terminals that could anchor a part combinable with `code`, at
+  // most `factor` times their bottleneck distance apart (2 for two parts, 1 for a root).
+  template <class Visit>
+  void NearAnchors(int code, double otherSlack, const std::vector<double>* slack, double factor,
+                   Visit&& visit) const;
+  FstSet out_;
+  std::vector<int> merged_;
+};
+
+double FstGenerator::CrossBottleneck(std::span<const int> a, std::span<const int> b) const {
+  double best = std::numeric_limits<double>::infinity();
+  for (int u : a)
+    for (int v : b) best = std::min(best, bsd_(u, v));
+  return best;
+}
+
+// The equilateral point of p and q (right of p->q) and where on its Steiner arc the Steiner point
+// can lie: no edge between two parts is longer than their bottleneck distance, and from the
+// Steiner point each child's own arc must be in sight through the child's equilateral point.
+// The tests that do not depend on the side: disjoint terminal sets, and feasible arcs no farther
+// apart than twice the least bottleneck distance between the sets (both Steiner points are
+// within it of the new one). Gives that distance in `bound`.
+bool FstGenerator::Compatible(const Part& p, const Part& q, double& bound) const {
+  const int* tp = pool_.data() + p.first;
+  const int* tq = pool_.data() + q.first;
+  if (p.signature & q.signature) {
+    for (int i = 0, j = 0; i < p.count && j < q.count;) {
+      if (tp[i] == tq[j]) return false;
+      tp[i] < tq[j] ? ++i : ++j;
     }
   }
-  return sets;
+  const double dx = p.middle.x - q.middle.x, dy = p.middle.y - q.middle.y;
+  const double reach = p.reach + q.reach, d2 = dx * dx + dy * dy;
+  const double half = d2 <= reach * reach ? 0.0 : 0.5 * (std::sqrt(d2) - reach) / (1.0 + kSlack);
+  bound = std::numeric_limits<double>::infinity();
+  for (int i = 0; i < p.count; ++i)
+    for (int j = 0; j < q.count; ++j) {
+      bound = std::min(bound, bsd_(tp[i], tq[j]));
+      if (bound < half) return false;
+    }
+  bound *= 1.0 + kSlack;
+  return true;
 }
 
-double Cross(DPOINT o, DPOINT a, DPOINT b) {
-  return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+bool FstGenerator::Combine(int p, int q, double bound, ArcStep& step) {
+  const std::span<const int> tp = Terminals(p), tq = Terminals(q);
+  // The Steiner point is within bound + Far of each child's point, at 120 degrees between them.
+  const double dp = bound + Far(p), dq = bound + Far(q);
+  const DPOINT ep = Position(p), eq = Position(q);
+  const double dx = ep.x - eq.x, dy = ep.y - eq.y;
+  if (dx * dx + dy * dy > (dp * dp + dq * dq + dp * dq) * (1.0 + kSlack)) return false;
+  if (!step.Init(Position(p), Position(q))) return false;
+  step.LimitDistanceFromP(bound + Far(p));
+  step.LimitDistanceFromQ(bound + Far(q));
+  if (!IsTerminal(p)) step.LimitToWedgeFromP(Step(p).Directions());
+  if (!IsTerminal(q)) step.LimitToWedgeFromQ(Step(q).Directions());
+  if (step.t0 > step.t1) return false;
+  if (!IsTerminal(p) && !step.CutChildCircle(Position(p), 0.0, Step(p).c)) return false;
+  if (!IsTerminal(q) && !step.CutChildCircle(Position(q), kArc, Step(q).c)) return false;
+  if (!IsTerminal(p) && !NarrowEdgeToChild(step, Step(p), bound, tq)) return false;
+  if (!IsTerminal(q) && !NarrowEdgeToChild(step, Step(q), bound, tp)) return false;
+  if (IsTerminal(p) && !CutLunes(step, Position(p), 0.0)) return false;
+  if (IsTerminal(q) && !CutLunes(step, Position(q), kArc)) return false;
+  // The subtree below the Steiner point could be swapped for the bottleneck spanning tree of its
+  // terminals and one segment from the Steiner point.
+  double nearest = std::numeric_limits<double>::infinity();
+  const DPOINT middle = step.Point(0.5 * (step.t0 + step.t1));
+  for (int a : tp) nearest = std::min(nearest, Distance(middle, pts_[a]));
+  for (int a : tq) nearest = std::min(nearest, Distance(middle, pts_[a]));
+  merged_.resize(tp.size() + tq.size());
+  std::merge(tp.begin(), tp.end(), tq.begin(), tq.end(), merged_.begin());
+  const double spare = BottleneckMst(merged_) + nearest + step.Reach();
+  if (step.ShortestSubtree() > spare * (1.0 + kSlack)) return false;
+  step.p = p;
+  step.q = q;
+  return true;
 }
 
-// Whether the four points, in order around a quadrilateral whose diagonal 0-2 has 1 and 3 on
-// either side, are in convex position: 0 and 2 also lie on either side of 1-3.
-bool IsConvexQuadrilateral(const std::array<DPOINT, kMaxCandidateTerminals>& at) {
-  return Cross(at[1], at[3], at[0]) * Cross(at[1], at[3], at[2]) < 0.0;
+bool FstGenerator::CutLunes(ArcStep& step, DPOINT x, double tx) const {
+  bool alive = true;
+  const double chord = 2.0 * step.r * std::sin(0.5 * (tx == 0.0 ? step.t1 : kArc - step.t0));
+  terminalGrid_.Near(x, chord, [&](int z) {
+    if (alive) alive = step.CutLune(x, tx, pts_[z]);
+  });
+  return alive;
 }
 
-std::optional<FullSteinerTree> CandidateTree(const Candidate& c,
-                                             const std::vector<DPOINT>& position) {
-  std::array<DPOINT, kMaxCandidateTerminals> at;
-  for (int i = 0; i < c.size; ++i) at[i] = position[c.terminals[i]];
-  const std::span<const DPOINT> terminals(at.data(), c.size);
-  if (c.size != 4 || !IsConvexQuadrilateral(at)) return ShortestFullSteinerTree(terminals);
-  // Four corners in convex position: a full tree pairs neighbours around the quadrilateral,
-  // since pairing opposite corners would make its edges cross.
-  static const FullTopology kAroundFirst{{{0, 1}, {4, 2}}};
-  static const FullTopology kAroundSecond{{{1, 2}, {4, 0}}};
-  auto first = BuildFullSteinerTree(terminals, kAroundFirst);
-  auto second = BuildFullSteinerTree(terminals, kAroundSecond);
-  if (first && (!second || first->length <= second->length)) return first;
-  return second;
+// The edge from the Steiner point to a child's Steiner point is no longer than `bound` and has no
+// terminal inside its lune. Both points move with t by at most their radius per radian, so a
+// sample that fails by more than that change over half a sample step rules its neighbourhood out;
+// the feasible part shrinks to the samples that may pass.
+bool FstGenerator::NarrowEdgeToChild(ArcStep& step, const ArcStep& child, double bound,
+                                     std::span<const int> others) const {
+  constexpr int kSamples = 16;
+  // The child's own edges now also lie on the paths to the other side's terminals. The child's
+  // Steiner point moves by child.r per radian of t, a grandchild's by its radius.
+  int grand[2] = {child.p, child.q};
+  double grandBound[2];
+  for (int g = 0; g < 2; ++g)
+    grandBound[g] = CrossBottleneck(Terminals(grand[g]), others) * (1.0 + kSlack);
+  const double h = (step.t1 - step.t0) / kSamples, move = (step.r + child.r) * 0.5 * h;
+  int first = -1, last = -1;
+  for (int i = 0; i <= kSamples; ++i) {
+    const double t = step.t0 + i * h;
+    const DPOINT s = step.Point(t), sc = step.ChildPoint(t, child);
+    const double d = Distance(s, sc);
+    if (d > bound + move) continue;
+    if (LuneHolds(s, sc, d - 2.0 * move)) continue;
+    bool alive = true;
+    for (int g = 0; g < 2 && alive; ++g) {
+      const bool leaf = IsTerminal(grand[g]);
+      const DPOINT sg = leaf ? pts_[grand[g]] : Step(grand[g]).PointFrom(sc);
+      const double gmove = (child.r + (leaf ? 0.0 : Step(grand[g]).r)) * 0.5 * h;
+      const double dg = Distance(sc, sg);
+      alive = dg <= grandBound[g] + gmove && !LuneHolds(sc, sg, dg - 2.0 * gmove);
+    }
+    if (!alive) continue;
+    if (first < 0) first = i;
+    last = i;
+  }
+  if (first < 0) return false;
+  const double a = step.t0 + (first - 0.5) * h, b = step.t0 + (last + 0.5) * h;
+  step.t0 = std::max(step.t0, a);
+  step.t1 = std::min(step.t1, b);
+  return true;
 }
 
-// The minimum spanning tree of c's terminals under the bottleneck distance (the longest edge
-// between two of them in the spanning tree): what taking c removes from it.
-template <class Bottleneck>
-double BottleneckTreeLength(const Candidate& c, Bottleneck&& bottleneck) {
-  double distance[kMaxCandidateTerminals][kMaxCandidateTerminals];
-  for (int i = 0; i < c.size; ++i)
-    for (int j = i + 1; j < c.size; ++j)
-      distance[i][j] = distance[j][i] = bottleneck(c.terminals[i], c.terminals[j]);
-  double reach[kMaxCandidateTerminals];
-  bool in[kMaxCandidateTerminals] = {true};
-  for (int j = 1; j < c.size; ++j) reach[j] = distance[0][j];
+// Some terminal is closer than `reach` to both u and v.
+bool FstGenerator::LuneHolds(DPOINT u, DPOINT v, double reach) const {
+  if (reach <= 0.0) return false;
+  bool found = false;
+  const DPOINT mid{0.5 * (u.x + v.x), 0.5 * (u.y + v.y)};
+  terminalGrid_.Near(mid, reach, [&](int z) {
+    if (!found && Distance(pts_[z], u) < reach && Distance(pts_[z], v) < reach) found = true;
+  });
+  return found;
+}
+
+// The spanning tree of `set` under bottleneck distances, by Prim's method.
+double FstGenerator::BottleneckMst(const std::vector<int>& set) const {
+  const int k = static_cast<int>(set.size());
+  std::vector<double> best(k, std::numeric_limits<double>::infinity());
+  std::vector<char> in(k, 0);
+  best[0] = 0.0;
   double total = 0.0;
-  for (int step = 1; step < c.size; ++step) {
-    int next = -1;
-    for (int j = 1; j < c.size; ++j)
-      if (!in[j] && (next < 0 || reach[j] < reach[next])) next = j;
-    in[next] = true;
-    total += reach[next];
-    for (int j = 1; j < c.size; ++j)
-      if (!in[j]) reach[j] = std::min(reach[j], distance[next][j]);
+  for (int step = 0; step < k; ++step) {
+    int v = -1;
+    for (int i = 0; i < k; ++i)
+      if (!in[i] && (v < 0 || best[i] < best[v])) v = i;
+    in[v] = 1;
+    total += best[v];
+    for (int i = 0; i < k; ++i)
+      if (!in[i]) best[i] = std::min(best[i], bsd_(set[v], set[i]));
   }
   return total;
 }
 
-// No tree over c's terminals is shorter than this: not than the longest distance between two
-// of them, and for up to four terminals not than sqrt 3 / 2 of their spanning tree (the Steiner
-// ratio, proven for three and four points).
-double ShortestTreeBound(const Candidate& c, const std::vector<DPOINT>& position) {
-  double diameter = 0.0;
-  for (int i = 0; i < c.size; ++i)
-    for (int j = i + 1; j < c.size; ++j)
-      diameter = std::max(diameter, Distance(position[c.terminals[i]], position[c.terminals[j]]));
-  if (c.size > 4) return diameter;
-  const double spanning =
-      BottleneckTreeLength(c, [&](int a, int b) { return Distance(position[a], position[b]); });
-  return std::max(diameter, kHalfSqrt3 * spanning);
-}
-
-// The current tree: the locations, the spanning edges still in it and, for each full tree
-// taken, edges of weight zero joining its terminals; every edge is a node of the dynamic tree
-// between its two ends, so the longest edge between two locations is a path query.
-class CCurrentTree {
- public:
-  CCurrentTree(int locations, const std::vector<std::pair<int, int>>& spanning,
-               const std::vector<DPOINT>& position)
-      : m_locations(locations),
-        m_tree(locations + 2 * std::max(locations - 1, 0)),
-        m_ends(m_tree.Nodes()),
-        m_cluster(locations),
-        m_next(locations + static_cast<int>(spanning.size())) {
-    for (int v = 0; v < locations; ++v) m_tree.SetValue(v, -1.0);
-    std::iota(m_cluster.begin(), m_cluster.end(), 0);
-    for (size_t e = 0; e < spanning.size(); ++e) {
-      const int node = locations + static_cast<int>(e);
-      const auto [a, b] = spanning[e];
-      m_tree.SetValue(node, Distance(position[a], position[b]));
-      Join(node, a, b);
-    }
-  }
-
-  // Whether no two terminals of c are joined through full trees already taken.
-  bool Separate(const Candidate& c) {
-    for (int i = 0; i < c.size; ++i)
-      for (int j = i + 1; j < c.size; ++j)
-        if (Find(m_cluster, c.terminals[i]) == Find(m_cluster, c.terminals[j])) return false;
+// Walks Melzak's construction back from x into the subtree `child` stands for; false when a
+// Steiner point falls off its feasible arc or out of order on its line.
+bool FstGenerator::Walk(DPOINT x, int xNode, int child, FullSteinerTree& tree) const {
+  if (IsTerminal(child)) {
+    const auto it = std::lower_bound(tree.terminals.begin(), tree.terminals.end(), child);
+    tree.edges.push_back({xNode, static_cast<int>(it - tree.terminals.begin())});
     return true;
   }
-
-  // The length of the edges that taking c would remove.
-  double ReplacedLength(const Candidate& c) {
-    return BottleneckTreeLength(c,
-                                [&](int a, int b) { return m_tree.Value(m_tree.PathMax(a, b)); });
-  }
-
-  // Takes c: each further terminal's longest edge towards the first goes, an edge of weight
-  // zero comes.
-  void Take(const Candidate& c) {
-    const int first = c.terminals[0];
-    for (int i = 1; i < c.size; ++i) {
-      const int edge = m_tree.PathMax(first, c.terminals[i]);
-      m_tree.Cut(edge, m_ends[edge].first);
-      m_tree.Cut(edge, m_ends[edge].second);
-      const int zero = m_next++;
-      m_tree.SetValue(zero, 0.0);
-      Join(zero, first, c.terminals[i]);
-      m_cluster[Find(m_cluster, c.terminals[i])] = Find(m_cluster, first);
-      m_ends[edge] = {-1, -1};
-    }
-  }
-
-  // Whether spanning edge e is still in the tree.
-  bool Kept(int e) const { return m_ends[m_locations + e].first >= 0; }
-
- private:
-  void Join(int node, int a, int b) {
-    m_ends[node] = {a, b};
-    m_tree.Link(node, a);
-    m_tree.Link(node, b);
-  }
-
-  int m_locations;
-  CLinkCutTree m_tree;
-  std::vector<std::pair<int, int>> m_ends;
-  std::vector<int> m_cluster;
-  int m_next;
-};
-
-class CWork {
- public:
-  explicit CWork(const FstControl& control) : m_control(control) {}
-  // Counts one unit; false when the solve is to stop.
-  bool Step() {
-    if (m_control.progress) m_control.progress->fetch_add(1, std::memory_order_relaxed);
-    if (++m_sincePoll < kPollInterval) return true;
-    m_sincePoll = 0;
-    return !(m_control.cancel && m_control.cancel->load(std::memory_order_relaxed));
-  }
-
- private:
-  const FstControl& m_control;
-  int m_sincePoll = 0;
-};
-
-double RankKey(double gain, const Candidate& c, EFstRanking ranking) {
-  return ranking == EFstRanking::kRatio ? gain / c.length : gain;
+  const ArcStep& step = Step(child);
+  DPOINT s;
+  if (!step.SteinerPointFrom(x, s)) return false;
+  const int sNode = static_cast<int>(tree.terminals.size() + tree.steinerPoints.size());
+  tree.steinerPoints.push_back(s);
+  tree.edges.push_back({xNode, sNode});
+  return Walk(s, sNode, step.p, tree) && Walk(s, sNode, step.q, tree);
 }
 
-EFstStatus BuildWithRanking(const FPOINT* points, int count, SteinerTree& tree,
-                            const FstOptions& options, CWork& work) {
-  const Locations loc = DistinctLocations(points, count);
-  const int locations = static_cast<int>(loc.position.size());
-  std::vector<std::pair<FPOINT, int>> sites;
-  for (int v = 0; v < locations; ++v) sites.push_back({points[loc.firstPoint[v]], v});
-  const DelaunayMesh mesh = DelaunayTriangulation(sites);
-  const auto spanning = SpanningEdges(loc.position, mesh.edges);
-  CCurrentTree current(locations, spanning, loc.position);
-  std::vector<double> spanningLength;
-  for (const auto& [a, b] : spanning)
-    spanningLength.push_back(Distance(loc.position[a], loc.position[b]));
-  // Bottleneck distances before any full tree is taken.
-  const CSpanningBottleneck bottleneck(locations, spanning, spanningLength);
-
-  // Candidates that save something over the spanning tree as it stands.
-  std::vector<Candidate> candidates;
-  using Entry = std::pair<double, int>;
-  std::priority_queue<Entry> heap;
-  for (Candidate& c : NeighbourhoodSets(mesh, std::min(options.maxTerminals, 5))) {
-    if (!work.Step()) return EFstStatus::kCancelled;
-    const double replaced =
-        BottleneckTreeLength(c, [&](int a, int b) { return bottleneck.Bottleneck(a, b); });
-    if (!(replaced > ShortestTreeBound(c, loc.position))) continue;
-    const auto fst = CandidateTree(c, loc.position);
-    if (!fst) continue;
-    c.length = fst->length;
-    const double gain = replaced - c.length;
-    if (!(gain > kMinGainShare * c.length)) continue;
-    heap.emplace(RankKey(gain, c, options.ranking), static_cast<int>(candidates.size()));
-    candidates.push_back(c);
-  }
-
-  // Greedy concatenation. Taking a tree only shortens bottleneck distances, so a saving
-  // computed earlier bounds the present one: a candidate whose saving is fresh and still on
-  // top is the best there is. Each taken tree makes every other saving stale.
-  std::vector<int> version(candidates.size(), 0);
-  std::vector<int> taken;
-  int now = 0;
-  while (!heap.empty()) {
-    if (!work.Step()) return EFstStatus::kCancelled;
-    const int i = heap.top().second;
-    heap.pop();
-    const Candidate& c = candidates[i];
-    if (!current.Separate(c)) continue;
-    if (version[i] != now) {
-      const double gain = current.ReplacedLength(c) - c.length;
-      if (!(gain > kMinGainShare * c.length)) continue;
-      version[i] = now;
-      heap.emplace(RankKey(gain, c, options.ranking), i);
-      continue;
+bool FstGenerator::PassesBottleneck(const FullSteinerTree& tree) const {
+  const int k = static_cast<int>(tree.terminals.size());
+  const int nodes = k + static_cast<int>(tree.steinerPoints.size());
+  std::vector<std::vector<int>> adj(nodes);
+  for (auto [a, b] : tree.edges) adj[a].push_back(b), adj[b].push_back(a);
+  std::vector<int> side, stack;
+  std::vector<char> seen(nodes);
+  for (auto [a, b] : tree.edges) {
+    // Terminals on a's side of the edge, the rest on b's.
+    std::fill(seen.begin(), seen.end(), 0);
+    seen[b] = 1;
+    stack.assign(1, a);
+    seen[a] = 1;
+    std::vector<int> left, right;
+    while (!stack.empty()) {
+      const int v = stack.back();
+      stack.pop_back();
+      if (v < k) left.push_back(tree.terminals[v]);
+      for (int w : adj[v])
+        if (!seen[w]) seen[w] = 1, stack.push_back(w);
     }
-    current.Take(c);
-    taken.push_back(i);
-    ++now;
+    for (int v = 0; v < k; ++v)
+      if (!seen[v] || v == b) right.push_back(tree.terminals[v]);
+    const double d = Distance(Node(tree, a), Node(tree, b));
+    if (d > CrossBottleneck(left, right) * (1.0 + kSlack)) return false;
   }
+  return true;
+}
 
-  // The network over the locations: the full trees taken and the spanning edges left.
-  CNetwork network(loc.position);
-  for (int i : taken) {
-    const Candidate& c = candidates[i];
-    const auto fst = CandidateTree(c, loc.position);
-    network.AddFullTree(*fst, std::span<const int>(c.terminals.data(), c.size));
-  }
-  for (size_t e = 0; e < spanning.size(); ++e)
-    if (current.Kept(static_cast<int>(e))) network.AddEdge(spanning[e].first, spanning[e].second);
-  if (options.improve && !ImproveNetwork(network, [&] { return work.Step(); }))
-    return EFstStatus::kCancelled;
+// A full tree longer than the spanning tree of its terminals under bottleneck distances can be
+// replaced by shorter connections.
+bool FstGenerator::PassesBottleneckMst(const FullSteinerTree& tree) const {
+  return tree.length <= BottleneckMst(tree.terminals) * (1.0 + kSlack);
+}
 
-  // Terminal nodes are the points at each location; the copies hang on the first by edges of
-  // length zero.
-  SteinerTree result;
-  auto node = [&](int v) { return v < locations ? loc.firstPoint[v] : count + (v - locations); };
-  result.steinerPoints.assign(network.position.begin() + locations, network.position.end());
-  for (auto [a, b] : network.Edges()) result.edges.emplace_back(node(a), node(b));
-  for (int p = 0; p < count; ++p)
-    if (loc.firstPoint[loc.ofPoint[p]] != p)
-      result.edges.emplace_back(p, loc.firstPoint[loc.ofPoint[p]]);
-  for (auto [a, b] : result.edges) {
-    const DPOINT pa =
-        a < count ? DPOINT{points[a].x, points[a].y} : result.steinerPoints[a - count];
-    const DPOINT pb =
-        b < count ? DPOINT{points[b].x, points[b].y} : result.steinerPoints[b - count];
-    result.length += Distance(pa, pb);
+// No terminal lies strictly inside the lune of an edge of a Steiner minimal tree.
+bool FstGenerator::PassesLunes(const FullSteinerTree& tree) const {
+  for (auto [a, b] : tree.edges) {
+    const DPOINT u = Node(tree, a), v = Node(tree, b);
+    const double d = Distance(u, v) * (1.0 - kSlack);
+    const DPOINT mid{0.5 * (u.x + v.x), 0.5 * (u.y + v.y)};
+    bool empty = true;
+    terminalGrid_.Near(mid, d, [&](int z) {
+      if (empty && Distance(pts_[z], u) < d && Distance(pts_[z], v) < d) empty = false;
+    });
+    if (!empty) return false;
   }
-  tree = std::move(result);
-  return EFstStatus::kDone;
+  return true;
+}
+
+// Full trees whose root terminal joins the construction `code`; each tree once, from its lowest
+// terminal.
+void FstGenerator::TryFullTrees(int code) {
+  const std::span<const int> set = Terminals(code);
+  NearAnchors(code, 0.0, nullptr, 1.0, [&](int root, double) {
+    if (root >= set.front()) return;
+    FullSteinerTree tree;
+    tree.terminals.assign(set.begin(), set.end());
+    tree.terminals.insert(tree.terminals.begin(), root);
+    if (!Walk(pts_[root], 0, code, tree)) return;
+    tree.length = 0.0;
+    double shortest = std::numeric_limits<double>::infinity();
+    for (auto [a, b] : tree.edges) {
+      const double d = Distance(Node(tree, a), Node(tree, b));
+      tree.length += d;
+      shortest = std::min(shortest, d);
+    }
+    // Melzak: the tree is as long as the way from the root to the equilateral point.
+    const double melzak = Distance(pts_[root], Position(code));
+    if (std::abs(tree.length - melzak) > 1e-9 * melzak) return;
+    // A Steiner point on a terminal is a degenerate tree; the trees split there cover it.
+    if (shortest < 1e-10 * tree.length) return;
+    if (!PassesLunes(tree) || !PassesBottleneck(tree) || !PassesBottleneckMst(tree)) return;
+    Keep(std::move(tree));
+  });
+}
+
+void FstGenerator::SetAnchor(ArcStep& step) const {
+  double best = std::numeric_limits<double>::infinity();
+  for (int a : std::span<const int>(pool_.data() + step.first, step.count)) {
+    const double d = Distance(step.middle, pts_[a]);
+    if (d < best) best = d, step.anchor = a;
+  }
+  step.anchorSlack = (best + step.reach) * (1.0 + kSlack);
+}
+
+void FstGenerator::BuildByAnchor(ByAnchor& out, const std::vector<int>& codes) const {
+  out.lists.assign(pts_.size(), {});
+  out.slack.assign(pts_.size(), 0.0);
+  out.maxSlack = 0.0;
+  for (int code : codes) {
+    const int a = Anchor(code);
+    out.lists[a].push_back(MakePart(code));
+    out.slack[a] = std::max(out.slack[a], AnchorSlack(code));
+    out.maxSlack = std::max(out.maxSlack, AnchorSlack(code));
+  }
+  for (auto& list : out.lists)
+    std::sort(list.begin(), list.end(),
+              [](const Part& a, const Part& b) { return a.slack > b.slack; });
+}
+
+template <class Visit>
+void FstGenerator::NearAnchors(int code, double otherSlack, const std::vector<double>* slack,
+                               double factor, Visit&& visit) const {
+  const int u = Anchor(code);
+  const double own = AnchorSlack(code);
+  const double radius = factor * bsd_.LongestEdge() * (1.0 + kSlack) + own + otherSlack;
+  terminalGrid_.Near(pts_[u], radius, [&](int v) {
+    // A part anchored in this one's set overlaps it.
+    const std::span<const int> set = Terminals(code);
+    if (std::binary_search(set.begin(), set.end(), v)) return;
+    // A part anchored at v can be close enough only with at least `need` of slack.
+    const double need = Distance(pts_[u], pts_[v]) - own - factor * bsd_(u, v) * (1.0 + kSlack);
+    if (need <= (slack ? (*slack)[v] : 0.0)) visit(v, need);
+  });
+}
+
+FstSet FstGenerator::Run() {
+  const int n = static_cast<int>(pts_.size());
+  if (!bsd_.Complete()) {
+    out_.status = FstStatus::kCancelled;
+    return std::move(out_);
+  }
+  out_.mstLength = bsd_.MstLength();
+  for (auto [a, b] : bsd_.MstEdges()) {
+    FullSteinerTree edge;
+    edge.terminals = {std::min(a, b), std::max(a, b)};
+    edge.edges = {{0, 1}};
+    edge.length = Distance(pts_[a], pts_[b]);
+    Keep(std::move(edge));
+  }
+  pts_index_.resize(n);
+  for (int i = 0; i < n; ++i) pts_index_[i] = i;
+  pool_ = pts_index_;
+  terminalGrid_.Build(pts_, pts_index_);
+
+  // bySize[k]: the terminals (k = 1) or construction steps standing for k terminals.
+  std::vector<std::vector<int>> bySize(2);
+  std::vector<ByAnchor> anchors(2);
+  bySize[1] = pts_index_;
+  BuildByAnchor(anchors[1], pts_index_);
+  std::size_t checks = 0;
+  std::vector<int> merged;
+  for (int k = 2; k < n; ++k) {
+    bySize.emplace_back();
+    bool any = false;
+    // Each unordered pair once, both sides of it.
+    for (int i = 1; i <= k - i; ++i) {
+      if (bySize[i].empty() || bySize[k - i].empty()) continue;
+      any = true;
+      for (int p : bySize[i]) {
+        if ((++checks & 63) == 0 && Stopped()) {
+          out_.status = FstStatus::kStopped;
+          return std::move(out_);
+        }
+        const ByAnchor& others = anchors[k - i];
+        const Part part = MakePart(p);
+        NearAnchors(p, others.maxSlack, &others.slack, 2.0, [&](int v, double need) {
+          for (const Part& other : others.lists[v]) {
+            if (other.slack < need) break;  // the rest are closer still to their anchor
+            const int q = other.code;
+            double bound = 0.0;
+            if ((i == k - i && q <= p) || !Compatible(part, other, bound)) continue;
+            for (int side = 0; side < 2; ++side) {
+              const int a = side ? q : p, b = side ? p : q;
+              ArcStep step;
+              if (!Combine(a, b, bound, step)) continue;
+              const std::span<const int> ta = Terminals(a), tb = Terminals(b);
+              merged.resize(ta.size() + tb.size());
+              std::merge(ta.begin(), ta.end(), tb.begin(), tb.end(), merged.begin());
+              step.first = static_cast<int>(pool_.size());
+              step.count = static_cast<int>(merged.size());
+              pool_.insert(pool_.end(), merged.begin(), merged.end());
+              step.Settle();
+              step.signature = Signature(a) | Signature(b);
+              SetAnchor(step);
+              eqs_.push_back(step);
+              bySize[k].push_back(-static_cast<int>(eqs_.size()));
+            }
+          }
+        });
+        if (eqs_.size() > limits_.maxEquilateralPoints) {
+          out_.status = FstStatus::kOutOfMemory;
+          return std::move(out_);
+        }
+      }
+    }
+    if (!any) break;
+    anchors.emplace_back();
+    BuildByAnchor(anchors[k], bySize[k]);
+    for (int code : bySize[k]) {
+      if ((++checks & 63) == 0 && Stopped()) {
+        out_.status = FstStatus::kStopped;
+        return std::move(out_);
+      }
+      TryFullTrees(code);
+    }
+  }
+  out_.equilateralPoints = eqs_.size();
+  return std::move(out_);
 }
 
 }  // namespace
 
-EFstStatus BuildFstNetwork(const FPOINT* points, int count, SteinerTree& tree,
-                           const FstOptions& options, const FstControl& control) {
-  if (count > kMaxNodes) return EFstStatus::kTooManyPoints;
-  CWork work(control);
-  SteinerTree best;
-  const EFstStatus status = BuildWithRanking(points, count, best, options, work);
-  if (status != EFstStatus::kDone) return status;
-  if (options.bothRankingsUpTo >= count) {
-    // On a small set one early choice decides much of the tree, and either ranking can make
-    // the wrong one; the shorter of the two networks is kept.
-    FstOptions other = options;
-    other.ranking =
-        options.ranking == EFstRanking::kRatio ? EFstRanking::kGain : EFstRanking::kRatio;
-    SteinerTree second;
-    const EFstStatus again = BuildWithRanking(points, count, second, other, work);
-    if (again != EFstStatus::kDone) return again;
-    if (second.length < best.length) best = std::move(second);
-  }
-  tree = std::move(best);
-  return EFstStatus::kDone;
-}
-
-void CQuelvoDoc::OnSolveFstNetwork() {
-  const int n = m_nPoints;
-  if (n == 0 || n > kMaxNodes) {
-    if (n > kMaxNodes) fw::AfxMessageBox(kMsgTooManyPointsForMst, fw::kCaptionError);
-    // A network left from points that are gone no longer fits the numbering.
-    if (m_pFstNetwork) {
-      FreeFstNetwork();
-      UpdateAllViews(nullptr);
-    }
-    return;
-  }
-  FreeFstNetwork();
-  try {
-    const std::uint32_t start = fw::timeGetTime();
-    fw::ReserveMemory(kBytesPerPoint * static_cast<std::uint64_t>(n));
-    auto network = std::make_unique<SteinerTree>();
-    BuildFstNetwork(m_pPoints.get(), n, *network);
-    network->timeMs = fw::timeGetTime() - start;
-    m_pFstNetwork = std::move(network);
-  } catch (const std::bad_alloc&) {
-    // The network is built aside and comes in whole, so nothing half-built stays.
-    fw::ReportOutOfMemory();
-  }
-  UpdateAllViews(nullptr);
+FstSet GenerateFsts(const std::vector<DPOINT>& points, const FstLimits& limits) {
+  FstGenerator generator(points, limits);
+  return generator.Run();
 }

@@ -1,39 +1,40 @@
 #pragma once
 
 #include <atomic>
-#include <cstdint>
+#include <chrono>
+#include <cstddef>
+#include <utility>
+#include <vector>
 
 #include "model/SteinerTree.h"
-#include "model/Types.h"
 
-// How the greedy concatenation ranks the candidate full trees.
-enum class EFstRanking {
-  kGain,   // the length it saves over the spanning edges it replaces
-  kRatio,  // that saving per unit of its own length
+// A full Steiner tree: its terminals are its leaves, its Steiner points have degree 3 at 120
+// degrees. Local nodes: i < terminals.size() is terminals[i], then the Steiner points.
+struct FullSteinerTree {
+  std::vector<int> terminals;  // sorted indices into the generator's points
+  std::vector<DPOINT> steinerPoints;
+  std::vector<std::pair<int, int>> edges;
+  double length = 0.0;
 };
 
-struct FstOptions {
-  int maxTerminals = 4;  // candidates of 3 to this many terminals (3 to 5)
-  EFstRanking ranking = EFstRanking::kRatio;
-  bool improve = true;         // Steiner points inserted where two edges meet under 120 degrees
-  int bothRankingsUpTo = 256;  // sets of at most this many points are built both ways
-};
+// kCancelled: the cancel flag stopped even the spanning tree, so there is nothing to fall back on.
+enum class FstStatus { kComplete, kStopped, kCancelled, kOutOfMemory };
 
-// A worker thread's hold on a solve: `cancel` is read now and then and stops the solve when
-// set; `progress` counts units of work done (candidates built, then candidates taken).
-struct FstControl {
+struct FstLimits {
+  std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
   const std::atomic<bool>* cancel = nullptr;
-  std::atomic<std::int64_t>* progress = nullptr;
+  std::atomic<int>* kept = nullptr;              // full trees kept so far, for a progress display
+  std::size_t maxEquilateralPoints = 8'000'000;  // about 1.5 GB of construction steps
 };
 
-enum class EFstStatus { kDone, kTooManyPoints, kCancelled };
+struct FstSet {
+  FstStatus status = FstStatus::kComplete;
+  std::vector<FullSteinerTree> fsts;  // the first n - 1 are the minimum spanning tree's edges
+  double mstLength = 0.0;
+  std::size_t equilateralPoints = 0;
+};
 
-// A Steiner tree over the `count` points by greedy concatenation of small full Steiner trees:
-// candidates of a few terminals from neighbouring Delaunay triangles of the distinct
-// locations, taken in order of what they save over the bottleneck edges of the spanning tree
-// they replace, as long as each joins separate components; the spanning edges left close the
-// tree. Points at one location are one terminal, the copies joined to the first by edges of
-// length zero. Only kDone fills `tree`; an allocation failure throws std::bad_alloc and leaves
-// it alone. More than kMaxNodes points are refused.
-EFstStatus BuildFstNetwork(const FPOINT* points, int count, SteinerTree& tree,
-                           const FstOptions& options = {}, const FstControl& control = {});
+// Every full tree over distinct `points` that can be a full component of a Steiner minimal tree
+// and survives the pruning tests: the minimum spanning tree's edges, and the full trees of three
+// or more terminals built by Melzak's construction, bottom-up over equilateral points.
+FstSet GenerateFsts(const std::vector<DPOINT>& points, const FstLimits& limits);

@@ -88,12 +88,12 @@ TEST(Cli, JsonOfTheRightTriangleAndOfAFreshDocument) {
             "\"mst\":{\"adj\":[[1,2,-1,-1],[0,-1,-1,-1],[0,-1,-1,-1]],\"length\":7,"
             "\"degree_count\":[0,2,1,0,0],\"time_ms\":0},"
             "\"steiner\":null,\"contour\":null,\"fst\":null,\"iterations\":1,"
-            "\"max_iterations\":1,\"approx_factor\":0.8,\"steiner_points\":0}\n");
+            "\"max_iterations\":1,\"approx_factor\":0.8,\"steiner_points\":0,\"smt\":null}\n");
   const CliRun fresh = RunSteps({"json"});
   EXPECT_EQ(fresh.out,
             "{\"width\":1,\"height\":1,\"points\":[],\"mst\":null,\"steiner\":null,"
             "\"contour\":null,\"fst\":null,\"iterations\":1,\"max_iterations\":1,"
-            "\"approx_factor\":0.8,\"steiner_points\":0}\n");
+            "\"approx_factor\":0.8,\"steiner_points\":0,\"smt\":null}\n");
 }
 
 // Floats in their shortest exact form, values that are not finite as null, the Steiner part
@@ -137,7 +137,7 @@ TEST(Cli, JsonFloatsSteinerAndContour) {
             "\"contour\":[0,1,0],\"fst\":{\"length\":0.30000000000000004,"
             "\"points\":[[0.1,0.3333333333333333]],\"edges\":[[0,2],[1,2]],\"time_ms\":5},"
             "\"iterations\":4,\"max_iterations\":20,"
-            "\"approx_factor\":0.7,\"steiner_points\":1}");
+            "\"approx_factor\":0.7,\"steiner_points\":1,\"smt\":null}");
 }
 
 struct ExitCase {

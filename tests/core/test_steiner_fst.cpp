@@ -12,9 +12,9 @@
 #include "framework/Memory.h"
 #include "framework/testing/Fakes.h"
 #include "model/QuelvoDoc.h"
-#include "solvers/FullSteinerTree.h"
+#include "solvers/SmallFullTree.h"
 #include "solvers/Mst.h"
-#include "solvers/SteinerFst.h"
+#include "solvers/FstNetwork.h"
 #include "tests/support/AddressSpace.h"
 #include "tests/support/Draws.h"
 #include "tests/support/ExhaustiveSteiner.h"
@@ -80,7 +80,7 @@ void ExpectSound(const std::vector<FPOINT>& points, const SteinerTree& tree) {
   EXPECT_LE(tree.length, SpanningLength(points) * (1.0 + 1e-12));
 }
 
-TEST(FullSteinerTree, TopologiesOfEachSize) {
+TEST(SmallFullTree, TopologiesOfEachSize) {
   EXPECT_EQ(FullTopologies(3).size(), 1u);
   EXPECT_EQ(FullTopologies(4).size(), 3u);
   EXPECT_EQ(FullTopologies(5).size(), 15u);
@@ -94,7 +94,7 @@ struct FullCase {
   double tolerance;  // float corners put some cases a few 1e-8 off
 };
 
-TEST(FullSteinerTree, ClassicalCases) {
+TEST(SmallFullTree, ClassicalCases) {
   const float h = static_cast<float>(kSqrt3 / 2);
   const std::vector<FullCase> cases = {
       {"equilateral triangle", {{0, 0}, {1, 0}, {0.5f, h}}, kSqrt3, 1e-7},
@@ -119,7 +119,7 @@ TEST(FullSteinerTree, ClassicalCases) {
   }
 }
 
-TEST(FullSteinerTree, SquareDiagonalPairingHasNoTree) {
+TEST(SmallFullTree, SquareDiagonalPairingHasNoTree) {
   // Pairing opposite corners of the square: the two Steiner points would have to cross.
   const std::vector<DPOINT> square = {{0, 0}, {1, 1}, {1, 0}, {0, 1}};
   const FullTopology crossed{{{0, 1}, {4, 2}}};

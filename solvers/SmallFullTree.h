@@ -19,7 +19,7 @@ struct FullTopology {
 // A full Steiner tree over terminals 0 to k - 1: Steiner point j is node k + j, every terminal
 // is a leaf, every Steiner point has three edges meeting at 120 degrees, every edge has a
 // positive length.
-struct FullSteinerTree {
+struct SmallFullTree {
   std::vector<DPOINT> steinerPoints;
   std::vector<std::pair<int, int>> edges;
   double length = 0.0;
@@ -33,22 +33,22 @@ std::vector<FullTopology> FullTopologies(int k);
 // `leftSides` is set. Nothing when the construction does not close: some Steiner point would
 // leave its arc (an angle of 120 degrees or more at a terminal forces it onto the terminal) or
 // an edge would be too short for its direction to be known.
-std::optional<FullSteinerTree> BuildFullSteinerTree(std::span<const DPOINT> terminals,
+std::optional<SmallFullTree> BuildFullSteinerTree(std::span<const DPOINT> terminals,
                                                     const FullTopology& topology,
                                                     unsigned leftSides);
 // The same with the sides given merge by merge (non-zero: left), for topologies of any size.
-std::optional<FullSteinerTree> BuildFullSteinerTree(std::span<const DPOINT> terminals,
+std::optional<SmallFullTree> BuildFullSteinerTree(std::span<const DPOINT> terminals,
                                                     const FullTopology& topology,
                                                     std::span<const char> leftSides);
 
 // The full tree of `topology`, whichever side each equilateral point lies on; the tree of a
 // topology is unique when it exists. Tries every choice of sides, so it takes at most 22
 // terminals.
-std::optional<FullSteinerTree> BuildFullSteinerTree(std::span<const DPOINT> terminals,
+std::optional<SmallFullTree> BuildFullSteinerTree(std::span<const DPOINT> terminals,
                                                     const FullTopology& topology);
 
 // The shortest full tree over the terminals among all their full topologies, if any has one.
-std::optional<FullSteinerTree> ShortestFullSteinerTree(std::span<const DPOINT> terminals);
+std::optional<SmallFullTree> ShortestFullSteinerTree(std::span<const DPOINT> terminals);
 
 // Whether the three edges at `centre` towards a, b and c meet at 120 degrees: their unit vectors
 // add up to nothing, to `tolerance`.

@@ -1,4 +1,4 @@
-#include "solvers/FullSteinerTree.h"
+#include "solvers/SmallFullTree.h"
 
 #include <algorithm>
 #include <cmath>
@@ -166,9 +166,9 @@ std::optional<double> Construct(std::span<const DPOINT> terminals, const FullTop
   return length;
 }
 
-FullSteinerTree Assemble(int k, const FullTopology& topology, std::span<const DPOINT> position,
+SmallFullTree Assemble(int k, const FullTopology& topology, std::span<const DPOINT> position,
                          double length) {
-  FullSteinerTree tree;
+  SmallFullTree tree;
   tree.length = length;
   const int merges = k - 2;
   if (k == 2) {
@@ -206,7 +206,7 @@ std::vector<FullTopology> FullTopologies(int k) {
   return topologies;
 }
 
-std::optional<FullSteinerTree> BuildFullSteinerTree(std::span<const DPOINT> terminals,
+std::optional<SmallFullTree> BuildFullSteinerTree(std::span<const DPOINT> terminals,
                                                     const FullTopology& topology,
                                                     unsigned leftSides) {
   std::array<char, 32> sides{};
@@ -216,7 +216,7 @@ std::optional<FullSteinerTree> BuildFullSteinerTree(std::span<const DPOINT> term
   return BuildFullSteinerTree(terminals, topology, std::span<const char>(sides.data(), merges));
 }
 
-std::optional<FullSteinerTree> BuildFullSteinerTree(std::span<const DPOINT> terminals,
+std::optional<SmallFullTree> BuildFullSteinerTree(std::span<const DPOINT> terminals,
                                                     const FullTopology& topology,
                                                     std::span<const char> leftSides) {
   const int k = static_cast<int>(terminals.size());
@@ -229,7 +229,7 @@ std::optional<FullSteinerTree> BuildFullSteinerTree(std::span<const DPOINT> term
   return Assemble(k, topology, scratch.position(), *length);
 }
 
-std::optional<FullSteinerTree> BuildFullSteinerTree(std::span<const DPOINT> terminals,
+std::optional<SmallFullTree> BuildFullSteinerTree(std::span<const DPOINT> terminals,
                                                     const FullTopology& topology) {
   const int k = static_cast<int>(terminals.size());
   const int merges = k - 2;
@@ -261,7 +261,7 @@ std::optional<FullSteinerTree> BuildFullSteinerTree(std::span<const DPOINT> term
   }
 }
 
-std::optional<FullSteinerTree> ShortestFullSteinerTree(std::span<const DPOINT> terminals) {
+std::optional<SmallFullTree> ShortestFullSteinerTree(std::span<const DPOINT> terminals) {
   // The small sizes come up once per candidate: their topologies are listed once.
   static const std::vector<std::vector<FullTopology>> kSmall = [] {
     std::vector<std::vector<FullTopology>> lists;
@@ -271,7 +271,7 @@ std::optional<FullSteinerTree> ShortestFullSteinerTree(std::span<const DPOINT> t
   const int k = static_cast<int>(terminals.size());
   const std::vector<FullTopology> other =
       k > kCachedTopologySize ? FullTopologies(k) : std::vector<FullTopology>{};
-  std::optional<FullSteinerTree> best;
+  std::optional<SmallFullTree> best;
   for (const FullTopology& topology : k > kCachedTopologySize ? other : kSmall[k]) {
     auto tree = BuildFullSteinerTree(terminals, topology);
     if (tree && (!best || tree->length < best->length)) best = std::move(tree);

@@ -1,0 +1,74 @@
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/BenchFields.h"
+#include "model/QuelvoDoc.h"
+#include "solvers/SteinerExact.h"
+
+namespace {
+
+// The process's peak resident memory so far, in MB.
+double PeakMegabytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return 0.0;
+}
+
+std::vector<FPOINT> SeededField(int count, std::uint32_t seed) {
+  CQuelvoDoc doc;
+  GenerateSeededField(doc, count, seed);
+  return std::vector<FPOINT>(doc.m_pPoints.get(), doc.m_pPoints.get() + doc.m_nPoints);
+}
+
+// One field per size, 1 x 1; the larger ones under a time limit, reported as far as they got.
+void BM_SteinerExact(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const std::vector<FPOINT> points = SeededField(count, 20261224u);
+  SmtOptions options;
+  options.seconds = static_cast<double>(state.range(1));
+  SmtResult result;
+  for (auto _ : state) {
+    result = SolveSteinerMinimalTree(points, options);
+    benchmark::DoNotOptimize(result.tree.length);
+  }
+  state.counters["fst_s"] = result.fstSeconds;
+  state.counters["concat_s"] = result.concatSeconds;
+  state.counters["fsts"] = result.tree.fsts;
+  state.counters["optimal"] = result.tree.optimal;
+  state.counters["saving_%"] = 100.0 * (1.0 - result.tree.length / result.mstLength);
+  state.counters["gap_%"] = 100.0 * (1.0 - result.tree.lowerBound / result.tree.length);
+  state.counters["peak_MB"] = PeakMegabytes();
+}
+BENCHMARK(BM_SteinerExact)
+    ->Args({10, 0})
+    ->Args({100, 0})
+    ->Args({1000, 600})
+    ->Args({10000, 600})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The mean saving of the optimum over the spanning tree, over 20 fields of each size.
+void BM_SteinerExactMeanSaving(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  double saving = 0.0;
+  int optimal = 0;
+  for (auto _ : state) {
+    saving = 0.0;
+    optimal = 0;
+    for (std::uint32_t seed = 1; seed <= 20; ++seed) {
+      const SmtResult result = SolveSteinerMinimalTree(SeededField(count, 7000u + seed), {});
+      saving += 100.0 * (1.0 - result.tree.length / result.mstLength) / 20.0;
+      optimal += result.tree.optimal;
+    }
+  }
+  state.counters["mean_saving_%"] = saving;
+  state.counters["optimal"] = optimal;
+}
+BENCHMARK(BM_SteinerExactMeanSaving)->Arg(10)->Arg(100)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace

@@ -1,0 +1,180 @@
+#include "solvers/SubtourSeparation.h"
+
+#include <algorithm>
+#include <limits>
+#include <set>
+
+namespace {
+
+constexpr double kSupport = 1e-9;
+constexpr double kViolation = 1e-6;
+constexpr std::size_t kMaxCuts = 30;  // rows added per round
+
+// Maximum flow by Dinic's method over a small graph built per cut.
+class MaxFlow {
+ public:
+  explicit MaxFlow(int nodes) : head_(nodes, -1), level_(nodes), it_(nodes) {}
+  void Add(int u, int v, double cap) {
+    edges_.push_back({v, head_[u], cap});
+    head_[u] = static_cast<int>(edges_.size()) - 1;
+    edges_.push_back({u, head_[v], 0.0});
+    head_[v] = static_cast<int>(edges_.size()) - 1;
+  }
+  void Run(int s, int t) {
+    // Each phase saturates a blocking flow, at most as many phases as nodes.
+    for (std::size_t phase = 0; phase < head_.size() && Levels(s, t); ++phase) {
+      it_ = head_;
+      while (Push(s, t, std::numeric_limits<double>::infinity()) > kEps) {
+      }
+    }
+  }
+  // After Run: the nodes still reachable from s in the residual graph.
+  bool SourceSide(int v) const { return level_[v] >= 0; }
+
+ private:
+  struct Edge {
+    int to, next;
+    double cap;
+  };
+  static constexpr double kEps = 1e-12;
+  bool Levels(int s, int t) {
+    std::fill(level_.begin(), level_.end(), -1);
+    std::vector<int> queue{s};
+    level_[s] = 0;
+    for (std::size_t i = 0; i < queue.size(); ++i)
+      for (int e = head_[queue[i]]; e >= 0; e = edges_[e].next)
+        if (edges_[e].cap > kEps && level_[edges_[e].to] < 0) {
+          level_[edges_[e].to] = level_[queue[i]] + 1;
+          queue.push_back(edges_[e].to);
+        }
+    return level_[t] >= 0;
+  }
+  double Push(int u, int t, double f) {
+    if (u == t) return f;
+    for (int& e = it_[u]; e >= 0; e = edges_[e].next) {
+      Edge& ed = edges_[e];
+      if (ed.cap <= kEps || level_[ed.to] != level_[u] + 1) continue;
+      const double pushed = Push(ed.to, t, std::min(f, ed.cap));
+      if (pushed > kEps) {
+        ed.cap -= pushed;
+        edges_[e ^ 1].cap += pushed;
+        return pushed;
+      }
+    }
+    return 0.0;
+  }
+  std::vector<int> head_, level_, it_;
+  std::vector<Edge> edges_;
+};
+
+}  // namespace
+
+SubtourSeparation::SubtourSeparation(int terminals, const std::vector<FullSteinerTree>& fsts)
+    : n_(terminals), fsts_(fsts), byTerminal_(terminals), inside_(fsts.size(), 0) {
+  for (int i = 0; i < static_cast<int>(fsts.size()); ++i)
+    for (int t : fsts[i].terminals) byTerminal_[t].push_back(i);
+}
+
+std::vector<std::pair<int, double>> SubtourSeparation::Row(const std::vector<int>& set) {
+  std::vector<int> touched;
+  for (int t : set)
+    for (int f : byTerminal_[t])
+      if (inside_[f]++ == 0) touched.push_back(f);
+  std::vector<std::pair<int, double>> row;
+  for (int f : touched) {
+    if (inside_[f] >= 2) row.push_back({f, inside_[f] - 1.0});
+    inside_[f] = 0;
+  }
+  return row;
+}
+
+double SubtourSeparation::Excess(const std::vector<int>& set, const std::vector<double>& x) {
+  double lhs = 0.0;
+  for (auto [f, c] : Row(set)) lhs += c * x[f];
+  return lhs - (static_cast<double>(set.size()) - 1.0);
+}
+
+std::vector<std::vector<int>> SubtourSeparation::SupportParts(const std::vector<double>& x) const {
+  std::vector<int> parent(n_);
+  for (int i = 0; i < n_; ++i) parent[i] = i;
+  auto find = [&](int v) {
+    while (parent[v] != v) v = parent[v] = parent[parent[v]];
+    return v;
+  };
+  for (std::size_t i = 0; i < fsts_.size(); ++i) {
+    if (x[i] <= kSupport) continue;
+    const int root = find(fsts_[i].terminals[0]);
+    for (int t : fsts_[i].terminals) parent[find(t)] = root;
+  }
+  std::vector<std::vector<int>> parts(n_);
+  for (int t = 0; t < n_; ++t) parts[find(t)].push_back(t);
+  std::vector<std::vector<int>> out;
+  for (auto& part : parts)
+    if (part.size() >= 2) out.push_back(std::move(part));
+  return out;
+}
+
+// The set S through r that maximises sum over t in S of (sum of x over trees through t, - 1),
+// less the x of every tree touching S: a closure, found by a minimum cut. S violates its row
+// exactly when that value exceeds -1. Terminals already tried are kept out of the later sets.
+void SubtourSeparation::CutsThrough(const std::vector<int>& part, const std::vector<double>& x,
+                                    std::vector<std::vector<int>>& out) {
+  std::vector<int> local(n_, -1);
+  for (std::size_t i = 0; i < part.size(); ++i) local[part[i]] = static_cast<int>(i);
+  std::vector<int> trees;
+  for (int t : part)
+    for (int f : byTerminal_[t])
+      if (x[f] > kSupport && inside_[f]++ == 0) trees.push_back(f);
+  for (int f : trees) inside_[f] = 0;
+  const int k = static_cast<int>(part.size());
+  const int source = k + static_cast<int>(trees.size()), sink = source + 1;
+  const double big = 1e9;
+  std::set<std::vector<int>> found;
+  for (int r = 0; r < k; ++r) {
+    MaxFlow flow(sink + 1);
+    for (int i = 0; i < k; ++i) {
+      double w = -1.0;
+      for (int f : byTerminal_[part[i]]) w += x[f];
+      if (i == r)
+        flow.Add(source, i, big);
+      else if (i < r)
+        flow.Add(i, sink, big);
+      if (w > 0.0)
+        flow.Add(source, i, w);
+      else if (w < 0.0)
+        flow.Add(i, sink, -w);
+    }
+    for (std::size_t j = 0; j < trees.size(); ++j) {
+      flow.Add(k + static_cast<int>(j), sink, x[trees[j]]);
+      for (int t : fsts_[trees[j]].terminals)
+        if (local[t] >= 0) flow.Add(local[t], k + static_cast<int>(j), big);
+    }
+    flow.Run(source, sink);
+    std::vector<int> set;
+    for (int i = 0; i < k; ++i)
+      if (flow.SourceSide(i)) set.push_back(part[i]);
+    if (set.size() >= 2 && Excess(set, x) > kViolation && found.insert(set).second)
+      out.push_back(set);
+  }
+}
+
+std::vector<std::vector<int>> SubtourSeparation::Violated(const std::vector<double>& x,
+                                                          bool exact) {
+  std::vector<std::vector<int>> out;
+  const std::vector<std::vector<int>> parts = SupportParts(x);
+  for (const auto& part : parts)
+    if (Excess(part, x) > kViolation) out.push_back(part);
+  if (out.empty() && exact)
+    for (const auto& part : parts) CutsThrough(part, x, out);
+  // Dense rows slow every later solve: keep the most violated, small sets first.
+  if (out.size() > kMaxCuts) {
+    std::vector<std::pair<double, std::size_t>> rank;
+    for (std::size_t i = 0; i < out.size(); ++i)
+      rank.push_back({-Excess(out[i], x) / static_cast<double>(out[i].size()), i});
+    std::sort(rank.begin(), rank.end());
+    std::vector<std::vector<int>> best;
+    for (std::size_t i = 0; i < kMaxCuts; ++i) best.push_back(std::move(out[rank[i].second]));
+    out = std::move(best);
+  }
+  return out;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <vector>
+
+#include "solvers/SteinerFst.h"
+
+// Subtour rows of the spanning tree in a hypergraph: for a set S of terminals, the chosen full
+// trees may join at most |S| - 1 of its pairs, sum over trees of max(0, |F & S| - 1) x_F <= |S|
+// - 1.
+class SubtourSeparation {
+ public:
+  SubtourSeparation(int terminals, const std::vector<FullSteinerTree>& fsts);
+
+  // Sets whose row `x` violates. The connected parts of the support first (enough for an
+  // integral x); when none is violated and `exact`, the most violated set through each terminal
+  // by a minimum cut.
+  std::vector<std::vector<int>> Violated(const std::vector<double>& x, bool exact);
+  // The row of S: (tree, coefficient) pairs.
+  std::vector<std::pair<int, double>> Row(const std::vector<int>& set);
+  // How far x exceeds the row of S.
+  double Excess(const std::vector<int>& set, const std::vector<double>& x);
+
+  const std::vector<std::vector<int>>& ByTerminal() const { return byTerminal_; }
+
+ private:
+  std::vector<std::vector<int>> SupportParts(const std::vector<double>& x) const;
+  void CutsThrough(const std::vector<int>& part, const std::vector<double>& x,
+                   std::vector<std::vector<int>>& out);
+
+  int n_;
+  const std::vector<FullSteinerTree>& fsts_;
+  std::vector<std::vector<int>> byTerminal_;
+  std::vector<int> inside_;  // scratch: terminals of a tree inside the set
+};

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "solvers/SteinerExact.h"
+#include "tests/support/Draws.h"
+#include "tests/support/ExhaustiveSteiner.h"
+#include "tests/support/SteinerTreeChecks.h"
+
+namespace {
+
+const float kH = static_cast<float>(std::sqrt(3.0) / 2.0);
+
+std::vector<FPOINT> Polygon(int corners, bool centre) {
+  std::vector<FPOINT> points;
+  for (int i = 0; i < corners; ++i) {
+    const double a = 2.0 * std::numbers::pi * i / corners;
+    points.push_back({static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))});
+  }
+  if (centre) points.push_back({0.0f, 0.0f});
+  return points;
+}
+
+OptimalSteinerTree SolveChecked(const std::vector<FPOINT>& points, double seconds = 0.0) {
+  SmtOptions options;
+  options.seconds = seconds;
+  const SmtResult result = SolveSteinerMinimalTree(points, options);
+  EXPECT_EQ(result.status, SmtStatus::kSolved);
+  for (const std::string& fault : CheckSteinerTree(points, result.tree)) ADD_FAILURE() << fault;
+  EXPECT_LE(result.tree.lowerBound, result.tree.length);
+  return result.tree;
+}
+
+struct ClassicalCase {
+  const char* name;
+  std::vector<FPOINT> points;
+  double length;      // in double over the float points
+  int steinerPoints;  // -1: not checked
+};
+
+double Dist(FPOINT a, FPOINT b) {
+  return std::hypot(double(a.x) - b.x, double(a.y) - b.y);
+}
+
+TEST(SteinerExact, ClassicalCases) {
+  const std::vector<FPOINT> obtuse{{0, 0}, {1, 0}, {-0.7f, 0.2f}};  // about 164 degrees at 0
+  const std::vector<FPOINT> pentagon = Polygon(5, false);
+  const std::vector<ClassicalCase> cases = {
+      {"EquilateralTriangle", {{0, 0}, {1, 0}, {0.5f, kH}}, 0.0, 1},
+      {"UnitSquare", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 1.0 + std::sqrt(3.0), 2},
+      {"Rectangle2x1", {{0, 0}, {2, 0}, {2, 1}, {0, 1}}, 2.0 + std::sqrt(3.0), 2},
+      {"Angle120OrMore", obtuse, Dist(obtuse[0], obtuse[1]) + Dist(obtuse[0], obtuse[2]), 0},
+      {"RegularPentagon", pentagon, 4.574329190218, 3},
+      {"RegularHexagon", Polygon(6, false), 0.0, -1},  // ties with trees through Steiner points
+      {"HexagonWithCentre", Polygon(6, true), 0.0, -1},
+      {"Collinear", {{3, 1}, {0, 1}, {2, 1}, {1, 1}, {5, 1}}, 5.0, 0},
+  };
+  for (const ClassicalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const OptimalSteinerTree tree = SolveChecked(c.points);
+    const double expected = c.length != 0.0 ? c.length : ExhaustiveSteinerLength(c.points);
+    EXPECT_NEAR(tree.length, expected, 1e-6 * expected);  // the float corners move the optimum
+    EXPECT_NEAR(tree.length, ExhaustiveSteinerLength(c.points), 1e-9 * expected);
+    EXPECT_TRUE(tree.optimal);
+    EXPECT_EQ(tree.lowerBound, tree.length);
+    if (c.steinerPoints >= 0) {
+      EXPECT_EQ(static_cast<int>(tree.steinerPoints.size()), c.steinerPoints);
+    }
+  }
+  // The closed forms the oracle stands for above.
+  EXPECT_NEAR(
+      ExhaustiveSteinerLength(std::vector<DPOINT>{{0, 0}, {1, 0}, {0.5, std::sqrt(3.0) / 2}}),
+      std::sqrt(3.0), 1e-12);
+  std::vector<DPOINT> hexagon;
+  for (int i = 0; i < 6; ++i)
+    hexagon.push_back({std::cos(std::numbers::pi * i / 3), std::sin(std::numbers::pi * i / 3)});
+  EXPECT_NEAR(ExhaustiveSteinerLength(hexagon), 5.0, 1e-12);
+  hexagon.push_back({0, 0});
+  EXPECT_NEAR(ExhaustiveSteinerLength(hexagon), 3.0 * std::sqrt(3.0), 1e-12);
+}
+
+TEST(SteinerExact, FewAndCoincidentPoints) {
+  EXPECT_EQ(SolveChecked({}).length, 0.0);
+  EXPECT_EQ(SolveChecked({{0.5f, 0.5f}}).length, 0.0);
+  const OptimalSteinerTree same = SolveChecked({{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}});
+  EXPECT_EQ(same.length, 0.0);
+  EXPECT_EQ(same.edges.size(), 2u);
+  EXPECT_DOUBLE_EQ(SolveChecked({{0, 0}, {3, 4}}).length, 5.0);
+  // The square with copies of two corners: the copies hang on with zero length.
+  const OptimalSteinerTree square = SolveChecked({{0, 0}, {1, 0}, {0, 0}, {1, 1}, {0, 1}, {1, 1}});
+  EXPECT_NEAR(square.length, 1.0 + std::sqrt(3.0), 1e-9);
+  EXPECT_EQ(square.steinerPoints.size(), 2u);
+}
+
+TEST(SteinerExact, RandomSetsEqualExhaustiveSearch) {
+  CDraws draws(1414);
+  for (int round = 0; round < 40; ++round) {
+    const int n = 4 + round % 5;
+    std::vector<FPOINT> points;
+    for (int i = 0; i < n; ++i) points.push_back({draws.Unit(), draws.Unit()});
+    SCOPED_TRACE("round " + std::to_string(round));
+    const OptimalSteinerTree tree = SolveChecked(points);
+    const double oracle = ExhaustiveSteinerLength(points);
+    EXPECT_NEAR(tree.length, oracle, 1e-9 * oracle);
+    EXPECT_TRUE(tree.optimal);
+  }
+}
+
+TEST(SteinerExact, TimeLimitStopsALargeSet) {
+  CDraws draws(77);
+  std::vector<FPOINT> points;
+  for (int i = 0; i < 3000; ++i) points.push_back({draws.Unit(), draws.Unit()});
+  const auto start = std::chrono::steady_clock::now();
+  const OptimalSteinerTree tree = SolveChecked(points, 0.5);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 30.0);  // bounded, so a hang fails here; the figure itself is benchmarked
+  EXPECT_FALSE(tree.optimal);
+  EXPECT_GT(tree.lowerBound, 0.0);
+  EXPECT_LE(tree.lowerBound, tree.length);
+}
+
+TEST(SteinerExact, TooManyPointsAreRefused) {
+  const std::vector<FPOINT> points(kMaxNodes + 1, FPOINT{0.25f, 0.5f});
+  EXPECT_EQ(SolveSteinerMinimalTree(points, {}).status, SmtStatus::kTooManyPoints);
+}
+
+TEST(SteinerExact, CancelStopsTheSearch) {
+  CDraws draws(5);
+  std::vector<FPOINT> points;
+  for (int i = 0; i < 2000; ++i) points.push_back({draws.Unit(), draws.Unit()});
+  std::atomic<bool> cancel{true};
+  SmtOptions options;
+  options.cancel = &cancel;
+  const SmtResult result = SolveSteinerMinimalTree(points, options);
+  EXPECT_EQ(result.status, SmtStatus::kCancelled);
+  EXPECT_TRUE(result.tree.edges.empty());
+}
+
+}  // namespace
