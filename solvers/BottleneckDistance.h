@@ -11,8 +11,9 @@
 // between two terminals is longer than their bottleneck distance.
 class BottleneckDistance {
  public:
-  // Prim's method over the complete graph; `stop` is asked now and then and ends it early (then
-  // Complete() is false).
+  // From the Delaunay edges when every point is a float (the document's points), else by Prim's
+  // method over all pairs; `stop` is asked now and then and ends it early (then Complete() is
+  // false).
   BottleneckDistance(const std::vector<DPOINT>& points, const std::function<bool()>& stop);
 
   bool Complete() const { return complete_; }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -101,12 +102,19 @@ TEST(SteinerExact, RandomSetsEqualExhaustiveSearch) {
   CDraws draws(1414);
   for (int round = 0; round < 40; ++round) {
     const int n = 4 + round % 5;
+    // Uniform, a thin band (nearly collinear), and a coarse lattice (ties and coincident points).
+    const int kind = round % 3;
     std::vector<FPOINT> points;
-    for (int i = 0; i < n; ++i) points.push_back({draws.Unit(), draws.Unit()});
+    for (int i = 0; i < n; ++i) {
+      float x = draws.Unit(), y = draws.Unit();
+      if (kind == 1) y = 0.5f + 0.05f * (y - 0.5f);
+      if (kind == 2) x = std::round(x * 4) / 4, y = std::round(y * 4) / 4;
+      points.push_back({x, y});
+    }
     SCOPED_TRACE("round " + std::to_string(round));
     const OptimalSteinerTree tree = SolveChecked(points);
     const double oracle = ExhaustiveSteinerLength(points);
-    EXPECT_NEAR(tree.length, oracle, 1e-9 * oracle);
+    EXPECT_NEAR(tree.length, oracle, 1e-9 * std::max(oracle, 1e-12));
     EXPECT_TRUE(tree.optimal);
   }
 }
