@@ -14,6 +14,7 @@
 #include <string>
 
 #include "ShellTestSupport.h"
+#include "WindowProgram.h"
 #include "app/MainFrame.h"
 #include "app/QuelvoApp.h"
 #include "app/UiTables.h"
@@ -29,68 +30,13 @@
 
 namespace {
 
-constexpr int kWatchdogMs = 120000;
 constexpr QRgb kOrange = qRgb(255, 128, 0);
 constexpr QRgb kGreen = qRgb(0, 160, 0);
 
-struct Program {
-  Program() {
-    fw::SetFixedSeed(21);
-    app = std::make_unique<CQuelvoApp>(false);
-    started = app->InitInstance({});
-    if (!started) return;
-    app->Frame().resize(800, 600);
-    app->Frame().showNormal();
-  }
-  ~Program() {
-    app->ExitInstance();
-    app.reset();
-  }
-  CMainFrame& frame() { return app->Frame(); }
-  CQuelvoDoc& doc() { return app->Document(); }
-  CQtWorkRunner& runner() { return app->WorkRunner(); }
-
-  void Generate(int count) {
-    fakes.dialogs.Push({IDOK,
-                        {{IDC_POINT_COUNT, std::to_string(count)},
-                         {IDC_FIELD_WIDTH, "1"},
-                         {IDC_FIELD_HEIGHT, "1"}}});
-    frame().OnCommand(ID_GENERATE_POINTS);
-  }
-  void SolveOptimal(const char* seconds) {
-    fakes.dialogs.Push({IDOK, {{IDC_TIME_LIMIT, seconds}}});
-    frame().OnCommand(ID_SOLVE_STEINER_OPTIMAL);
-  }
-
-  CFakeServices fakes;
-  std::unique_ptr<CQuelvoApp> app;
-  bool started = false;
-};
-
-// Calls `tick` every 20 ms on the user-interface thread until it returns true; past the
-// watchdog's limit it cancels whatever computes and records that it had to.
-class Watcher {
- public:
-  Watcher(CQtWorkRunner& runner, std::function<bool()> tick) : m_runner(runner) {
-    m_clock.start();
-    QObject::connect(&m_timer, &QTimer::timeout, [this, tick = std::move(tick)] {
-      if (m_clock.elapsed() > kWatchdogMs) {
-        timedOut = true;
-        m_runner.RequestCancel();
-        m_timer.stop();
-      } else if (tick()) {
-        m_timer.stop();
-      }
-    });
-    m_timer.start(20);
-  }
-  bool timedOut = false;
-
- private:
-  CQtWorkRunner& m_runner;
-  QElapsedTimer m_clock;
-  QTimer m_timer;
-};
+void SolveOptimal(Program& p, const char* seconds) {
+  p.fakes.dialogs.Push({IDOK, {{IDC_TIME_LIMIT, seconds}}});
+  p.frame().OnCommand(ID_SOLVE_STEINER_OPTIMAL);
+}
 
 int CountColour(const QImage& image, QRgb colour) {
   int count = 0;
@@ -132,13 +78,6 @@ bool ColourNear(const QImage& image, QPoint at, QRgb colour) {
   return false;
 }
 
-QPushButton* CancelButton(QProgressDialog* dialog) {
-  for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
-    if (b->text() == QLatin1String("Cancelar")) return b;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 class NewNetworksTest : public QObject {
@@ -154,7 +93,7 @@ class NewNetworksTest : public QObject {
     p.frame().OnCommand(ID_SOLVE_MST);
     p.frame().OnCommand(ID_SOLVE_STEINER_FST);
     QVERIFY(p.doc().m_pFstNetwork);
-    p.SolveOptimal("30");
+    SolveOptimal(p, "30");
     QVERIFY(p.doc().m_pOptimalTree);
     QVERIFY(p.doc().m_pOptimalTree->optimal);
     QCOMPARE(p.doc().m_nOptimalSeconds, 30);
@@ -252,7 +191,7 @@ class NewNetworksTest : public QObject {
       QVERIFY(ColourNear(shown, PixelOf(p, s.x, s.y), kOrange));
     }
 
-    p.SolveOptimal("30");
+    SolveOptimal(p, "30");
     QVERIFY(p.doc().m_pOptimalTree);
     p.frame().OnCommand(ID_SHOW_FST_NET);
     shown = Screen(p);
@@ -310,7 +249,7 @@ class NewNetworksTest : public QObject {
       }
       return true;
     });
-    p.SolveOptimal("0");
+    SolveOptimal(p, "0");
 
     QVERIFY(!watcher.timedOut);
     QVERIFY(cancelled);
