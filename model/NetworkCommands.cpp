@@ -2,6 +2,8 @@
 // OnSolveFstNetwork and SolveOptimalSteiner, with the solvers' own cancel flag and progress
 // counters joined to the progress of the work runner.
 
+#include <glpk.h>
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -25,6 +27,17 @@ constexpr std::uint64_t kFstBytesPerPoint = 1024;
 constexpr const char* kFstUnit = "pasos de árboles completos";
 constexpr const char* kSmtFstUnit = "árboles completos";
 constexpr const char* kSmtNodeUnit = "nodos";
+
+// GLPK keeps an environment per thread and frees it only when told: each solve on a worker
+// thread that then ends would leave one behind. Freed once the solve has returned, when no
+// problem of the library is alive on this thread.
+class CGlpkThreadRelease {
+ public:
+  CGlpkThreadRelease() = default;
+  ~CGlpkThreadRelease() { glp_free_env(); }
+  CGlpkThreadRelease(const CGlpkThreadRelease&) = delete;
+  CGlpkThreadRelease& operator=(const CGlpkThreadRelease&) = delete;
+};
 
 }  // namespace
 
@@ -86,7 +99,11 @@ void CQuelvoDoc::RunOptimalSteiner(int seconds) {
     options.seconds = seconds;
     options.cancel = watch.CancelFlag();
     options.progress = &progress;
-    SmtResult result = SolveSteinerMinimalTree(points, options);
+    SmtResult result;
+    {
+      const CGlpkThreadRelease release;
+      result = SolveSteinerMinimalTree(points, options);
+    }
     if (watch.Cancelled()) {
       // The best tree so far stays only when the user wants it, and never as the optimum.
       if (result.status != SmtStatus::kSolved ||
