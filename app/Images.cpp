@@ -26,6 +26,8 @@ QRgb PaletteColor(char c) {
       return qRgb(0, 128, 128);
     case 'g':
       return qRgb(128, 128, 128);
+    case 'G':
+      return qRgb(0, 128, 0);
     default:
       return qRgba(0, 0, 0, 0);
   }
@@ -123,6 +125,26 @@ constexpr Grid kSteinerTree = {
     "kk............kk",  //
 };
 
+// The top of the two solve buttons: four terminals joined through two Steiner points; the
+// word of the button goes below.
+constexpr Grid kSmallSteinerTree = {
+    "kk............kk",  //
+    "kk............kk",  //
+    "..r..........r..",  //
+    "...yyrrrrrryy...",  //
+    "..r..........r..",  //
+    "kk............kk",  //
+    "kk............kk",  //
+    "................",  //
+    "................",  //
+    "................",  //
+    "................",  //
+    "................",  //
+    "................",  //
+    "................",  //
+    "................",  //
+};
+
 // A 3 x 5 pixel font for the labels of the layer buttons.
 using Glyph = std::array<std::string_view, 5>;
 Glyph GlyphOf(char c) {
@@ -133,6 +155,10 @@ Glyph GlyphOf(char c) {
       return {"#.#", "#.#", "###", "#.#", "#.#"};
     case 'O':
       return {"###", "#.#", "#.#", "#.#", "###"};
+    case 'F':
+      return {"###", "#..", "##.", "#..", "#.."};
+    case 'P':
+      return {"###", "#.#", "###", "#..", "#.."};
     case 'W':
       return {"#.#", "#.#", "###", "###", "#.#"};
     case 'M':
@@ -194,6 +220,13 @@ QImage SteppingDigits() {
   return image;
 }
 
+// A small Steiner tree over the word, in the word's colour.
+QImage SolveLabel(std::string_view word, char color) {
+  QImage image = FromGrid(kSmallSteinerTree);
+  DrawText(image, word, 2, 9, PaletteColor(color));
+  return image;
+}
+
 }  // namespace
 
 QImage ToolbarImage(UINT id) {
@@ -214,6 +247,10 @@ QImage ToolbarImage(UINT id) {
       return ShowLabel("STE");
     case ID_SHOW_NUMBERS:
       return SteppingDigits();
+    case ID_SOLVE_STEINER_FST:
+      return SolveLabel("FST", 'r');
+    case ID_SOLVE_STEINER_OPTIMAL:
+      return SolveLabel("OPT", 'G');
     default:
       return {};
   }

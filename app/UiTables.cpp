@@ -48,6 +48,9 @@ constexpr MenuEntry kMainMenu[] = {
     {kItem, "Resolver Steiner aleatorio...", ID_SOLVE_RANDOM_STEINER},
     {kItem, "Resolver Steiner A1...", ID_SOLVE_STEINER_A1},
     {kItem, "Resolver contorno", ID_SOLVE_CONTOUR},
+    {kSeparator, nullptr, 0},
+    {kItem, "Resolver Steiner FST", ID_SOLVE_STEINER_FST},
+    {kItem, "Resolver Steiner óptimo...", ID_SOLVE_STEINER_OPTIMAL},
     {kEnd, nullptr, 0},
     {kPopup, "&Ver", 0},
     {kItem, "Puntos originales", ID_SHOW_POINTS},
@@ -56,6 +59,8 @@ constexpr MenuEntry kMainMenu[] = {
     {kItem, "Red Steiner", ID_SHOW_STEINER_NET},
     {kItem, "Contorno", ID_SHOW_CONTOUR},
     {kItem, "Numeracion", ID_SHOW_NUMBERS},
+    {kItem, "Red FST", ID_SHOW_FST_NET},
+    {kItem, "Red óptima", ID_SHOW_OPTIMAL_TREE},
     {kSeparator, nullptr, 0},
     {kItem, "Barra de &herramientas", ID_VIEW_TOOLBAR},
     {kItem, "Barra de &estado", ID_VIEW_STATUS_BAR},
@@ -78,8 +83,19 @@ const Accelerator kAccelerators[] = {
 };
 
 constexpr UINT kToolbar[] = {
-    ID_GENERATE_POINTS,  ID_MOUSE_INPUT, ID_MOVE_POINTS, ID_SEPARATOR,        ID_SOLVE_MST,
-    ID_SOLVE_STEINER_A1, ID_SEPARATOR,   ID_SHOW_MST,    ID_SHOW_STEINER_NET, ID_SHOW_NUMBERS,
+    ID_GENERATE_POINTS,
+    ID_MOUSE_INPUT,
+    ID_MOVE_POINTS,
+    ID_SEPARATOR,
+    ID_SOLVE_MST,
+    ID_SOLVE_STEINER_A1,
+    ID_SEPARATOR,
+    ID_SHOW_MST,
+    ID_SHOW_STEINER_NET,
+    ID_SHOW_NUMBERS,
+    ID_SEPARATOR,
+    ID_SOLVE_STEINER_FST,
+    ID_SOLVE_STEINER_OPTIMAL,
 };
 
 struct Prompt {
@@ -106,6 +122,10 @@ constexpr Prompt kPrompts[] = {
     {ID_KEYBOARD_INPUT, "Introduce puntos a traves del teclado"},
     {ID_SHOW_NUMBERS, "Numera los nodos"},
     {ID_MOVE_POINTS, "Mueve los puntos con el raton"},
+    {ID_SOLVE_STEINER_FST, "Calcula la red de Steiner por concatenación de árboles completos"},
+    {ID_SOLVE_STEINER_OPTIMAL, "Calcula la red de Steiner mínima exacta"},
+    {ID_SHOW_FST_NET, "Muestra la red FST"},
+    {ID_SHOW_OPTIMAL_TREE, "Muestra la red óptima"},
 
     {ID_FILE_NEW, "Crea un documento nuevo"},
     {ID_FILE_OPEN, "Abre un documento existente"},
@@ -161,6 +181,13 @@ constexpr DlgItemTemplate kSteinerA1Items[] = {
     {kStatic, -1, "k aproximacion", 19, 42, 48, 8},
 };
 
+constexpr DlgItemTemplate kSteinerOptimalItems[] = {
+    {kDefPushButton, IDOK, "OK", 17, 44, 50, 14},
+    {kPushButton, IDCANCEL, "Cancel", 81, 44, 50, 14},
+    {kStatic, -1, "Tiempo máximo (s)", 7, 20, 61, 8},
+    {kEdit, IDC_TIME_LIMIT, "", 77, 17, 40, 14},
+};
+
 constexpr const char* kDialogFont = "MS Sans Serif";
 
 const DialogTemplate kDialogTemplates[] = {
@@ -168,6 +195,7 @@ const DialogTemplate kDialogTemplates[] = {
     {IDD_GENERATE_POINTS, "Genera puntos...", 156, 113, kDialogFont, 8, kGeneratePointsItems},
     {IDD_RANDOM_STEINER, "Steiner fuerza bruta", 148, 95, kDialogFont, 8, kRandomSteinerItems},
     {IDD_STEINER_A1, "Resolver Steiner A1", 147, 87, kDialogFont, 8, kSteinerA1Items},
+    {IDD_STEINER_OPTIMAL, "Steiner óptimo", 147, 65, kDialogFont, 8, kSteinerOptimalItems},
 };
 
 }  // namespace

@@ -21,6 +21,12 @@ class IMessageBox {
     (void)title;
     return SaveChangesAnswer::kCancel;
   }
+  // A question with "Sí" and "No"; true for "Sí". Where no one can answer, the answer is no.
+  virtual bool AskYesNo(const std::string& text, const std::string& caption) {
+    (void)text;
+    (void)caption;
+    return false;
+  }
 };
 
 struct FileFilter {

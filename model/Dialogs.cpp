@@ -18,3 +18,8 @@ void CSteinerA1Dlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Text(pDX, IDC_ITERATIONS, m_nMaxIterations);
   DDX_Text(pDX, IDC_APPROX_FACTOR, m_fApproxFactor);
 }
+
+void CSteinerOptimalDlg::DoDataExchange(CDataExchange* pDX) {
+  DDX_Text(pDX, IDC_TIME_LIMIT, m_nSeconds);
+  DDV_MinMaxInt(pDX, m_nSeconds, 0, 86400);
+}

@@ -33,3 +33,12 @@ class CSteinerA1Dlg : public CDialog {
   int m_nMaxIterations = 0;
   float m_fApproxFactor = 0.0f;
 };
+
+// "Steiner óptimo": the exact solve's time limit in seconds, 0 to 86400, 0 for none.
+class CSteinerOptimalDlg : public CDialog {
+ public:
+  CSteinerOptimalDlg() : CDialog(IDD_STEINER_OPTIMAL) {}
+  void DoDataExchange(CDataExchange* pDX) override;
+
+  int m_nSeconds = 0;
+};

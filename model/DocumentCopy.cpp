@@ -32,7 +32,7 @@ int SteinerNodes(const CQuelvoDoc& doc) {
 #if defined(__x86_64__) && defined(__linux__)
 // The copy and the take below name every member; one added to the document without being
 // added to them would silently stay behind with a command's result.
-static_assert(sizeof(CQuelvoDoc) - sizeof(CDocument) == 232,
+static_assert(sizeof(CQuelvoDoc) - sizeof(CDocument) == 240,
               "CQuelvoDoc changed: copy the new member in CopyDataFrom and TakeDataFrom, then "
               "update this size");
 #endif
@@ -83,6 +83,7 @@ void CQuelvoDoc::CopyFieldsFrom(const CQuelvoDoc& source) {
   std::copy_n(source.m_nDegreeCount, 5, m_nDegreeCount);
   m_fApproxFactor = source.m_fApproxFactor;
   m_dOptimalMstLength = source.m_dOptimalMstLength;
+  m_nOptimalSeconds = source.m_nOptimalSeconds;
   m_spanningOptions = source.m_spanningOptions;
   m_bSteinerRefusedInDrag = source.m_bSteinerRefusedInDrag;
   m_nPointSetSerial = source.m_nPointSetSerial;

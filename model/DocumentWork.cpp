@@ -3,8 +3,8 @@
 #include <array>
 #include <memory>
 
-#include "model/ProgramIds.h"
 #include "framework/WorkRunner.h"
+#include "model/ProgramIds.h"
 #include "model/QuelvoDoc.h"
 
 namespace {
@@ -14,12 +14,14 @@ struct WorkTitle {
   const char* title;
 };
 
-constexpr std::array<WorkTitle, 5> kWorkTitles{{
+constexpr std::array<WorkTitle, 7> kWorkTitles{{
     {ID_SOLVE_MST, "Resolviendo MST..."},
     {ID_SOLVE_RANDOM_STEINER, "Resolviendo Steiner aleatorio..."},
     {ID_SOLVE_STEINER_A1, "Resolviendo Steiner A1..."},
     {ID_SOLVE_CONTOUR, "Resolviendo contorno..."},
     {ID_IMPORT_POINTS, "Importando puntos..."},
+    {ID_SOLVE_STEINER_FST, "Resolviendo Steiner FST..."},
+    {ID_SOLVE_STEINER_OPTIMAL, "Resolviendo Steiner óptimo..."},
 }};
 
 class RunningFlag {

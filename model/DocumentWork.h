@@ -6,7 +6,8 @@
 
 class CQuelvoDoc;
 
-// Runs the document's computing commands (MST, random search, Steiner A1, contour, import)
+// Runs the document's computing commands (MST, random search, Steiner A1, contour, import,
+// FST network, optimum)
 // through the framework's work runner: each command runs on a copy of the document, and the
 // copy's data replace the document's in one step once the command has completed. A repaint
 // meanwhile sees the document as it was, a cancelled or failed command leaves nothing behind,

@@ -24,12 +24,17 @@ constexpr UINT ID_MOUSE_INPUT = 32784;
 constexpr UINT ID_KEYBOARD_INPUT = 32785;
 constexpr UINT ID_SHOW_NUMBERS = 32786;
 constexpr UINT ID_MOVE_POINTS = 32787;
+constexpr UINT ID_SOLVE_STEINER_FST = 32788;
+constexpr UINT ID_SOLVE_STEINER_OPTIMAL = 32789;
+constexpr UINT ID_SHOW_FST_NET = 32790;
+constexpr UINT ID_SHOW_OPTIMAL_TREE = 32791;
 
 // Dialog templates.
 constexpr UINT IDD_ABOUTBOX = 100;
 constexpr UINT IDD_GENERATE_POINTS = 130;
 constexpr UINT IDD_RANDOM_STEINER = 131;
 constexpr UINT IDD_STEINER_A1 = 132;
+constexpr UINT IDD_STEINER_OPTIMAL = 133;
 
 // Controls of the parameter dialogs.
 constexpr int IDC_POINT_COUNT = 1000;
@@ -38,6 +43,7 @@ constexpr int IDC_FIELD_HEIGHT = 1002;
 constexpr int IDC_ITERATIONS = 1003;
 constexpr int IDC_CANDIDATES = 1004;
 constexpr int IDC_APPROX_FACTOR = 1006;
+constexpr int IDC_TIME_LIMIT = 1007;
 
 // The main window's menu, accelerators and icon share one id.
 constexpr UINT IDR_MAINFRAME = 128;

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr std::array<CommandEntry<CQuelvoDoc>, 8> kMessageMap{{
+constexpr std::array<CommandEntry<CQuelvoDoc>, 10> kMessageMap{{
     {ID_GENERATE_POINTS, &CQuelvoDoc::OnGeneratePoints, nullptr},
     {ID_EXPORT_POINTS, &CQuelvoDoc::OnExportPoints, nullptr},
     {ID_SOLVE_MST, &CQuelvoDoc::OnSolveMst, nullptr},
@@ -15,6 +15,8 @@ constexpr std::array<CommandEntry<CQuelvoDoc>, 8> kMessageMap{{
     {ID_SOLVE_CONTOUR, &CQuelvoDoc::OnSolveContour, nullptr},
     {ID_SOLVE_STEINER_A1, &CQuelvoDoc::OnSolveSteinerA1, nullptr},
     {ID_CLEAR_POINTS, &CQuelvoDoc::OnClearPoints, nullptr},
+    {ID_SOLVE_STEINER_FST, &CQuelvoDoc::OnSolveSteinerFst, nullptr},
+    {ID_SOLVE_STEINER_OPTIMAL, &CQuelvoDoc::OnSolveSteinerOptimal, nullptr},
 }};
 
 }  // namespace

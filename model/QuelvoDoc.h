@@ -55,6 +55,7 @@ class CQuelvoDoc : public CDocument {
   // How the MST and the random search solve their spanning networks; results never depend on it.
   CSpanningOptions m_spanningOptions;
   double m_dOptimalMstLength = 0.0;  // the spanning tree the optimum was measured against
+  int m_nOptimalSeconds = 60;        // time limit of the window's exact solve, 0 for none
 
   // --- Release operations: each tolerates a block that is already null ---
   void FreePoints();
@@ -95,6 +96,12 @@ class CQuelvoDoc : public CDocument {
   // The exact Steiner minimal tree, within `seconds` (0: no limit); stopped by the limit it keeps
   // the best tree found with its proven lower bound, not marked optimal.
   void SolveOptimalSteiner(int seconds);
+  // The window's commands for the two: each answers Cancelar and reports how far it has come;
+  // the optimum asks its time limit first. A cancelled optimum keeps the best tree found so far,
+  // not proven optimal, only when the user says so.
+  void OnSolveSteinerFst();
+  void OnSolveSteinerOptimal();
+  void RunOptimalSteiner(int seconds);
 
   // --- Point sources ---
   void GeneratePoints(int count);
@@ -171,5 +178,8 @@ class CQuelvoDoc : public CDocument {
   std::uint32_t m_nPointSetSerial = 0;
 };
 
+inline constexpr const char* kMsgKeepBestTree =
+    "Cálculo cancelado. ¿Conservar el mejor árbol encontrado hasta ahora (sin demostrar que es "
+    "óptimo)?";
 inline constexpr const char* kMsgTooManyPointsToAdd =
     "No se pueden añadir más puntos: el máximo es 32768.";

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "framework/Types.h"
+#include "model/SteinerTree.h"
 #include "model/Types.h"
 
 // Field coordinates (y upwards) to device pixels (y downwards) in a client area.
@@ -38,6 +39,11 @@ struct PixelPos {
 // Inline: the view maps every point it draws, several times over.
 inline PixelPos FieldToPixel(const FieldMapping& map, const FPOINT& p) {
   // A product of two floats is exact in double; trunc drops its fraction toward zero.
+  return {map.x0 + std::trunc(static_cast<double>(map.s) * p.x),
+          map.y0 - std::trunc(static_cast<double>(map.s) * p.y)};
+}
+// A point computed in double, mapped the same way: the scale widened, the product truncated.
+inline PixelPos FieldToPixel(const FieldMapping& map, const DPOINT& p) {
   return {map.x0 + std::trunc(static_cast<double>(map.s) * p.x),
           map.y0 - std::trunc(static_cast<double>(map.s) * p.y)};
 }

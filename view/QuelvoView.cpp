@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr std::array<CommandEntry<CQuelvoView>, 8> kMessageMap{{
+constexpr std::array<CommandEntry<CQuelvoView>, 10> kMessageMap{{
     {ID_SHOW_POINTS, &CQuelvoView::OnShowPoints, &CQuelvoView::OnUpdateShowPoints},
     {ID_SHOW_STEINER_POINTS, &CQuelvoView::OnShowSteinerPoints,
      &CQuelvoView::OnUpdateShowSteinerPoints},
@@ -24,6 +24,8 @@ constexpr std::array<CommandEntry<CQuelvoView>, 8> kMessageMap{{
     {ID_SHOW_NUMBERS, &CQuelvoView::OnShowNumbers, &CQuelvoView::OnUpdateShowNumbers},
     {ID_MOUSE_INPUT, &CQuelvoView::OnMouseInput, &CQuelvoView::OnUpdateMouseInput},
     {ID_MOVE_POINTS, &CQuelvoView::OnMovePoints, &CQuelvoView::OnUpdateMovePoints},
+    {ID_SHOW_FST_NET, &CQuelvoView::OnShowFstNet, &CQuelvoView::OnUpdateShowFstNet},
+    {ID_SHOW_OPTIMAL_TREE, &CQuelvoView::OnShowOptimalTree, &CQuelvoView::OnUpdateShowOptimalTree},
 }};
 
 BOOL Flipped(BOOL flag) {
@@ -47,10 +49,14 @@ class FieldPainter {
  public:
   FieldPainter(CDC& dc, const FieldMapping& map) : m_dc(dc), m_map(map) {}
 
-  PixelPos Pixel(const FPOINT& p) const { return FieldToPixel(m_map, p); }
+  template <typename Point>
+  PixelPos Pixel(const Point& p) const {
+    return FieldToPixel(m_map, p);
+  }
 
   // A 3 x 3 square around the point's pixel.
-  void Marker(const FPOINT& p) {
+  template <typename Point>
+  void Marker(const Point& p) {
     const PixelPos q = Pixel(p);
     if (!InPixelBox(q)) return;
     const CPoint c = ToCPoint(q);
@@ -66,7 +72,8 @@ class FieldPainter {
     m_dc.TextOut(c.x, c.y - 3, std::to_string(number));
   }
 
-  void Line(const FPOINT& a, const FPOINT& b) {
+  template <typename A, typename B>
+  void Line(const A& a, const B& b) {
     CPoint from;
     CPoint to;
     if (!ClipToPixelBox(Pixel(a), Pixel(b), from, to)) return;
@@ -105,6 +112,22 @@ class FieldPainter {
   bool m_atLast = false;  // the context's current position is m_last
 };
 
+// A tree of the exact or FST kind in one colour: its Steiner points' markers, then each edge
+// once. An edge naming a node the tree and the points do not have is skipped.
+void DrawSteinerTree(FieldPainter& paint, const CQuelvoDoc& doc, const SteinerTree& tree) {
+  for (const DPOINT& p : tree.steinerPoints) paint.Marker(p);
+  const int n = doc.m_nPoints;
+  const int nodes = n + static_cast<int>(tree.steinerPoints.size());
+  const auto position = [&](int node) -> DPOINT {
+    if (node < n) return {doc.m_pPoints[node].x, doc.m_pPoints[node].y};
+    return tree.steinerPoints[node - n];
+  };
+  for (const auto& [a, b] : tree.edges) {
+    if (a < 0 || b < 0 || a >= nodes || b >= nodes) continue;
+    paint.Line(position(a), position(b));
+  }
+}
+
 }  // namespace
 
 CQuelvoView::CQuelvoView() = default;
@@ -122,6 +145,8 @@ void CQuelvoView::OnDraw(CDC* pDC) {
   const CPen red{RGB(255, 0, 0)};
   const CPen black{RGB(0, 0, 0)};
   const CPen blue{RGB(0, 0, 255)};
+  const CPen orange{RGB(255, 128, 0)};
+  const CPen green{RGB(0, 160, 0)};
   const CPen* oldPen = pDC->SelectPen(&black);
 
   const FieldMapping map = MapField(rect, pDoc->m_fWidth, pDoc->m_fHeight);
@@ -185,6 +210,15 @@ void CQuelvoView::OnDraw(CDC* pDC) {
     for (int k = 0; k <= pDoc->m_nContour; ++k) paint.Continue(pDoc->m_pPoints[contour[k]]);
   }
 
+  pDC->SelectPen(&orange);
+  if (field && m_bShowFstNet && pDoc->m_pFstNetwork) {
+    DrawSteinerTree(paint, *pDoc, *pDoc->m_pFstNetwork);
+  }
+  pDC->SelectPen(&green);
+  if (field && m_bShowOptimalTree && pDoc->m_pOptimalTree) {
+    DrawSteinerTree(paint, *pDoc, *pDoc->m_pOptimalTree);
+  }
+
   UINT align = TA_BOTTOM | TA_CENTER;
   for (const StatLine& line : StatisticsLines(*pDoc, map.cw, map.ch, map.y0)) {
     if (line.align != align) {
@@ -223,6 +257,14 @@ void CQuelvoView::OnShowNumbers() {
   m_bShowNumbers = Flipped(m_bShowNumbers);
   Invalidate();
 }
+void CQuelvoView::OnShowFstNet() {
+  m_bShowFstNet = Flipped(m_bShowFstNet);
+  Invalidate();
+}
+void CQuelvoView::OnShowOptimalTree() {
+  m_bShowOptimalTree = Flipped(m_bShowOptimalTree);
+  Invalidate();
+}
 
 void CQuelvoView::OnMouseInput() {
   m_bMovePoints = FALSE;
@@ -250,6 +292,12 @@ void CQuelvoView::OnUpdateShowContour(CCmdUI* pCmdUI) {
 }
 void CQuelvoView::OnUpdateShowNumbers(CCmdUI* pCmdUI) {
   pCmdUI->SetCheck(m_bShowNumbers);
+}
+void CQuelvoView::OnUpdateShowFstNet(CCmdUI* pCmdUI) {
+  pCmdUI->SetCheck(m_bShowFstNet);
+}
+void CQuelvoView::OnUpdateShowOptimalTree(CCmdUI* pCmdUI) {
+  pCmdUI->SetCheck(m_bShowOptimalTree);
 }
 void CQuelvoView::OnUpdateMouseInput(CCmdUI* pCmdUI) {
   pCmdUI->SetCheck(m_bMouseInput);

@@ -23,6 +23,8 @@ class CQuelvoView : public CView {
   void OnShowSteinerNet();
   void OnShowContour();
   void OnShowNumbers();
+  void OnShowFstNet();
+  void OnShowOptimalTree();
   void OnMouseInput();
   void OnMovePoints();
   void OnUpdateShowPoints(CCmdUI* pCmdUI);
@@ -31,6 +33,8 @@ class CQuelvoView : public CView {
   void OnUpdateShowSteinerNet(CCmdUI* pCmdUI);
   void OnUpdateShowContour(CCmdUI* pCmdUI);
   void OnUpdateShowNumbers(CCmdUI* pCmdUI);
+  void OnUpdateShowFstNet(CCmdUI* pCmdUI);
+  void OnUpdateShowOptimalTree(CCmdUI* pCmdUI);
   void OnUpdateMouseInput(CCmdUI* pCmdUI);
   void OnUpdateMovePoints(CCmdUI* pCmdUI);
 
@@ -48,6 +52,8 @@ class CQuelvoView : public CView {
   BOOL m_bMovePoints = FALSE;
   int m_nSelected = -1;
   CPoint m_ptLast;
+  BOOL m_bShowFstNet = TRUE;
+  BOOL m_bShowOptimalTree = TRUE;
 
  protected:
   bool DispatchCommand(UINT id) override;

@@ -9,4 +9,6 @@ class CQtMessageBox : public IMessageBox {
   // Qt's question with the standard Save, Discard and Cancel buttons, in Spanish, over the
   // active window; Save is the default and Escape cancels.
   SaveChangesAnswer AskSaveChanges(const std::string& title) override;
+  // A question with "Sí" and "No" over the active window; No is the default and Escape's.
+  bool AskYesNo(const std::string& text, const std::string& caption) override;
 };

@@ -67,6 +67,11 @@ class CQtWorkRunner::Services : public IMessageBox, public IFileDialog, public I
   void Show(const std::string& text, const std::string& caption) override {
     m_runner.CallOnUiThread([&] { m_box.Show(text, caption); });
   }
+  bool AskYesNo(const std::string& text, const std::string& caption) override {
+    bool yes = false;
+    m_runner.CallOnUiThread([&] { yes = m_box.AskYesNo(text, caption); });
+    return yes;
+  }
   std::optional<std::string> Run(const FileDialogRequest& request) override {
     std::optional<std::string> path;
     m_runner.CallOnUiThread([&] { path = m_files.Run(request); });

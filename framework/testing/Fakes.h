@@ -27,9 +27,16 @@ class CRecordingMessageBox : public IMessageBox {
     m_questions.push_back(title);
     return m_saveAnswer;
   }
+  // Records the question among the messages and gives the scripted answer, no unless told.
+  bool AskYesNo(const std::string& text, const std::string& caption) override {
+    m_yesNoQuestions.push_back({text, caption});
+    return m_yesNoAnswer;
+  }
   std::vector<Message> m_messages;
   std::vector<std::string> m_questions;
   SaveChangesAnswer m_saveAnswer = SaveChangesAnswer::kDiscard;
+  std::vector<Message> m_yesNoQuestions;
+  bool m_yesNoAnswer = false;
 };
 
 // Answers every file dialog with a fixed path (or cancels when none is set) and keeps the requests.

@@ -67,6 +67,8 @@ class DialogTest : public QObject {
     QTest::newRow("132") << 132u << "Resolver Steiner A1" << QSize(147, 87)
                          << QList<int>{1,    17, 66, 50, 14, 2,    81, 66, 50, 14,
                                        1003, 77, 17, 40, 14, 1006, 77, 39, 40, 14};
+    QTest::newRow("133") << 133u << "Steiner óptimo" << QSize(147, 65)
+                         << QList<int>{1, 17, 44, 50, 14, 2, 81, 44, 50, 14, 1007, 77, 17, 40, 14};
     QTest::newRow("100") << 100u << "Acerca de quelvo" << QSize(235, 55)
                          << QList<int>{1, 178, 7, 50, 14};
   }
@@ -127,6 +129,7 @@ class DialogTest : public QObject {
     QTest::newRow("130") << 130u << IDC_POINT_COUNT;
     QTest::newRow("131") << 131u << IDC_ITERATIONS;
     QTest::newRow("132") << 132u << IDC_ITERATIONS;
+    QTest::newRow("133") << 133u << IDC_TIME_LIMIT;
   }
   void dialogsOpenOnTheirFirstFieldSelected() {
     QFETCH(uint, id);
@@ -139,9 +142,12 @@ class DialogTest : public QObject {
     CSteinerA1Dlg a1;
     a1.m_nMaxIterations = 9;
     a1.m_fApproxFactor = 0.8f;
+    CSteinerOptimalDlg optimal;
+    optimal.m_nSeconds = 60;
     CDialog& dialog = id == 130   ? static_cast<CDialog&>(generate)
                       : id == 131 ? static_cast<CDialog&>(random)
-                                  : static_cast<CDialog&>(a1);
+                      : id == 132 ? static_cast<CDialog&>(a1)
+                                  : static_cast<CDialog&>(optimal);
     CQtDialog window(dialog, TemplateOf(id), {});
     QVERIFY(!window.Edit(field)->text().isEmpty());
     window.show();
@@ -191,6 +197,12 @@ class DialogTest : public QObject {
                               << "Introduzca un número entero.";
     QTest::newRow("a1 factor") << 132u << QList<int>{1003, 1006} << QStringList{"-3", "k"} << 1006
                                << "Introduzca un número.";
+    QTest::newRow("optimum limit high") << 133u << QList<int>{1007} << QStringList{"86401"} << 1007
+                                        << "Introduzca un número entero entre 0 y 86400.";
+    QTest::newRow("optimum limit negative") << 133u << QList<int>{1007} << QStringList{"-1"} << 1007
+                                            << "Introduzca un número entero entre 0 y 86400.";
+    QTest::newRow("optimum limit fraction")
+        << 133u << QList<int>{1007} << QStringList{"1.5"} << 1007 << "Introduzca un número entero.";
   }
   void refusedValuesKeepTheDialogOpen() {
     QFETCH(uint, id);
@@ -201,9 +213,11 @@ class DialogTest : public QObject {
     CGeneratePointsDlg generate;
     CRandomSteinerDlg random;
     CSteinerA1Dlg a1;
+    CSteinerOptimalDlg optimal;
     CDialog& dialog = id == 130   ? static_cast<CDialog&>(generate)
                       : id == 131 ? static_cast<CDialog&>(random)
-                                  : static_cast<CDialog&>(a1);
+                      : id == 132 ? static_cast<CDialog&>(a1)
+                                  : static_cast<CDialog&>(optimal);
     CRecordingMessageBox messages;
     fw::SetMessageBox(&messages);
     CQtDialog window(dialog, TemplateOf(id), {});
@@ -283,6 +297,38 @@ class DialogTest : public QObject {
 
   // The question before changes are lost: Qt's box with its Save, Discard and Cancel buttons,
   // in Spanish, Save the default; each button gives its answer.
+  // The yes-or-no question: "Sí" and "No", No the default, each button its answer.
+  void yesNoQuestion_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("Sí") << "Sí" << true;
+    QTest::newRow("No") << "No" << false;
+  }
+  void yesNoQuestion() {
+    QFETCH(QString, button);
+    QFETCH(bool, answer);
+    CQtMessageBox box;
+    QString title, text, preset;
+    QStringList buttons;
+    WhenModal([&](QWidget* modal) {
+      auto* message = qobject_cast<QMessageBox*>(modal);
+      QVERIFY(message);
+      title = message->windowTitle();
+      text = message->text();
+      for (QAbstractButton* b : message->buttons()) buttons << b->text();
+      preset = message->defaultButton()->text();
+      for (QAbstractButton* b : message->buttons()) {
+        if (b->text() == button) b->click();
+      }
+    });
+    QCOMPARE(box.AskYesNo("¿Conservar?", "quelvo"), answer);
+    QCOMPARE(title, QStringLiteral("quelvo"));
+    QCOMPARE(text, QStringLiteral("¿Conservar?"));
+    buttons.sort();
+    QCOMPARE(buttons, QStringList({"No", "Sí"}));
+    QCOMPARE(preset, QStringLiteral("No"));
+  }
+
   void saveChangesQuestion_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("answer");

@@ -225,6 +225,9 @@ class ShellTest : public QObject {
         "Resolver Steiner aleatorio...|32775|on|",
         "Resolver Steiner A1...|32782|on|",
         "Resolver contorno|32780|on|",
+        "-",
+        "Resolver Steiner FST|32788|on|",
+        "Resolver Steiner óptimo...|32789|on|",
         "#&Ver",
         "Puntos originales|32776|on|x",
         "Puntos de Steiner|32777|on|x",
@@ -232,6 +235,8 @@ class ShellTest : public QObject {
         "Red Steiner|32779|on|x",
         "Contorno|32781|on|x",
         "Numeracion|32786|on|",
+        "Red FST|32790|on|x",
+        "Red óptima|32791|on|x",
         "-",
         "Barra de &herramientas|59392|on|x",
         "Barra de &estado|59393|on|x",
@@ -241,7 +246,8 @@ class ShellTest : public QObject {
     QCOMPARE(DescribeMenuBar(p.frame()), expected);
 
     // The check marks follow the update handlers after each toggle.
-    for (UINT id : {ID_SHOW_MST, ID_SHOW_NUMBERS, ID_MOUSE_INPUT, ID_VIEW_STATUS_BAR}) {
+    for (UINT id : {ID_SHOW_MST, ID_SHOW_NUMBERS, ID_MOUSE_INPUT, ID_VIEW_STATUS_BAR,
+                    ID_SHOW_FST_NET, ID_SHOW_OPTIMAL_TREE}) {
       MenuAction(p.frame(), id)->trigger();
     }
     auto checked = [&p](UINT id) { return MenuAction(p.frame(), id)->isChecked(); };
@@ -249,6 +255,13 @@ class ShellTest : public QObject {
     QVERIFY(checked(ID_SHOW_NUMBERS));
     QVERIFY(checked(ID_MOUSE_INPUT));
     QVERIFY(!checked(ID_VIEW_STATUS_BAR));
+    QVERIFY(!checked(ID_SHOW_FST_NET));
+    QVERIFY(!checked(ID_SHOW_OPTIMAL_TREE));
+    QVERIFY(!p.app->View().m_bShowFstNet);
+    QVERIFY(!p.app->View().m_bShowOptimalTree);
+    MenuAction(p.frame(), ID_SHOW_OPTIMAL_TREE)->trigger();
+    QVERIFY(checked(ID_SHOW_OPTIMAL_TREE));
+    QVERIFY(!checked(ID_SHOW_FST_NET));
     QVERIFY(p.frame().statusBar()->isHidden());
     MenuAction(p.frame(), ID_MOVE_POINTS)->trigger();
     QVERIFY(!checked(ID_MOUSE_INPUT));
@@ -353,7 +366,8 @@ class ShellTest : public QObject {
     QToolBar* bar = p.frame().ToolBar();
     QList<UINT> ids;
     for (QAction* action : bar->actions()) ids << CMainFrame::CommandOf(action);
-    QCOMPARE(ids, QList<UINT>({32771, 32784, 32787, 0, 32773, 32782, 0, 32778, 32779, 32786}));
+    QCOMPARE(ids, QList<UINT>({32771, 32784, 32787, 0, 32773, 32782, 0, 32778, 32779, 32786, 0,
+                               32788, 32789}));
     QVERIFY(bar->isMovable());
     QVERIFY(bar->isFloatable());
     QCOMPARE(bar->allowedAreas(), Qt::AllToolBarAreas);
@@ -408,6 +422,9 @@ class ShellTest : public QObject {
         {ID_SOLVE_STEINER_A1, "Algoritmo 1"},
         {ID_KEYBOARD_INPUT, "Introduce puntos a traves del teclado"},
         {ID_SHOW_NUMBERS, "Numera los nodos"},
+        {ID_SOLVE_STEINER_FST, "Calcula la red de Steiner por concatenación de árboles completos"},
+        {ID_SOLVE_STEINER_OPTIMAL, "Calcula la red de Steiner mínima exacta"},
+        {ID_SHOW_FST_NET, "Muestra la red FST"},
         {ID_FILE_NEW, "Crea un documento nuevo"},
     };
     for (auto [id, text] : prompts) {

@@ -306,6 +306,37 @@ TEST(Cli, ProgramRendersSmallPictures) {
   std::filesystem::remove_all(dir);
 }
 
+// The picture has the new trees in their colours: the FST network alone in orange, then the
+// optimum drawn over it in green. A child process bounded in time.
+TEST(Cli, ProgramRendersTheFstNetworkAndTheOptimum) {
+  const std::string cli = QUELVO_CLI_PATH;
+  if (cli.empty()) GTEST_SKIP() << "quelvo-cli is not built";
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("quelvo_cli_trees_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string fst = (dir / "fst.png").string();
+  const std::string smt = (dir / "smt.png").string();
+  const ChildRun run = RunChild(cli,
+                                {"--seed", "3", "generate", "20", "1", "1", "fst", "render", fst,
+                                 "400x300", "smt", "60", "render", smt, "400x300"},
+                                120);
+  EXPECT_FALSE(run.TimedOut());
+  ASSERT_EQ(run.status, 0) << "signal " << run.signal << "\n" << run.err;
+  const auto count = [](const QImage& image, QRgb colour) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == colour;
+    }
+    return n;
+  };
+  const QImage before(QString::fromStdString(fst));
+  const QImage after(QString::fromStdString(smt));
+  EXPECT_GT(count(before, qRgb(255, 128, 0)), 100);
+  EXPECT_EQ(count(before, qRgb(0, 160, 0)), 0);
+  EXPECT_GT(count(after, qRgb(0, 160, 0)), 100);
+  std::filesystem::remove_all(dir);
+}
+
 // A named pipe is refused at once, read or written, also through a link: no step waits for the
 // other end. Each run is a child process bounded in time.
 TEST(Cli, ProgramRefusesNamedPipesAtOnce) {

@@ -8,6 +8,7 @@
 
 #include "framework/testing/Fakes.h"
 #include "model/QuelvoDoc.h"
+#include "tests/support/DocumentChecks.h"
 #include "tests/support/Points.h"
 #include "view/FieldMapping.h"
 #include "view/QuelvoView.h"
@@ -498,3 +499,112 @@ TEST_F(ViewDraw, ZeroHeightFieldPutsThePointsOnALine) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr COLORREF kOrange = RGB(255, 128, 0);
+constexpr COLORREF kGreen = RGB(0, 160, 0);
+
+// Points 0 to 2 and one Steiner point, node 3, joined to all three.
+std::unique_ptr<SteinerTree> Star(DPOINT centre) {
+  auto tree = std::make_unique<SteinerTree>();
+  tree->steinerPoints = {centre};
+  tree->edges = {{0, 3}, {3, 1}, {2, 3}};
+  return tree;
+}
+
+std::unique_ptr<OptimalSteinerTree> OptimalStar(DPOINT centre) {
+  auto tree = std::make_unique<OptimalSteinerTree>();
+  static_cast<SteinerTree&>(*tree) = *Star(centre);
+  tree->optimal = true;
+  return tree;
+}
+
+}  // namespace
+
+// The FST network in orange and the optimum in green, after the contour and before the
+// statistics, each edge as its stored pair, doubles mapped as the float points are.
+TEST_F(ViewDraw, FstNetworkOrangeAndOptimumGreen) {
+  LoadPoints(doc, {{0.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 1.0f}});
+  doc.m_nContour = 3;
+  doc.m_pContour = Slots({2, 1, 0, 2});
+  // 480 * 0.2999 is 143.952: truncated, as a float point's product is.
+  doc.m_pFstNetwork = Star({0.5, 0.2999});
+  doc.m_pOptimalTree = OptimalStar({0.25, 0.75});
+  Draw();
+
+  EXPECT_EQ(Lines(kOrange),
+            (std::vector<std::vector<CPoint>>{
+                {{160, 540}, {400, 397}}, {{400, 397}, {640, 540}}, {{400, 60}, {400, 397}}}));
+  EXPECT_EQ(Polygons(kOrange), (std::vector<std::vector<CPoint>>{Marker(400, 397)}));
+  EXPECT_EQ(Lines(kGreen),
+            (std::vector<std::vector<CPoint>>{
+                {{160, 540}, {280, 180}}, {{280, 180}, {640, 540}}, {{400, 60}, {280, 180}}}));
+  EXPECT_EQ(Polygons(kGreen), (std::vector<std::vector<CPoint>>{Marker(280, 180)}));
+
+  // Order: the contour's lines, then orange, then green, then the text.
+  std::vector<COLORREF> order;
+  size_t firstText = dc.m_calls.size();
+  size_t lastLine = 0;
+  for (size_t k = 0; k < dc.m_calls.size(); ++k) {
+    const auto& c = dc.m_calls[k];
+    if (c.op == Op::kText && firstText == dc.m_calls.size()) firstText = k;
+    if (c.op != Op::kLine && c.op != Op::kPolygon) continue;
+    if (c.op == Op::kLine) lastLine = k;
+    if (c.pen && (order.empty() || order.back() != *c.pen)) order.push_back(*c.pen);
+  }
+  ASSERT_GE(order.size(), 3u);
+  EXPECT_EQ(std::vector<COLORREF>(order.end() - 3, order.end()),
+            (std::vector<COLORREF>{kBlue, kOrange, kGreen}));
+  EXPECT_LT(lastLine, firstText);
+
+  view.m_bShowFstNet = FALSE;
+  Draw();
+  EXPECT_TRUE(Lines(kOrange).empty());
+  EXPECT_TRUE(Polygons(kOrange).empty());
+  EXPECT_EQ(Lines(kGreen).size(), 3u);
+  view.m_bShowOptimalTree = FALSE;
+  Draw();
+  EXPECT_TRUE(Lines(kGreen).empty());
+  EXPECT_TRUE(Polygons(kGreen).empty());
+}
+
+// A Steiner point far away or not a number gets no marker, and its edges are cut at the
+// drawable box or left out, as the float points' are.
+TEST_F(ViewDraw, FarAndNonFiniteSteinerPointsOfTheNewTrees) {
+  constexpr double kDoubleInf = std::numeric_limits<double>::infinity();
+  for (double v : {1e300, -1e30, kDoubleInf, std::numeric_limits<double>::quiet_NaN()}) {
+    SCOPED_TRACE(v);
+    LoadPoints(doc, {{0.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 1.0f}});
+    doc.m_pFstNetwork = Star({v, 0.5});
+    doc.m_pOptimalTree = OptimalStar({0.5, v});
+    Draw();
+    ExpectAllNear(dc);
+    EXPECT_TRUE(Polygons(kOrange).empty());
+    EXPECT_TRUE(Polygons(kGreen).empty());
+    if (std::isfinite(v)) {
+      ASSERT_EQ(Lines(kOrange).size(), 3u);
+      EXPECT_GE(std::abs(Lines(kOrange)[0][1].x), static_cast<int>(kPixelLimit) - 1);
+    } else {
+      EXPECT_TRUE(Lines(kOrange).empty());
+      EXPECT_TRUE(Lines(kGreen).empty());
+    }
+  }
+}
+
+// After real solves, every edge and Steiner point of both trees is drawn where the mapping
+// puts it, on a field that is not square.
+TEST_F(ViewDraw, SolvedTreesAreDrawnWhereTheMappingPutsThem) {
+  fw::SetFixedSeed(5);
+  doc.m_fWidth = 3.0f;
+  doc.m_fHeight = 2.0f;
+  doc.GeneratePoints(25);
+  doc.OnSolveMst();
+  doc.OnSolveFstNetwork();
+  doc.SolveOptimalSteiner(60);
+  ASSERT_TRUE(doc.m_pFstNetwork);
+  ASSERT_TRUE(doc.m_pOptimalTree);
+  EXPECT_EQ(CheckDrawing(view, doc), std::vector<std::string>{});
+  view.m_bShowFstNet = FALSE;
+  EXPECT_EQ(CheckDrawing(view, doc), std::vector<std::string>{});
+}

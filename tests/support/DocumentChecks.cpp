@@ -275,9 +275,10 @@ struct Mapping {
   int ch = 0;
 
   // The pixel of (x, y), when it lies within one client size of the client area.
-  bool Pixel(const FPOINT& p, CPoint& out) const {
-    const double ox = s * static_cast<double>(p.x);
-    const double oy = s * static_cast<double>(p.y);
+  bool Pixel(const FPOINT& p, CPoint& out) const { return Pixel(DPOINT{p.x, p.y}, out); }
+  bool Pixel(const DPOINT& p, CPoint& out) const {
+    const double ox = s * p.x;
+    const double oy = s * p.y;
     if (!(std::fabs(ox) < 1e9) || !(std::fabs(oy) < 1e9)) return false;
     out = {x0 + static_cast<int>(ox), y0 - static_cast<int>(oy)};
     return out.x >= -cw && out.x <= 2 * cw && out.y >= -ch && out.y <= 2 * ch;
@@ -314,6 +315,8 @@ Segment MakeSegment(CPoint a, CPoint b) {
 
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kOrange = RGB(255, 128, 0);
+constexpr COLORREF kGreen = RGB(0, 160, 0);
 
 // Each expected marker or edge must be among the drawn ones; each drawn one serves once.
 class DrawnSet {
@@ -409,6 +412,30 @@ std::vector<std::string> CheckDrawing(CQuelvoView& view, const CQuelvoDoc& doc) 
       }
     }
   };
+  // A tree of the FST or exact kind: a marker at each Steiner point and each edge, in its colour.
+  auto checkTree = [&](const SteinerTree& tree, COLORREF color, const char* name) {
+    const auto node = [&](int k) -> DPOINT {
+      if (k < n) return {doc.m_pPoints[k].x, doc.m_pPoints[k].y};
+      return tree.steinerPoints[k - n];
+    };
+    const int nodes = n + static_cast<int>(tree.steinerPoints.size());
+    for (size_t k = 0; k < tree.steinerPoints.size(); ++k) {
+      if (m.Pixel(tree.steinerPoints[k], p) && !markers.Take(color, MakeSegment(p, p))) {
+        report.Add("drawing: no marker of %s Steiner point %zu at (%d, %d)", name, k, p.x, p.y);
+      }
+    }
+    for (const auto& [a, b] : tree.edges) {
+      if (a < 0 || b < 0 || a >= nodes || b >= nodes) continue;
+      if (m.Pixel(node(a), p) && m.Pixel(node(b), q) && !lines.Take(color, MakeSegment(p, q))) {
+        report.Add("drawing: no %s edge %d-%d from (%d, %d) to (%d, %d)", name, a, b, p.x, p.y, q.x,
+                   q.y);
+      }
+    }
+  };
+  if (view.m_bShowFstNet && doc.m_pFstNetwork) checkTree(*doc.m_pFstNetwork, kOrange, "FST");
+  if (view.m_bShowOptimalTree && doc.m_pOptimalTree) {
+    checkTree(*doc.m_pOptimalTree, kGreen, "optimal");
+  }
   if (view.m_bShowMst && doc.m_pMstAdj) checkEdges(doc.m_pMstAdj.get(), n, kBlack, "MST");
   if (view.m_bShowSteinerNet && doc.m_pSteinerAdj) {
     checkEdges(doc.m_pSteinerAdj.get(), n + doc.m_nSteinerPoints, kRed, "Steiner");

@@ -19,5 +19,6 @@ std::vector<std::string> CheckDocument(const CQuelvoDoc& doc,
 
 // Draws `view` (attached to `doc` and to a window) into a recording context and checks what
 // it received: no coordinate that came from an invalid conversion, and, wherever the field
-// mapping is usable, the frame, the markers and the edges exactly where the mapping puts them.
+// mapping is usable, the frame, the markers and the edges (the FST network and the optimal tree
+// among them) exactly where the mapping puts them.
 std::vector<std::string> CheckDrawing(CQuelvoView& view, const CQuelvoDoc& doc);

@@ -1,0 +1,137 @@
+// The window's commands for the FST network and the exact optimum: the same solves as
+// OnSolveFstNetwork and SolveOptimalSteiner, with the solvers' own cancel flag and progress
+// counters joined to the progress of the work runner.
+
+#include <glpk.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "framework/Memory.h"
+#include "framework/Progress.h"
+#include "framework/Services.h"
+#include "model/Dialogs.h"
+#include "model/QuelvoDoc.h"
+#include "model/SolverWatch.h"
+#include "solvers/FstNetwork.h"
+#include "solvers/SteinerExact.h"
+
+namespace {
+
+// What the FST network reserves per point before it starts, as its document command does.
+constexpr std::uint64_t kFstBytesPerPoint = 1024;
+
+constexpr const char* kFstUnit = "pasos de árboles completos";
+constexpr const char* kSmtFstUnit = "árboles completos";
+constexpr const char* kSmtNodeUnit = "nodos";
+
+// GLPK keeps an environment per thread and frees it only when told: each solve on a worker
+// thread that then ends would leave one behind. Freed once the solve has returned, when no
+// problem of the library is alive on this thread.
+class CGlpkThreadRelease {
+ public:
+  CGlpkThreadRelease() = default;
+  ~CGlpkThreadRelease() { glp_free_env(); }
+  CGlpkThreadRelease(const CGlpkThreadRelease&) = delete;
+  CGlpkThreadRelease& operator=(const CGlpkThreadRelease&) = delete;
+};
+
+}  // namespace
+
+void CQuelvoDoc::OnSolveSteinerFst() {
+  const int n = m_nPoints;
+  // No points or too many: the plain command's message and release.
+  if (n == 0 || n > kMaxNodes) {
+    OnSolveFstNetwork();
+    return;
+  }
+  FreeFstNetwork();
+  try {
+    const std::uint32_t start = fw::timeGetTime();
+    fw::ReserveMemory(kFstBytesPerPoint * static_cast<std::uint64_t>(n));
+    auto network = std::make_unique<SteinerTree>();
+    std::atomic<std::int64_t> steps{0};
+    CSolverWatch watch([&steps](const char*& what) {
+      what = kFstUnit;
+      return steps.load(std::memory_order_relaxed);
+    });
+    const EFstStatus status =
+        BuildFstNetwork(m_pPoints.get(), n, *network, {}, {watch.CancelFlag(), &steps});
+    if (watch.Cancelled() || status == EFstStatus::kCancelled) throw CComputationCancelled();
+    network->timeMs = fw::timeGetTime() - start;
+    m_pFstNetwork = std::move(network);
+  } catch (const std::bad_alloc&) {
+    fw::ReportOutOfMemory();
+  }
+  UpdateAllViews(nullptr);
+}
+
+void CQuelvoDoc::OnSolveSteinerOptimal() {
+  CSteinerOptimalDlg dlg;
+  dlg.m_nSeconds = m_nOptimalSeconds;
+  if (dlg.DoModal() != IDOK) return;
+  m_nOptimalSeconds = dlg.m_nSeconds;
+  RunOptimalSteiner(m_nOptimalSeconds);
+}
+
+void CQuelvoDoc::RunOptimalSteiner(int seconds) {
+  if (m_nPoints == 0 || !m_pPoints || m_nPoints > kMaxNodes) {
+    SolveOptimalSteiner(seconds);
+    return;
+  }
+  FreeOptimalTree();
+  try {
+    const std::vector<FPOINT> points(m_pPoints.get(), m_pPoints.get() + m_nPoints);
+    SmtProgress progress;
+    CSolverWatch watch([&progress](const char*& what) -> std::int64_t {
+      const int nodes = progress.nodes.load(std::memory_order_relaxed);
+      if (nodes > 0) {
+        what = kSmtNodeUnit;
+        return nodes;
+      }
+      what = kSmtFstUnit;
+      return progress.fsts.load(std::memory_order_relaxed);
+    });
+    SmtOptions options;
+    options.seconds = seconds;
+    options.cancel = watch.CancelFlag();
+    options.progress = &progress;
+    SmtResult result;
+    {
+      const CGlpkThreadRelease release;
+      result = SolveSteinerMinimalTree(points, options);
+    }
+    if (watch.Cancelled()) {
+      // The best tree so far stays only when the user wants it, and never as the optimum.
+      if (result.status != SmtStatus::kSolved ||
+          !fw::MessageBox().AskYesNo(kMsgKeepBestTree, fw::kAppTitle)) {
+        throw CComputationCancelled();
+      }
+      result.tree.optimal = false;
+    }
+    switch (result.status) {
+      case SmtStatus::kSolved:
+        m_pOptimalTree = std::make_unique<OptimalSteinerTree>(std::move(result.tree));
+        m_dOptimalMstLength = result.mstLength;
+        break;
+      case SmtStatus::kTooManyPoints:
+        fw::AfxMessageBox(kMsgTooManyPointsForSmt, fw::kCaptionError);
+        break;
+      case SmtStatus::kOutOfMemory:
+        fw::AfxMessageBox(kMsgSmtOutOfMemory, fw::kCaptionError);
+        break;
+      case SmtStatus::kSolverFailed:
+        fw::AfxMessageBox(kMsgSmtSolverFailed, fw::kCaptionError);
+        break;
+      case SmtStatus::kCancelled:
+        throw CComputationCancelled();
+    }
+  } catch (const std::bad_alloc&) {
+    FreeOptimalTree();
+    fw::AfxMessageBox(kMsgSmtOutOfMemory, fw::kCaptionError);
+  }
+  UpdateAllViews(nullptr);
+}

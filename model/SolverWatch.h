@@ -1,0 +1,42 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+class IProgress;
+
+// Joins a solver that takes its own cancel flag and progress counter to the progress of the
+// calling thread: while it lives, a watch thread asks that progress every few hundredths of a
+// second whether the user wants to stop, sets the flag when so, and reports the figure the
+// solver last counted. Without a progress (a direct run) there is no thread and the flag stays
+// clear.
+class CSolverWatch {
+ public:
+  // `figure` is called on the watch thread and must read only atomics; it returns the count
+  // and sets `what` to its unit (a literal).
+  using Figure = std::function<std::int64_t(const char*& what)>;
+  explicit CSolverWatch(Figure figure);
+  ~CSolverWatch();
+  CSolverWatch(const CSolverWatch&) = delete;
+  CSolverWatch& operator=(const CSolverWatch&) = delete;
+
+  const std::atomic<bool>* CancelFlag() const { return &m_cancel; }
+  // Whether the user asked to stop; stops the watch first, so the answer is final.
+  bool Cancelled();
+
+ private:
+  void Watch();
+  void Stop();
+
+  IProgress* m_pProgress;
+  Figure m_figure;
+  std::atomic<bool> m_cancel{false};
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  bool m_bStop = false;
+  std::thread m_thread;
+};
