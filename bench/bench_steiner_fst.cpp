@@ -10,6 +10,7 @@
 #include "framework/testing/Fakes.h"
 #include "model/QuelvoDoc.h"
 #include "solvers/FstNetwork.h"
+#include "solvers/SteinerExact.h"
 #include "tests/support/ExhaustiveSteiner.h"
 
 namespace {
@@ -27,6 +28,19 @@ double SavingPercent(double mst, double network) {
   return 100.0 * (mst - network) / mst;
 }
 
+// Steiner A1 with the settings every comparison uses (limit 100, k 0.8): its length.
+double SteinerA1Length(CQuelvoDoc& doc) {
+  doc.m_nMaxIterations = 100;
+  doc.m_fApproxFactor = 0.8f;
+  doc.RunSteinerA1();
+  return doc.m_fSteinerLength;
+}
+
+// How much longer `length` is than `reference`, in percent.
+double AbovePercent(double length, double reference) {
+  return 100.0 * (length / reference - 1.0);
+}
+
 // The FST network of a field: its time, and its saving over the MST next to A1's.
 void BM_FstNetwork(benchmark::State& state) {
   CFakeServices fakes;
@@ -40,10 +54,7 @@ void BM_FstNetwork(benchmark::State& state) {
   state.counters["fst_saving_%"] = SavingPercent(doc->m_fMstLength, tree.length);
   state.counters["steiner_points"] = static_cast<double>(tree.steinerPoints.size());
   if (n <= 10923) {
-    doc->m_nMaxIterations = 100;
-    doc->m_fApproxFactor = 0.8f;
-    doc->RunSteinerA1();
-    state.counters["a1_saving_%"] = SavingPercent(doc->m_fMstLength, doc->m_fSteinerLength);
+    state.counters["a1_saving_%"] = SavingPercent(doc->m_fMstLength, SteinerA1Length(*doc));
   }
 }
 BENCHMARK(BM_FstNetwork)
@@ -90,10 +101,7 @@ void BM_MeanSaving20Fields(benchmark::State& state) {
       auto doc = FieldWithMst(n, 5000u + seed);
       doc->OnSolveFstNetwork();
       fst += SavingPercent(doc->m_fMstLength, doc->m_pFstNetwork->length);
-      doc->m_nMaxIterations = 100;
-      doc->m_fApproxFactor = 0.8f;
-      doc->RunSteinerA1();
-      a1 += SavingPercent(doc->m_fMstLength, doc->m_fSteinerLength);
+      a1 += SavingPercent(doc->m_fMstLength, SteinerA1Length(*doc));
     }
   }
   state.counters["fst_saving_%"] = fst / 20.0;
@@ -113,13 +121,10 @@ void BM_AboveOptimum20Fields8(benchmark::State& state) {
       const double optimum = ExhaustiveSteinerLength(
           std::vector<FPOINT>(doc->m_pPoints.get(), doc->m_pPoints.get() + 8));
       doc->OnSolveFstNetwork();
-      const double above = 100.0 * (doc->m_pFstNetwork->length / optimum - 1.0);
+      const double above = AbovePercent(doc->m_pFstNetwork->length, optimum);
       fst += above;
       worst = std::max(worst, above);
-      doc->m_nMaxIterations = 100;
-      doc->m_fApproxFactor = 0.8f;
-      doc->RunSteinerA1();
-      a1 += 100.0 * (doc->m_fSteinerLength / optimum - 1.0);
+      a1 += AbovePercent(SteinerA1Length(*doc), optimum);
     }
   }
   state.counters["fst_above_%"] = fst / 20.0;
@@ -127,6 +132,64 @@ void BM_AboveOptimum20Fields8(benchmark::State& state) {
   state.counters["a1_above_%"] = a1 / 20.0;
 }
 BENCHMARK(BM_AboveOptimum20Fields8)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Mean length above the exact optimum, the FST network beside Steiner A1 (limit 100, k 0.8),
+// on the fields whose savings BM_MeanSaving20Fields gives. Arguments: points, fields, and the
+// exact solve's time limit in seconds (0 for none). A solve the limit stops gives its best tree
+// and its proven lower bound: the figures against the bound are then what the network is above
+// the optimum at most, and gap_% is how far the bound is below the exact solver's tree.
+void BM_AboveExactOptimum(benchmark::State& state) {
+  CFakeServices fakes;
+  const int n = static_cast<int>(state.range(0));
+  const int fields = static_cast<int>(state.range(1));
+  SmtOptions limit;
+  limit.seconds = static_cast<double>(state.range(2));
+  double fst = 0.0, fstBound = 0.0, a1 = 0.0, a1Bound = 0.0, worst = 0.0, gap = 0.0, saving = 0.0;
+  double exactSeconds = 0.0, longestSeconds = 0.0;
+  int optimal = 0;
+  using Clock = std::chrono::steady_clock;
+  for (auto _ : state) {
+    fst = fstBound = a1 = a1Bound = worst = gap = saving = exactSeconds = longestSeconds = 0.0;
+    optimal = 0;
+    for (std::uint32_t seed = 1; seed <= static_cast<std::uint32_t>(fields); ++seed) {
+      auto doc = FieldWithMst(n, 5000u + seed);
+      const std::vector<FPOINT> points(doc->m_pPoints.get(), doc->m_pPoints.get() + n);
+      const auto start = Clock::now();
+      const SmtResult exact = SolveSteinerMinimalTree(points, limit);
+      const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      exactSeconds += seconds;
+      longestSeconds = std::max(longestSeconds, seconds);
+      const double best = exact.tree.length, bound = exact.tree.lowerBound;
+      optimal += exact.tree.optimal;
+      gap += 100.0 * (1.0 - bound / best);
+      saving += SavingPercent(doc->m_fMstLength, best);
+      doc->OnSolveFstNetwork();
+      const double network = doc->m_pFstNetwork->length;
+      fst += AbovePercent(network, best);
+      fstBound += AbovePercent(network, bound);
+      worst = std::max(worst, AbovePercent(network, best));
+      const double a1Length = SteinerA1Length(*doc);
+      a1 += AbovePercent(a1Length, best);
+      a1Bound += AbovePercent(a1Length, bound);
+    }
+  }
+  state.counters["fst_above_%"] = fst / fields;
+  state.counters["fst_worst_above_%"] = worst;
+  state.counters["a1_above_%"] = a1 / fields;
+  state.counters["fst_above_bound_%"] = fstBound / fields;
+  state.counters["a1_above_bound_%"] = a1Bound / fields;
+  state.counters["optimal"] = optimal;
+  state.counters["gap_%"] = gap / fields;
+  state.counters["exact_saving_%"] = saving / fields;
+  state.counters["exact_mean_s"] = exactSeconds / fields;
+  state.counters["exact_max_s"] = longestSeconds;
+}
+BENCHMARK(BM_AboveExactOptimum)
+    ->ArgNames({"points", "fields", "limit_s"})
+    ->Args({100, 20, 0})
+    ->Args({1000, 20, 60})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 // One step of a drag with the MST and the FST network present, as MovePoint takes it: the
 // point moves, the MST and then the FST network are solved again, each timed. The window does

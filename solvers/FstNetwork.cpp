@@ -13,10 +13,10 @@
 #include "framework/Services.h"
 #include "model/QuelvoDoc.h"
 #include "solvers/Delaunay.h"
-#include "solvers/SmallFullTree.h"
 #include "solvers/FullTreeImprovement.h"
 #include "solvers/LinkCutTree.h"
 #include "solvers/Mst.h"
+#include "solvers/SmallFullTree.h"
 #include "solvers/SpanningBottleneck.h"
 
 namespace {
@@ -149,7 +149,7 @@ bool IsConvexQuadrilateral(const std::array<DPOINT, kMaxCandidateTerminals>& at)
 }
 
 std::optional<SmallFullTree> CandidateTree(const Candidate& c,
-                                             const std::vector<DPOINT>& position) {
+                                           const std::vector<DPOINT>& position) {
   std::array<DPOINT, kMaxCandidateTerminals> at;
   for (int i = 0; i < c.size; ++i) at[i] = position[c.terminals[i]];
   const std::span<const DPOINT> terminals(at.data(), c.size);

@@ -73,7 +73,7 @@ class CComponentBuilder {
   // next to `top`), each equilateral point on the side the present embedding gives it.
   // Returns the tree and, per Steiner point of the tree, its network node.
   std::optional<SmallFullTree> Rebuild(const Component& c, int root, int top,
-                                         std::vector<int>& steinerNodes) {
+                                       std::vector<int>& steinerNodes) {
     m_local.clear();
     std::vector<DPOINT> at;
     for (int t : c.terminals)

@@ -167,7 +167,7 @@ std::optional<double> Construct(std::span<const DPOINT> terminals, const FullTop
 }
 
 SmallFullTree Assemble(int k, const FullTopology& topology, std::span<const DPOINT> position,
-                         double length) {
+                       double length) {
   SmallFullTree tree;
   tree.length = length;
   const int merges = k - 2;
@@ -207,8 +207,8 @@ std::vector<FullTopology> FullTopologies(int k) {
 }
 
 std::optional<SmallFullTree> BuildFullSteinerTree(std::span<const DPOINT> terminals,
-                                                    const FullTopology& topology,
-                                                    unsigned leftSides) {
+                                                  const FullTopology& topology,
+                                                  unsigned leftSides) {
   std::array<char, 32> sides{};
   const size_t merges = std::min(topology.merges.size(), sides.size());
   for (size_t j = 0; j < merges; ++j) sides[j] = static_cast<char>(leftSides >> j & 1u);
@@ -217,8 +217,8 @@ std::optional<SmallFullTree> BuildFullSteinerTree(std::span<const DPOINT> termin
 }
 
 std::optional<SmallFullTree> BuildFullSteinerTree(std::span<const DPOINT> terminals,
-                                                    const FullTopology& topology,
-                                                    std::span<const char> leftSides) {
+                                                  const FullTopology& topology,
+                                                  std::span<const char> leftSides) {
   const int k = static_cast<int>(terminals.size());
   if (k < 2 || topology.merges.size() != static_cast<size_t>(k - 2) ||
       leftSides.size() != topology.merges.size())
@@ -230,7 +230,7 @@ std::optional<SmallFullTree> BuildFullSteinerTree(std::span<const DPOINT> termin
 }
 
 std::optional<SmallFullTree> BuildFullSteinerTree(std::span<const DPOINT> terminals,
-                                                    const FullTopology& topology) {
+                                                  const FullTopology& topology) {
   const int k = static_cast<int>(terminals.size());
   const int merges = k - 2;
   if (k < 2 || topology.merges.size() != static_cast<size_t>(merges) || merges > kMaxSideChoices)

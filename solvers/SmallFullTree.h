@@ -34,18 +34,17 @@ std::vector<FullTopology> FullTopologies(int k);
 // leave its arc (an angle of 120 degrees or more at a terminal forces it onto the terminal) or
 // an edge would be too short for its direction to be known.
 std::optional<SmallFullTree> BuildFullSteinerTree(std::span<const DPOINT> terminals,
-                                                    const FullTopology& topology,
-                                                    unsigned leftSides);
+                                                  const FullTopology& topology, unsigned leftSides);
 // The same with the sides given merge by merge (non-zero: left), for topologies of any size.
 std::optional<SmallFullTree> BuildFullSteinerTree(std::span<const DPOINT> terminals,
-                                                    const FullTopology& topology,
-                                                    std::span<const char> leftSides);
+                                                  const FullTopology& topology,
+                                                  std::span<const char> leftSides);
 
 // The full tree of `topology`, whichever side each equilateral point lies on; the tree of a
 // topology is unique when it exists. Tries every choice of sides, so it takes at most 22
 // terminals.
 std::optional<SmallFullTree> BuildFullSteinerTree(std::span<const DPOINT> terminals,
-                                                    const FullTopology& topology);
+                                                  const FullTopology& topology);
 
 // The shortest full tree over the terminals among all their full topologies, if any has one.
 std::optional<SmallFullTree> ShortestFullSteinerTree(std::span<const DPOINT> terminals);

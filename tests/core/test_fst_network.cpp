@@ -12,9 +12,9 @@
 #include "framework/Memory.h"
 #include "framework/testing/Fakes.h"
 #include "model/QuelvoDoc.h"
-#include "solvers/SmallFullTree.h"
-#include "solvers/Mst.h"
 #include "solvers/FstNetwork.h"
+#include "solvers/Mst.h"
+#include "solvers/SmallFullTree.h"
 #include "tests/support/AddressSpace.h"
 #include "tests/support/Draws.h"
 #include "tests/support/ExhaustiveSteiner.h"
@@ -136,7 +136,7 @@ struct NetworkCase {
   double length;
 };
 
-TEST(SteinerFst, ClassicalCasesAreOptimal) {
+TEST(FstNetwork, ClassicalCasesAreOptimal) {
   const float h = static_cast<float>(kSqrt3 / 2);
   const std::vector<NetworkCase> cases = {
       {"equilateral triangle", {{0, 0}, {1, 0}, {0.5f, h}}, kSqrt3},
@@ -158,7 +158,7 @@ TEST(SteinerFst, ClassicalCasesAreOptimal) {
   }
 }
 
-TEST(SteinerFst, FewLocationsAndCopies) {
+TEST(FstNetwork, FewLocationsAndCopies) {
   const std::vector<std::vector<FPOINT>> sets = {
       {},
       {{0.5f, 0.5f}},
@@ -176,7 +176,7 @@ TEST(SteinerFst, FewLocationsAndCopies) {
   }
 }
 
-TEST(SteinerFst, WithinOnePercentOfTheOptimumOnSmallSets) {
+TEST(FstNetwork, WithinOnePercentOfTheOptimumOnSmallSets) {
   CDraws draws(15u);
   double worst = 0.0;
   for (int n = 4; n <= 8; ++n) {
@@ -193,7 +193,7 @@ TEST(SteinerFst, WithinOnePercentOfTheOptimumOnSmallSets) {
   RecordProperty("worst_above_optimum_percent", std::to_string(100.0 * worst));
 }
 
-TEST(SteinerFst, EveryVariantGivesSoundTrees) {
+TEST(FstNetwork, EveryVariantGivesSoundTrees) {
   CDraws draws(16u);
   for (int maxTerminals : {3, 4, 5}) {
     for (EFstRanking ranking : {EFstRanking::kGain, EFstRanking::kRatio}) {
@@ -207,7 +207,7 @@ TEST(SteinerFst, EveryVariantGivesSoundTrees) {
   }
 }
 
-TEST(SteinerFst, HugeTinyAndGriddedCoordinates) {
+TEST(FstNetwork, HugeTinyAndGriddedCoordinates) {
   CDraws draws(17u);
   const std::vector<FPOINT> unit = RandomPoints(draws, 200);
   for (float scale : {1e30f, 1e-30f, 1e-40f}) {
@@ -224,7 +224,7 @@ TEST(SteinerFst, HugeTinyAndGriddedCoordinates) {
   ExpectSound(grid, Solve(grid));
 }
 
-TEST(SteinerFst, LargerSetsAreSoundAndShorterThanTheMst) {
+TEST(FstNetwork, LargerSetsAreSoundAndShorterThanTheMst) {
   CDraws draws(18u);
   for (int n : {50, 1000, 3000}) {
     const std::vector<FPOINT> points = RandomPoints(draws, n);
@@ -235,7 +235,7 @@ TEST(SteinerFst, LargerSetsAreSoundAndShorterThanTheMst) {
   }
 }
 
-TEST(SteinerFst, ALongLineIsItsSegment) {
+TEST(FstNetwork, ALongLineIsItsSegment) {
   CDraws draws(21u);
   std::vector<FPOINT> line;
   float lo = 1.0f, hi = 0.0f;
@@ -250,7 +250,7 @@ TEST(SteinerFst, ALongLineIsItsSegment) {
   EXPECT_NEAR(tree.length, double{hi} - lo, 1e-9);
 }
 
-TEST(SteinerFst, RefusesTooManyPoints) {
+TEST(FstNetwork, RefusesTooManyPoints) {
   std::vector<FPOINT> points(kMaxNodes + 1, FPOINT{0.0f, 0.0f});
   SteinerTree tree;
   tree.length = 7.0;
@@ -259,7 +259,7 @@ TEST(SteinerFst, RefusesTooManyPoints) {
   EXPECT_EQ(tree.length, 7.0);
 }
 
-TEST(SteinerFst, CancelStopsAndLeavesTheTreeAlone) {
+TEST(FstNetwork, CancelStopsAndLeavesTheTreeAlone) {
   CDraws draws(19u);
   const std::vector<FPOINT> points = RandomPoints(draws, 2000);
   std::atomic<bool> cancel{true};
