@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "model/Types.h"
+
+// How much of the candidate table the replayed ordering may hold at once.
+struct CReplayOptions {
+  // Bytes of lengths and keys held at once. A part of the table larger than this is never
+  // stored: its partitions are replayed from the node positions, and each one keeps a bit per
+  // entry of the part it split.
+  std::uint64_t budgetBytes = std::uint64_t{40} << 20;
+};
+
+// Receives the ordered entries in order, a run at a time; returns false to stop the ordering.
+using EdgeRunSink = std::function<bool(const float* length, const std::uint32_t* key, int count)>;
+
+// The candidate table of `count` nodes as the table method fills it (pair (i, j) in (i, j) order,
+// its squared length rounded to float, key (i << 16) + j), ordered exactly as SortEdgePrefix
+// orders it with `bound`, and delivered to `sink` from entry 0 up to the prefix end, without
+// holding more than the budget of entries at once. An infinite bound gives the whole ordered
+// table. Returns how many entries were delivered: the prefix end, unless the sink stopped.
+int ReplaySortedPrefix(const FPOINT* nodes, int count, float bound, const CReplayOptions& options,
+                       const EdgeRunSink& sink);
