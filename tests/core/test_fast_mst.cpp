@@ -325,10 +325,11 @@ TEST_F(FastMstTest, DroppedCandidatesOnlyCauseFallbacks) {
     }
   }
   EXPECT_GT(fallbacks, 0);
+  // Without any candidates the replayed method still gives the table method's tree.
   CSpanningOptions none;
   none.dropCandidate = [](int, int) { return true; };
   EXPECT_EQ(ExpectSameAsFullMethod(GeneratedField(100, 1.0f, 1.0f, 3), "no candidates", none),
-            ESpanningMethod::kFull);
+            ESpanningMethod::kPruned);
 }
 
 TEST_F(FastMstTest, CertificateVerdicts) {

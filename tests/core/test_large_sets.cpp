@@ -117,12 +117,13 @@ TEST(MemoryGuard, ReservesWhatFitsAndRefusesWhatDoesNot) {
   EXPECT_EQ(services.messages.m_messages[1].text, fw::kMsgOutOfMemory);
 }
 
-// The MST of a grid needs the whole table: 71 x 71 points take 100 MB of it.
+// The MST of a grid needs the fallback: 71 x 71 points take a table of 100 MB, and replaying
+// it needs more than 16 MB as well.
 TEST(MemoryGuard, MstRefusesATableThatDoesNotFit) {
   CFakeServices services;
   CQuelvoDoc doc;
   Grid(doc, 71);
-  const AvailableMemory limit(64 * kMB);
+  const AvailableMemory limit(16 * kMB);
   doc.OnSolveMst();
   EXPECT_TRUE(Refused(services));
   EXPECT_FALSE(doc.m_pMstAdj);
@@ -133,7 +134,7 @@ TEST(MemoryGuard, RandomSearchRefusesATableThatDoesNotFit) {
   CFakeServices services;
   CQuelvoDoc doc;
   Grid(doc, 71);
-  const AvailableMemory limit(64 * kMB);
+  const AvailableMemory limit(16 * kMB);
   services.dialogs.Push({IDOK, {{IDC_ITERATIONS, "1"}, {IDC_CANDIDATES, "100"}}});
   doc.OnSolveRandomSteiner();
   EXPECT_TRUE(Refused(services));
