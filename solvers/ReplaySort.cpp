@@ -179,6 +179,10 @@ class CStage {
   std::unique_ptr<CReader> Reader() const;
   CEntry At(int p) const { return m_random->At(p); }
 
+  // Bytes held for the step's bitset and its rank directory.
+  std::uint64_t Bytes() const {
+    return m_bits.size() * sizeof(std::uint64_t) + m_directory.size() * sizeof(int);
+  }
   int LeftEnd() const { return m_j; }
   int PivotAt() const { return m_i; }
   float Pivot() const { return m_pivot; }
@@ -542,16 +546,18 @@ CStage::CStage(const CStage& before, int lo, int hi)
 // The quicksort's order of visits, over stages instead of a stored table.
 class CReplay {
  public:
-  CReplay(float bound, int capacity, const EdgeRunSink& sink)
-      : m_bound(bound), m_capacity(capacity), m_sink(sink) {}
+  CReplay(float bound, std::uint64_t budget, const EdgeRunSink& sink)
+      : m_bound(bound), m_budget(budget), m_sink(sink) {}
 
   // Entries lo to hi of `stage` through the quicksort; false once the prefix has ended.
   bool Run(const CStage& stage, int lo, int hi) {
     std::vector<std::unique_ptr<CStage>> steps;  // each right part reads the step before it
+    CHeld held(m_held);
     const CStage* current = &stage;
-    while (hi - lo + 1 > m_capacity) {
+    while (hi - lo + 1 > Capacity()) {
       steps.push_back(std::make_unique<CStage>(*current, lo, hi));
       const CStage& step = *steps.back();
+      held.Add(step.Bytes());
       if (!Run(step, lo, step.LeftEnd())) return false;
       for (int p = step.LeftEnd() + 1; p <= step.PivotAt(); ++p) {
         const CEntry e = step.At(p);
@@ -567,6 +573,27 @@ class CReplay {
   int Delivered() const { return m_delivered; }
 
  private:
+  // Bytes held by the steps in use, given back when a run of them ends.
+  class CHeld {
+   public:
+    explicit CHeld(std::uint64_t& total) : m_total(total) {}
+    ~CHeld() { m_total -= m_mine; }
+    void Add(std::uint64_t bytes) {
+      m_total += bytes;
+      m_mine += bytes;
+    }
+
+   private:
+    std::uint64_t& m_total;
+    std::uint64_t m_mine = 0;
+  };
+
+  // Entries that may be read out next to the bitsets held; never fewer than a step needs.
+  int Capacity() const {
+    const std::uint64_t room = m_budget > m_held ? m_budget - m_held : 0;
+    return static_cast<int>(std::clamp<std::uint64_t>(room / kEdgeEntryBytes, 8, 1u << 30));
+  }
+
   bool ReadOutAndSort(const CStage& stage, int lo, int hi) {
     const int size = hi - lo + 1;
     if (size <= 0) return true;
@@ -612,7 +639,8 @@ class CReplay {
 
   static constexpr int kReadBlock = 4096;
   float m_bound;
-  int m_capacity;
+  std::uint64_t m_budget;
+  std::uint64_t m_held = 0;
   const EdgeRunSink& m_sink;
   int m_delivered = 0;
   std::vector<float> m_length;
@@ -625,12 +653,9 @@ int ReplaySortedPrefix(const FPOINT* nodes, int count, float bound, const CRepla
                        const EdgeRunSink& sink) {
   const int entries = EdgeCount(count);
   if (entries == 0) return 0;
-  // Ranges of five or fewer entries are never partitioned; the capacity stays above that.
-  const int capacity = static_cast<int>(
-      std::clamp<std::uint64_t>(options.budgetBytes / kEdgeEntryBytes, 8, entries));
   const CPairTable table(nodes, count);
   const CStage whole(table);
-  CReplay replay(bound, capacity, sink);
+  CReplay replay(bound, options.budgetBytes, sink);
   replay.Run(whole, 0, entries - 1);
   return replay.Delivered();
 }

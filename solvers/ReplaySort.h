@@ -7,10 +7,11 @@
 
 // How much of the candidate table the replayed ordering may hold at once.
 struct CReplayOptions {
-  // Bytes of lengths and keys held at once. A part of the table larger than this is never
-  // stored: its partitions are replayed from the node positions, and each one keeps a bit per
-  // entry of the part it split.
-  std::uint64_t budgetBytes = std::uint64_t{40} << 20;
+  // Bytes held at once. A part of the table is stored (its lengths and keys) only once it fits
+  // next to the bitsets of the partition steps that led to it, a bit per entry of each part they
+  // split; larger parts are replayed from the node positions. At the largest node count the
+  // bitsets take about half of the default.
+  std::uint64_t budgetBytes = std::uint64_t{200} << 20;
 };
 
 // Receives the ordered entries in order, a run at a time; returns false to stop the ordering.

@@ -299,6 +299,8 @@ void RunFuzz(int sets, std::uint32_t seed) {
         return (a * 7919 + b * 104729 + salt) % 4 == 0;
       };
     }
+    // Every third fallback replays nearly every step of its ordering.
+    if (s % 3 == 0) options.replay.budgetBytes = 256;
     ExpectSameAsFullMethod(p, "fuzz set " + std::to_string(s), options);
     if (::testing::Test::HasFailure()) return;
   }
