@@ -35,8 +35,7 @@ void ReplayedSpanningNetwork(const FPOINT* nodes, int count, const CReplayOption
   net.Reset(count);
   if (count <= 1) return;
   const std::uint64_t table = kEdgeEntryBytes * static_cast<std::uint64_t>(EdgeCount(count));
-  fw::ReserveMemory(std::min(table, options.budgetBytes) +
-                    static_cast<std::uint64_t>(EdgeCount(count)) / 4);
+  fw::ReserveMemory(table <= options.wholeTableBytes ? table : options.budgetBytes);
   CDisjointSets sets(count);
   ReplaySortedPrefix(nodes, count, std::numeric_limits<float>::infinity(), options,
                      [&](const float* length, const std::uint32_t* key, int run) {

@@ -330,15 +330,17 @@ class CStageReader final : public CReader {
   // partners are stepped from the last ones when they are near.
   int PartnerOf(int p) {
     const CStage& s = m_stage;
-    if (m_rankAt >= 0 && p >= m_rankAt && p - m_rankAt < 4096) {
-      m_rank += s.MarksBetween(m_rankAt, p);
-    } else if (m_rankAt >= 0 && p < m_rankAt && m_rankAt - p < 4096) {
-      m_rank -= s.MarksBetween(p, m_rankAt);
-    } else {
-      m_rank = s.MarksBefore(p);
+    // Marks before p: those before its word, kept for the last word asked, and those in it.
+    const int t = p - s.m_lo;
+    const int word = t >> 6;
+    if (m_rankWord < 0 || word < m_rankWord - 8 || word > m_rankWord + 8) {
+      m_rankWord = word;
+      m_rankBase = s.MarksBefore(s.m_lo + 64 * word);
     }
-    m_rankAt = p;
-    const int mark = 2 * s.m_marks - 1 - m_rank;
+    for (; m_rankWord < word; ++m_rankWord) m_rankBase += CountBits(s.m_bits[m_rankWord]);
+    for (; m_rankWord > word;) m_rankBase -= CountBits(s.m_bits[--m_rankWord]);
+    const int rank = m_rankBase + CountBits(s.m_bits[word] & ((std::uint64_t{1} << (t & 63)) - 1));
+    const int mark = 2 * s.m_marks - 1 - rank;
     if (m_partnerMark >= 0 && mark > m_partnerMark && mark - m_partnerMark <= kStepMarks) {
       for (; m_partnerMark < mark; ++m_partnerMark) m_partnerAt = s.NextMark(m_partnerAt + 1);
     } else if (m_partnerMark >= 0 && mark < m_partnerMark && m_partnerMark - mark <= kStepMarks) {
@@ -356,8 +358,8 @@ class CStageReader final : public CReader {
   std::unique_ptr<CReader> m_partnerReader;
   std::vector<int> m_direct, m_directSlot, m_partner, m_partnerSlot, m_other;
   std::vector<CEntry> m_values;
-  int m_rankAt = -1;  // the marks before m_rankAt are m_rank
-  int m_rank = 0;
+  int m_rankWord = -1;  // the marks before word m_rankWord of the bitset are m_rankBase
+  int m_rankBase = 0;
   int m_partnerMark = -1;  // the mark number of m_partnerAt
   int m_partnerAt = 0;
 };
@@ -655,7 +657,11 @@ int ReplaySortedPrefix(const FPOINT* nodes, int count, float bound, const CRepla
   if (entries == 0) return 0;
   const CPairTable table(nodes, count);
   const CStage whole(table);
-  CReplay replay(bound, options.budgetBytes, sink);
+  const std::uint64_t tableBytes = kEdgeEntryBytes * static_cast<std::uint64_t>(entries);
+  const std::uint64_t budget = tableBytes <= options.wholeTableBytes
+                                   ? std::max(options.budgetBytes, tableBytes)
+                                   : options.budgetBytes;
+  CReplay replay(bound, budget, sink);
   replay.Run(whole, 0, entries - 1);
   return replay.Delivered();
 }

@@ -12,6 +12,8 @@ struct CReplayOptions {
   // split; larger parts are replayed from the node positions. At the largest node count the
   // bitsets take about half of the default.
   std::uint64_t budgetBytes = std::uint64_t{200} << 20;
+  // A table up to this size is stored whole, which is faster than replaying it.
+  std::uint64_t wholeTableBytes = std::uint64_t{512} << 20;
 };
 
 // Receives the ordered entries in order, a run at a time; returns false to stop the ordering.

@@ -300,7 +300,7 @@ void RunFuzz(int sets, std::uint32_t seed) {
       };
     }
     // Every third fallback replays nearly every step of its ordering.
-    if (s % 3 == 0) options.replay.budgetBytes = 256;
+    if (s % 3 == 0) options.replay = {.budgetBytes = 256, .wholeTableBytes = 256};
     ExpectSameAsFullMethod(p, "fuzz set " + std::to_string(s), options);
     if (::testing::Test::HasFailure()) return;
   }

@@ -43,7 +43,7 @@ CSpanningOptions Way(EWay way, std::uint64_t budget, CSpanningCounters* ways = n
   options.forceFull = way == EWay::kTable;
   // Without candidates the fast path never certifies, so the replayed method runs.
   if (way == EWay::kReplayed) options.dropCandidate = [](int, int) { return true; };
-  options.replay.budgetBytes = budget;
+  options.replay = {.budgetBytes = budget, .wholeTableBytes = budget};
   options.counters = ways;
   return options;
 }
