@@ -1,4 +1,4 @@
-// The spanning network: table method, certified fast path, pruned fallback and a plain
+// The spanning network: table method, certified fast path, replayed fallback and a plain
 // Delaunay EMST for comparison.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -152,7 +152,7 @@ BENCHMARK(BM_MstPeerDelaunay)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond);
 
-// "Resolver MST" on a field the fast path cannot certify: the attempt, then the pruned method.
+// "Resolver MST" on a field the fast path cannot certify: the attempt, then the replayed method.
 void BM_MstPrunedFallback(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   CFakeServices services;

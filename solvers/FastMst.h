@@ -9,7 +9,8 @@
 
 class CQuelvoDoc;
 
-// A candidate table filled as the table method fills it (FillEdgeTable), for the pruned method.
+// A candidate table filled as the table method fills it (FillEdgeTable), for the pruned method
+// over a stored table (the cascade replays the ordering instead, see below).
 struct CEdgeTableRef {
   float* length;
   std::uint32_t* key;

@@ -599,8 +599,9 @@ class CReplay {
   bool ReadOutAndSort(const CStage& stage, int lo, int hi) {
     const int size = hi - lo + 1;
     if (size <= 0) return true;
-    m_length.resize(size);
-    m_key.resize(size);
+    // Not cleared first: every entry is written below.
+    m_length = std::make_unique_for_overwrite<float[]>(size);
+    m_key = std::make_unique_for_overwrite<std::uint32_t[]>(size);
     std::unique_ptr<CReader> reader = stage.Reader();
     std::vector<CEntry> block;
     for (int from = lo; from <= hi; from += kReadBlock) {
@@ -619,8 +620,8 @@ class CReplay {
   // in its place: the left part, the pivot (and the entry equal to it that the scans may leave
   // before it), then the right part; a short range after its insertion pass.
   bool SortAndDeliver(int lo, int hi) {
-    float* length = m_length.data();
-    std::uint32_t* key = m_key.data();
+    float* length = m_length.get();
+    std::uint32_t* key = m_key.get();
     while (hi - lo > 4) {
       int i = 0, j = 0;
       const float pivot = PartitionEdgeRange(length, key, lo, hi, i, j);
@@ -645,8 +646,8 @@ class CReplay {
   std::uint64_t m_held = 0;
   const EdgeRunSink& m_sink;
   int m_delivered = 0;
-  std::vector<float> m_length;
-  std::vector<std::uint32_t> m_key;
+  std::unique_ptr<float[]> m_length;  // the part read out
+  std::unique_ptr<std::uint32_t[]> m_key;
 };
 
 }  // namespace
