@@ -25,8 +25,8 @@
 //    swap followed, r1 > r2 > ... the downward scan's. Swap k exchanges lk and rk, so after the
 //    scans position lk holds what rk held before them and the other way round. Between two swaps
 //    a scan reads only positions no swap has touched yet, except that it may stop at the
-//    position the last swap gave the other side (which then bounds it); so the scans, and with
-//    them the whole step, are replayed from the contents before the step plus that last swap.
+//    position the last swap gave the other side (which then bounds it); so the scans follow from
+//    the two scans' stop sequences on the contents before them (the step's constructor says how).
 //    Every swapped position with lk < rk is marked in a bitset over the range. Every lk lies at
 //    or below the left part's end j and every rk at or above the pivot's place i (each scan stops
 //    at the latest at the position the last swap gave the other side); a swap with lk = rk changes
