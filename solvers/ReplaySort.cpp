@@ -275,7 +275,17 @@ class CStageReader final : public CReader {
  public:
   explicit CStageReader(const CStage& stage) : m_stage(stage) {}
 
+  // In short chunks, so that the lists every reader keeps stay small however deep the stages.
   void Read(const int* positions, int count, CEntry* out) override {
+    for (int from = 0; from < count; from += kChunk) {
+      ReadChunk(positions + from, std::min(kChunk, count - from), out + from);
+    }
+  }
+
+ private:
+  static constexpr int kChunk = 256;
+
+  void ReadChunk(const int* positions, int count, CEntry* out) {
     const CStage& s = m_stage;
     Reserve(count);
     int direct = 0, partner = 0, other = 0;
@@ -311,7 +321,6 @@ class CStageReader final : public CReader {
     for (int k = 0; k < other; ++k) out[m_other[k]] = s.Resolve(positions[m_other[k]]);
   }
 
- private:
   void Reserve(int count) {
     if (static_cast<int>(m_direct.size()) >= count) return;
     for (auto* v : {&m_direct, &m_directSlot, &m_partner, &m_partnerSlot, &m_other})

@@ -9,9 +9,11 @@
 struct CReplayOptions {
   // Bytes held at once. A part of the table is stored (its lengths and keys) only once it fits
   // next to the bitsets of the partition steps that led to it, a bit per entry of each part they
-  // split; larger parts are replayed from the node positions. At the largest node count the
-  // bitsets take about half of the default.
-  std::uint64_t budgetBytes = std::uint64_t{200} << 20;
+  // split; larger parts are replayed from the node positions. The bitsets count against the
+  // budget but are not cut by it: at the largest node count they take from about 130 MB (a
+  // generated field) to 210 MB (a lattice, whose first step leaves a right part as large as the
+  // table), and the parts stored next to them are then small.
+  std::uint64_t budgetBytes = std::uint64_t{160} << 20;
   // A table up to this size is stored whole, which is faster than replaying it.
   std::uint64_t wholeTableBytes = std::uint64_t{512} << 20;
 };

@@ -117,13 +117,12 @@ TEST(MemoryGuard, ReservesWhatFitsAndRefusesWhatDoesNot) {
   EXPECT_EQ(services.messages.m_messages[1].text, fw::kMsgOutOfMemory);
 }
 
-// The MST of a grid needs the fallback: 71 x 71 points take a table of 100 MB, and replaying
-// it needs more than 16 MB as well.
+// The MST of a grid needs the whole table: 71 x 71 points take 100 MB of it.
 TEST(MemoryGuard, MstRefusesATableThatDoesNotFit) {
   CFakeServices services;
   CQuelvoDoc doc;
   Grid(doc, 71);
-  const AvailableMemory limit(16 * kMB);
+  const AvailableMemory limit(64 * kMB);
   doc.OnSolveMst();
   EXPECT_TRUE(Refused(services));
   EXPECT_FALSE(doc.m_pMstAdj);
@@ -134,7 +133,7 @@ TEST(MemoryGuard, RandomSearchRefusesATableThatDoesNotFit) {
   CFakeServices services;
   CQuelvoDoc doc;
   Grid(doc, 71);
-  const AvailableMemory limit(16 * kMB);
+  const AvailableMemory limit(64 * kMB);
   services.dialogs.Push({IDOK, {{IDC_ITERATIONS, "1"}, {IDC_CANDIDATES, "100"}}});
   doc.OnSolveRandomSteiner();
   EXPECT_TRUE(Refused(services));
@@ -170,10 +169,12 @@ TEST(LargeSetsSlow, MstOver32768ImportedPoints) {
   std::filesystem::remove(path);
 }
 
-// On a lattice the fast path cannot certify its tree, so the MST of 32768 points needs the
-// whole table of 4 GB: it completes, or refuses with a message where that does not fit.
+// On a lattice the fast path cannot certify its tree, so the MST of 32768 points falls back to
+// the all-pairs order: replayed, it needs a few hundred megabytes instead of the table's 4 GB,
+// and it completes where no more than that is available.
 TEST(LargeSetsSlow, MstOver32768PointsOnALattice) {
   const WholeTableTurn turn;
+  const AvailableMemory limit(512 * kMB);
   CFakeServices services;
   CQuelvoDoc doc;
   doc.m_pPoints = std::make_unique<FPOINT[]>(32768);
@@ -185,7 +186,8 @@ TEST(LargeSetsSlow, MstOver32768PointsOnALattice) {
     const Measure m("MST over 32768 points on a lattice");
     doc.OnSolveMst();
   }
-  EXPECT_TRUE(doc.m_pMstAdj || Refused(services));
+  EXPECT_TRUE(doc.m_pMstAdj);
+  EXPECT_FALSE(Refused(services));
   EXPECT_EQ(CheckDocument(doc), std::vector<std::string>{}) << Join(CheckDocument(doc));
 }
 
