@@ -622,25 +622,36 @@ class CReplay {
         m_key[from - lo + k] = block[k].key;
       }
     }
-    return SortAndDeliver(0, size - 1);
+    m_readyFrom = m_readyTo = 0;
+    return SortAndDeliver(0, size - 1) && Flush();
   }
 
   // QuickSortEdgeRange over the read-out range, each finished part delivered as soon as it is
   // in its place: the left part, the pivot (and the entry equal to it that the scans may leave
   // before it), then the right part; a short range after its insertion pass.
+  // Finished entries of the read-out part wait in [m_readyFrom, m_readyTo) and go to the sink
+  // in runs: before any long partition step (so that a sink that has seen enough stops it), and
+  // at the end.
   bool SortAndDeliver(int lo, int hi) {
     float* length = m_length.get();
     std::uint32_t* key = m_key.get();
     while (hi - lo > 4) {
+      if (hi - lo > kLongStep && !Flush()) return false;
       int i = 0, j = 0;
       const float pivot = PartitionEdgeRange(length, key, lo, hi, i, j);
       if (!SortAndDeliver(lo, j)) return false;
-      if (!Deliver(length + j + 1, key + j + 1, i - j)) return false;
-      if (pivot > m_bound) return false;
+      m_readyTo = i + 1;  // the pivot, and the entry equal to it the scans may leave before it
+      if (pivot > m_bound) return Flush() && false;
       lo = i + 1;
     }
     InsertionSortEdgeRange(length, key, lo, hi);
-    return Deliver(length + lo, key + lo, hi - lo + 1);
+    m_readyTo = hi + 1;
+    return m_readyTo - m_readyFrom < kReadBlock || Flush();
+  }
+  bool Flush() {
+    const int from = m_readyFrom;
+    m_readyFrom = m_readyTo;
+    return Deliver(m_length.get() + from, m_key.get() + from, m_readyTo - from);
   }
 
   bool Deliver(const float* length, const std::uint32_t* key, int count) {
@@ -650,6 +661,7 @@ class CReplay {
   }
 
   static constexpr int kReadBlock = 4096;
+  static constexpr int kLongStep = 1024;
   float m_bound;
   std::uint64_t m_budget;
   std::uint64_t m_held = 0;
@@ -657,6 +669,7 @@ class CReplay {
   int m_delivered = 0;
   std::unique_ptr<float[]> m_length;  // the part read out
   std::unique_ptr<std::uint32_t[]> m_key;
+  int m_readyFrom = 0, m_readyTo = 0;
 };
 
 }  // namespace
