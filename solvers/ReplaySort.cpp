@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/Progress.h"
 #include "solvers/EdgeTable.h"
 #include "solvers/PrunedSort.h"
 
@@ -442,6 +443,7 @@ class CStops {
     m_word = word;
   }
   void Fetch() {
+    fw::CheckCancel();  // a step over a large part takes a while
     const int n = std::min(64 * kWordsPerBlock, m_left);
     m_block.resize(n);
     m_reader.ReadRun(m_next, m_step, n, m_block.data());
@@ -614,6 +616,7 @@ class CReplay {
     std::unique_ptr<CReader> reader = stage.Reader();
     std::vector<CEntry> block;
     for (int from = lo; from <= hi; from += kReadBlock) {
+      fw::CheckCancel();
       const int n = std::min(kReadBlock, hi - from + 1);
       block.resize(n);
       reader->ReadRun(from, 1, n, block.data());

@@ -12,6 +12,7 @@
 
 #include "cli/Json.h"
 #include "framework/Dialog.h"
+#include "framework/Progress.h"
 #include "framework/Services.h"
 #include "framework/testing/Fakes.h"
 #include "model/Dialogs.h"
@@ -127,6 +128,22 @@ TEST(ReplayedMstTest, SlowLatticeFieldsOfThousands) {
     EXPECT_EQ(SolveMst(c.points, EWay::kCascade, 1 << 20), SolveMst(c.points, EWay::kTable))
         << c.name;
   }
+}
+
+// The replay's long loops (a step over a large part, the read-out of a part) look at the cancel,
+// whether the table is replayed or stored whole, and report nothing.
+TEST(ReplayedMstTest, StopsAtTheCancel) {
+  const Points p = IntegerLattice(300, 12, 81);
+  CScriptedProgress cancelled;
+  cancelled.m_nCancelAfter = 0;
+  const fw::CProgressScope scope(&cancelled);
+  for (const CReplayOptions& options :
+       {CReplayOptions{.budgetBytes = 4096, .wholeTableBytes = 0}, CReplayOptions{}}) {
+    CSpanningNetwork net;
+    EXPECT_THROW(ReplayedSpanningNetwork(p.data(), static_cast<int>(p.size()), options, net),
+                 CComputationCancelled);
+  }
+  EXPECT_TRUE(cancelled.m_reports.empty());
 }
 
 std::string SearchJson(const Points& p, float side, int iterations, int candidates,
