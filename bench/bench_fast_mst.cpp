@@ -1,4 +1,4 @@
-// The spanning network: table method, certified fast path, pruned fallback and a plain
+// The spanning network: table method, certified fast path, replayed fallback and a plain
 // Delaunay EMST for comparison.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/BenchFields.h"
+#include "bench/PeerEmst.h"
 #include "framework/Dialog.h"
 #include "framework/Services.h"
 #include "framework/qt/HeadlessGui.h"
@@ -133,35 +134,6 @@ void BM_MstFast(benchmark::State& state) {
 }
 BENCHMARK(BM_MstFast)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// The peer: Delaunay edges, sorted by float squared length, then union-find.
-float PlainDelaunayEmst(const std::vector<FPOINT>& p) {
-  const int n = static_cast<int>(p.size());
-  std::vector<std::pair<FPOINT, int>> sites(n);
-  for (int i = 0; i < n; ++i) sites[i] = {p[i], i};
-  const std::vector<std::pair<int, int>> edges = DelaunayEdges(sites);
-  std::vector<std::pair<float, int>> order(edges.size());
-  for (size_t k = 0; k < edges.size(); ++k) {
-    order[k] = {static_cast<float>(SquaredDistance(p[edges[k].first], p[edges[k].second])),
-                static_cast<int>(k)};
-  }
-  std::sort(order.begin(), order.end());
-  std::vector<int> parent(n);
-  std::iota(parent.begin(), parent.end(), 0);
-  auto find = [&parent](int i) {
-    while (parent[i] != i) i = parent[i] = parent[parent[i]];
-    return i;
-  };
-  float total = 0.0f;
-  for (auto [length, k] : order) {
-    const int a = find(edges[k].first);
-    const int b = find(edges[k].second);
-    if (a == b) continue;
-    parent[b] = a;
-    total = static_cast<float>(total + std::sqrt(static_cast<double>(length)));
-  }
-  return total;
-}
-
 void BM_MstPeerDelaunay(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const std::vector<FPOINT> p = Field(n, SeedWith(n, true));
@@ -180,7 +152,7 @@ BENCHMARK(BM_MstPeerDelaunay)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond);
 
-// "Resolver MST" on a field the fast path cannot certify: the attempt, then the pruned method.
+// "Resolver MST" on a field the fast path cannot certify: the attempt, then the replayed method.
 void BM_MstPrunedFallback(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   CFakeServices services;

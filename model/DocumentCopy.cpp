@@ -32,7 +32,7 @@ int SteinerNodes(const CQuelvoDoc& doc) {
 #if defined(__x86_64__) && defined(__linux__)
 // The copy and the take below name every member; one added to the document without being
 // added to them would silently stay behind with a command's result.
-static_assert(sizeof(CQuelvoDoc) - sizeof(CDocument) == 240,
+static_assert(sizeof(CQuelvoDoc) - sizeof(CDocument) == 256,
               "CQuelvoDoc changed: copy the new member in CopyDataFrom and TakeDataFrom, then "
               "update this size");
 #endif

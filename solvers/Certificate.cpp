@@ -116,7 +116,7 @@ bool DistinctAtEveryNode(int count, const std::vector<CTreeEdge>& tree, const CS
   return true;
 }
 
-// Work allowed for the pair check before the pruned method is cheaper anyway.
+// Work allowed for the pair check before the replayed method is cheaper anyway.
 long long PairCheckBudget(int count) {
   return std::max<long long>(1ll << 20, static_cast<long long>(count) * count / 4);
 }

@@ -1,14 +1,17 @@
 #include "solvers/FastMst.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "framework/Memory.h"
 #include "model/QuelvoDoc.h"
 #include "solvers/DisjointSets.h"
 #include "solvers/EdgeTable.h"
 #include "solvers/PrunedSort.h"
+#include "solvers/ReplaySort.h"
 
 bool PrunedPass(CEdgeTableRef table, int count, float bound, CSpanningNetwork& net) {
   net.Reset(count);
@@ -27,12 +30,26 @@ bool PrunedSpanningNetwork(const FPOINT* nodes, int count, float bound, CSpannin
   return PrunedPass({length.get(), key.get()}, count, bound, net);
 }
 
+void ReplayedSpanningNetwork(const FPOINT* nodes, int count, const CReplayOptions& options,
+                             CSpanningNetwork& net) {
+  net.Reset(count);
+  if (count <= 1) return;
+  const std::uint64_t table = kEdgeEntryBytes * static_cast<std::uint64_t>(EdgeCount(count));
+  fw::ReserveMemory(table <= options.wholeTableBytes ? table : options.budgetBytes);
+  CDisjointSets sets(count);
+  ReplaySortedPrefix(nodes, count, std::numeric_limits<float>::infinity(), options,
+                     [&](const float* length, const std::uint32_t* key, int run) {
+                       KruskalOverTable(length, key, run, count, sets, net.Slots(), net);
+                       return net.edges < count - 1;
+                     });
+}
+
 namespace {
 
-// Verdicts after which the candidates' tree spans all nodes, so its longest edge bounds the
-// pruned method.
-bool Spans(ECertificate verdict) {
-  return verdict != ECertificate::kNotSpanning && verdict != ECertificate::kUnsupportedInput;
+// Verdicts after which the replayed method can stand in for the table method: every length it
+// orders is a finite float.
+bool Replayable(ECertificate verdict) {
+  return verdict != ECertificate::kUnsupportedInput;
 }
 
 ESpanningMethod Counted(const CSpanningOptions& options, ESpanningMethod way) {
@@ -55,13 +72,12 @@ ESpanningMethod Counted(const CSpanningOptions& options, ESpanningMethod way) {
 }  // namespace
 
 ESpanningMethod SolveSpanningNetwork(const FPOINT* nodes, int count,
-                                     const CSpanningOptions& options,
-                                     const std::function<CEdgeTableRef()>& fillTable,
-                                     CSpanningNetwork& net) {
+                                     const CSpanningOptions& options, CSpanningNetwork& net) {
   if (options.forceFull) return Counted(options, ESpanningMethod::kFull);
   const ECertificate verdict = CertifiedSpanningNetwork(nodes, count, net, options);
   if (verdict == ECertificate::kCertified) return Counted(options, ESpanningMethod::kFast);
-  if (Spans(verdict) && PrunedPass(fillTable(), count, net.longest, net)) {
+  if (Replayable(verdict)) {
+    ReplayedSpanningNetwork(nodes, count, options.replay, net);
     return Counted(options, ESpanningMethod::kPruned);
   }
   return Counted(options, ESpanningMethod::kFull);
@@ -70,15 +86,7 @@ ESpanningMethod SolveSpanningNetwork(const FPOINT* nodes, int count,
 bool SolveMstFast(CQuelvoDoc& doc, const CSpanningOptions& options) {
   const int n = doc.m_nPoints;
   CSpanningNetwork net;
-  const auto fillTable = [&doc] {
-    doc.BuildMstEdges();
-    return CEdgeTableRef{doc.m_pEdgeLength.get(), doc.m_pEdgeKey.get()};
-  };
-  if (SolveSpanningNetwork(doc.m_pPoints.get(), n, options, fillTable, net) ==
-      ESpanningMethod::kFull) {
-    // A table left partly ordered is no use to the full method, which builds its own.
-    doc.FreeEdgeLengths();
-    doc.FreeEdgeKeys();
+  if (SolveSpanningNetwork(doc.m_pPoints.get(), n, options, net) == ESpanningMethod::kFull) {
     return false;
   }
   auto adjacency = std::make_unique_for_overwrite<std::int16_t[]>(4 * static_cast<size_t>(n));
@@ -93,13 +101,7 @@ bool SolveSteinerPassFast(CQuelvoDoc& doc, const CSpanningOptions& options) {
   std::vector<FPOINT> positions(nodes);
   for (int i = 0; i < nodes; ++i) positions[i] = doc.NodePosition(i);
   CSpanningNetwork net;
-  const auto fillTable = [&doc, nodes] {
-    AllocateEdgeTable(doc, nodes);
-    doc.BuildCombinedEdges();
-    return CEdgeTableRef{doc.m_pEdgeLength.get(), doc.m_pEdgeKey.get()};
-  };
-  if (SolveSpanningNetwork(positions.data(), nodes, options, fillTable, net) ==
-      ESpanningMethod::kFull) {
+  if (SolveSpanningNetwork(positions.data(), nodes, options, net) == ESpanningMethod::kFull) {
     return false;
   }
   std::copy(net.adjacency.begin(), net.adjacency.end(), doc.m_pSteinerAdj.get());

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "model/Types.h"
 #include "solvers/Certificate.h"
@@ -10,7 +9,8 @@
 
 class CQuelvoDoc;
 
-// A candidate table filled as the table method fills it (FillEdgeTable), for the pruned method.
+// A candidate table filled as the table method fills it (FillEdgeTable), for the pruned method
+// over a stored table (the cascade replays the ordering instead, see below).
 struct CEdgeTableRef {
   float* length;
   std::uint32_t* key;
@@ -29,25 +29,28 @@ bool PrunedPass(CEdgeTableRef table, int count, float bound, CSpanningNetwork& n
 // The same over a table of its own, filled from `nodes`.
 bool PrunedSpanningNetwork(const FPOINT* nodes, int count, float bound, CSpanningNetwork& net);
 
+// The table method's result without the table: its Kruskal pass over the replayed ordering (see
+// ReplaySortedPrefix), holding at most the options' budget at once. Exact for every set of
+// finite lengths: the table method's pass joins every node before the ordered table runs out
+// (two components left apart at the end would each hold a node with a free slot, and the pair
+// of those two was offered while both were free and apart), and once every node is joined it
+// refuses every later entry (KruskalOverTable), so the pass stops there.
+void ReplayedSpanningNetwork(const FPOINT* nodes, int count, const CReplayOptions& options,
+                             CSpanningNetwork& net);
+
 enum class ESpanningMethod { kFast, kPruned, kFull };
 
-// The cascade every spanning pass takes: the certified fast path; when its candidates' tree spans
-// but is not certified, the pruned method with that tree's longest edge as bound (the table
-// method's tree then usually lies within it); and when neither delivers, kFull: the caller runs
-// the table method itself. `fillTable` is called only for the pruned method and gives the table
-// it orders. Counts the way taken in `options.counters`.
+// The cascade every spanning pass takes: the certified fast path, then the replayed method
+// (kPruned), which needs no table; kFull only for lengths that are not finite (or when forced),
+// and the caller then runs the table method itself. Counts the way taken in `options.counters`.
 ESpanningMethod SolveSpanningNetwork(const FPOINT* nodes, int count,
-                                     const CSpanningOptions& options,
-                                     const std::function<CEdgeTableRef()>& fillTable,
-                                     CSpanningNetwork& net);
+                                     const CSpanningOptions& options, CSpanningNetwork& net);
 
 // The MST command's use of it: on success fills m_pMstAdj and m_fMstLength as the table method
-// would and returns true; false leaves the document as it was. A pruned solve builds the
-// candidate table in m_pEdgeLength and m_pEdgeKey, as the table method does.
+// would and returns true; false leaves the document as it was.
 bool SolveMstFast(CQuelvoDoc& doc, const CSpanningOptions& options);
 
 // One Kruskal pass of the random search over the points and the current candidates: on success
 // fills m_pSteinerAdj, m_pDegree and m_fSteinerLength as BuildSteinerAdjacency would after the
-// table and its ordering, and returns true. A pruned pass allocates the table (if it is not
-// there) and fills it with BuildCombinedEdges.
+// table and its ordering, and returns true.
 bool SolveSteinerPassFast(CQuelvoDoc& doc, const CSpanningOptions& options);

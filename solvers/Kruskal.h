@@ -36,10 +36,10 @@ struct CSpanningNetwork : CKruskalTally {
   CSlotTables Slots() { return {adjacency.data(), degree.data()}; }
 };
 
-// The accept step of every Kruskal pass (the table method, the pruned method and the fast
-// path's candidates): the edge i-j is taken unless an end already holds four neighbours or the
-// edge closes a cycle. The slot test comes first, so no slot outside a node's own four is
-// written and `components` never records a join that has no edge. `components.Join(i, j)`
+// The accept step of every Kruskal pass (the table method, the pruned and the replayed methods
+// and the fast path's candidates): the edge i-j is taken unless an end already holds four
+// neighbours or the edge closes a cycle. The slot test comes first, so no slot outside a node's own
+// four is written and `components` never records a join that has no edge. `components.Join(i, j)`
 // joins the two components and returns false when they are one already.
 template <class Components>
 bool OfferEdge(CSlotTables tables, CKruskalTally& tally, Components& components, int i, int j,

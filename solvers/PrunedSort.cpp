@@ -17,33 +17,39 @@ void SwapEntries(float* length, std::uint32_t* key, int a, int b) {
 
 }  // namespace
 
-// The tie order among equal lengths is part of the result: ranges of five or fewer entries are
-// left to the insertion pass, and both scans stop at a length equal to the pivot (the entry at
-// lo and the pivot at hi - 1 bound them).
+// The tie order among equal lengths is part of the result: both scans stop at a length equal to
+// the pivot (the entry at lo and the pivot at hi - 1 bound them).
+float PartitionEdgeRange(float* length, std::uint32_t* key, int lo, int hi, int& i, int& j) {
+  const int mid = (lo + hi) / 2;
+  if (length[lo] > length[mid]) SwapEntries(length, key, lo, mid);
+  if (length[lo] > length[hi]) SwapEntries(length, key, lo, hi);
+  if (length[mid] > length[hi]) SwapEntries(length, key, mid, hi);
+  SwapEntries(length, key, mid, hi - 1);
+  const float pivot = length[hi - 1];
+  // One partition of a big table takes seconds: the user's cancel is looked at on the way.
+  if (hi - lo > kCancelRange) fw::CheckCancel();
+  i = lo;
+  j = hi - 1;
+  int swaps = 0;
+  for (;;) {
+    while (length[++i] < pivot) {
+    }
+    while (length[--j] > pivot) {
+    }
+    if (j < i) break;
+    SwapEntries(length, key, i, j);
+    if ((++swaps & kCancelRange) == 0) fw::CheckCancel();
+  }
+  SwapEntries(length, key, i, hi - 1);
+  return pivot;
+}
+
+// Ranges of five or fewer entries are left to the insertion pass.
 void QuickSortEdgeRange(float* length, std::uint32_t* key, int lo, int hi, float bound,
                         int& prefixEnd) {
   while (hi - lo > 4) {
-    const int mid = (lo + hi) / 2;
-    if (length[lo] > length[mid]) SwapEntries(length, key, lo, mid);
-    if (length[lo] > length[hi]) SwapEntries(length, key, lo, hi);
-    if (length[mid] > length[hi]) SwapEntries(length, key, mid, hi);
-    SwapEntries(length, key, mid, hi - 1);
-    const float pivot = length[hi - 1];
-    // One partition of a big table takes seconds: the user's cancel is looked at on the way.
-    if (hi - lo > kCancelRange) fw::CheckCancel();
-    int i = lo;
-    int j = hi - 1;
-    int swaps = 0;
-    for (;;) {
-      while (length[++i] < pivot) {
-      }
-      while (length[--j] > pivot) {
-      }
-      if (j < i) break;
-      SwapEntries(length, key, i, j);
-      if ((++swaps & kCancelRange) == 0) fw::CheckCancel();
-    }
-    SwapEntries(length, key, i, hi - 1);
+    int i = 0, j = 0;
+    const float pivot = PartitionEdgeRange(length, key, lo, hi, i, j);
     QuickSortEdgeRange(length, key, lo, j, bound, prefixEnd);
     if (pivot > bound) {
       prefixEnd = std::min(prefixEnd, i + 1);

@@ -16,3 +16,8 @@ int SortEdgePrefix(float* length, std::uint32_t* key, int count, float bound);
 void QuickSortEdgeRange(float* length, std::uint32_t* key, int lo, int hi, float bound,
                         int& prefixEnd);
 void InsertionSortEdgeRange(float* length, std::uint32_t* key, int lo, int hi);
+
+// One partition step of the quicksort over entries lo to hi (six or more): the median of three,
+// the two scans, and the pivot to its place. Sets i to the pivot's place and j to the end of the
+// left part, and returns the pivot.
+float PartitionEdgeRange(float* length, std::uint32_t* key, int lo, int hi, int& i, int& j);

@@ -299,6 +299,8 @@ void RunFuzz(int sets, std::uint32_t seed) {
         return (a * 7919 + b * 104729 + salt) % 4 == 0;
       };
     }
+    // Every third fallback replays nearly every step of its ordering.
+    if (s % 3 == 0) options.replay = {.budgetBytes = 256, .wholeTableBytes = 256};
     ExpectSameAsFullMethod(p, "fuzz set " + std::to_string(s), options);
     if (::testing::Test::HasFailure()) return;
   }
@@ -325,10 +327,11 @@ TEST_F(FastMstTest, DroppedCandidatesOnlyCauseFallbacks) {
     }
   }
   EXPECT_GT(fallbacks, 0);
+  // Without any candidates the replayed method still gives the table method's tree.
   CSpanningOptions none;
   none.dropCandidate = [](int, int) { return true; };
   EXPECT_EQ(ExpectSameAsFullMethod(GeneratedField(100, 1.0f, 1.0f, 3), "no candidates", none),
-            ESpanningMethod::kFull);
+            ESpanningMethod::kPruned);
 }
 
 TEST_F(FastMstTest, CertificateVerdicts) {

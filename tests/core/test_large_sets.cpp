@@ -169,10 +169,12 @@ TEST(LargeSetsSlow, MstOver32768ImportedPoints) {
   std::filesystem::remove(path);
 }
 
-// On a lattice the fast path cannot certify its tree, so the MST of 32768 points needs the
-// whole table of 4 GB: it completes, or refuses with a message where that does not fit.
+// On a lattice the fast path cannot certify its tree, so the MST of 32768 points falls back to
+// the all-pairs order: replayed, it needs a few hundred megabytes instead of the table's 4 GB,
+// and it completes where no more than that is available.
 TEST(LargeSetsSlow, MstOver32768PointsOnALattice) {
   const WholeTableTurn turn;
+  const AvailableMemory limit(512 * kMB);
   CFakeServices services;
   CQuelvoDoc doc;
   doc.m_pPoints = std::make_unique<FPOINT[]>(32768);
@@ -184,7 +186,8 @@ TEST(LargeSetsSlow, MstOver32768PointsOnALattice) {
     const Measure m("MST over 32768 points on a lattice");
     doc.OnSolveMst();
   }
-  EXPECT_TRUE(doc.m_pMstAdj || Refused(services));
+  EXPECT_TRUE(doc.m_pMstAdj);
+  EXPECT_FALSE(Refused(services));
   EXPECT_EQ(CheckDocument(doc), std::vector<std::string>{}) << Join(CheckDocument(doc));
 }
 

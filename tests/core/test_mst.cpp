@@ -326,6 +326,8 @@ TEST(Mst, RefusedResolveDropsATreeThatNoLongerFits) {
   std::vector<FPOINT> many(4000);
   for (int i = 0; i < 4000; ++i) many[i] = {static_cast<float>(i), 0.0f};
   LoadPoints(doc, many);
+  // The table method: the replayed one would get by with what is left.
+  doc.m_spanningOptions.forceFull = true;
   // The table of 4000 points needs 64 MB; leave 16 MB of room.
   if (!CapAddressSpace(16l << 20)) std::_Exit(3);
   doc.OnSolveMst();

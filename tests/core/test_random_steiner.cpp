@@ -360,6 +360,8 @@ TEST(RandomSteiner, MoreNodesThanTheIndexSpaceHoldsAreRefused) {
   doc.m_pSteinerAdj = std::make_unique<std::int16_t[]>(4 * 4000);
   doc.m_fSteinerLength = 5.0f;
   fakes.dialogs.Push({IDOK, {{IDC_ITERATIONS, "1"}, {IDC_CANDIDATES, "10"}}});
+  // The table method: the replayed one would get by with what is left.
+  doc.m_spanningOptions.forceFull = true;
   // The table of 4010 nodes needs 64 MB; leave 16 MB of room.
   if (!CapAddressSpace(16l << 20)) std::_Exit(3);
   doc.OnSolveRandomSteiner();

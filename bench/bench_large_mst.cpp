@@ -1,0 +1,123 @@
+// The spanning network on large generated sets: the expected cost of "Resolver MST" over many
+// fields (fallbacks included) against a plain Delaunay EMST on the same fields, the fallback
+// rate, and the peak memory of a solve that falls back. Long: registered only when
+// QUELVO_BENCH_LARGE is set, e.g. `QUELVO_BENCH_LARGE=1 make bench
+// BENCH_ARGS=--benchmark_filter=Large`.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bench/BenchFields.h"
+#include "bench/PeerEmst.h"
+#include "framework/testing/Fakes.h"
+#include "model/QuelvoDoc.h"
+#include "solvers/FastMst.h"
+#include "tests/support/Points.h"
+
+namespace {
+
+std::vector<FPOINT> SizedField(int count, float side, std::uint32_t seed) {
+  CQuelvoDoc doc;
+  doc.m_fWidth = side;
+  doc.m_fHeight = side;
+  GenerateSeededField(doc, count, seed);
+  return std::vector<FPOINT>(doc.m_pPoints.get(), doc.m_pPoints.get() + count);
+}
+
+double Milliseconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// Fields of side 1 or 32767; args: point count, side, number of fields.
+void BM_LargeMstExpectedCost(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const float side = static_cast<float>(state.range(1));
+  const int fields = static_cast<int>(state.range(2));
+  CFakeServices services;
+  double solveMs = 0.0, peerMs = 0.0;
+  int fallbacks = 0;
+  CSpanningCounters ways;
+  for (auto _ : state) {
+    for (int f = 0; f < fields; ++f) {
+      const std::vector<FPOINT> p = SizedField(n, side, 5000 + f);
+      CQuelvoDoc doc;
+      LoadPoints(doc, p);
+      doc.m_spanningOptions.counters = &ways;
+      const int fastBefore = ways.fast;
+      const auto t0 = std::chrono::steady_clock::now();
+      doc.OnSolveMst();
+      const auto t1 = std::chrono::steady_clock::now();
+      benchmark::DoNotOptimize(PlainDelaunayEmst(p));
+      const auto t2 = std::chrono::steady_clock::now();
+      if (ways.fast == fastBefore) ++fallbacks;
+      solveMs += Milliseconds(t1 - t0);
+      peerMs += Milliseconds(t2 - t1);
+    }
+  }
+  state.counters["mean_ms"] = solveMs / fields;
+  state.counters["peer_mean_ms"] = peerMs / fields;
+  state.counters["ratio"] = solveMs / peerMs;
+  state.counters["fallbacks"] = fallbacks;
+  state.counters["fields"] = fields;
+}
+
+// The resident high-water mark of a child process that solves one field the fast path does not
+// certify (the whole process, so a few megabytes of it are the benchmark itself).
+void BM_LargeMstFallbackPeakMemory(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const float side = static_cast<float>(state.range(1));
+  std::vector<FPOINT> p;
+  for (std::uint32_t seed = 5000;; ++seed) {
+    p = SizedField(n, side, seed);
+    CSpanningNetwork net;
+    if (CertifiedSpanningNetwork(p.data(), n, net) != ECertificate::kCertified) break;
+  }
+  double peakMb = 0.0, ms = 0.0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+      CFakeServices services;
+      CQuelvoDoc doc;
+      LoadPoints(doc, p);
+      doc.OnSolveMst();
+      _exit(doc.m_pMstAdj ? 0 : 1);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    ms = Milliseconds(std::chrono::steady_clock::now() - t0);
+    peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("solve failed");
+  }
+  state.counters["peak_rss_MB"] = peakMb;
+  state.counters["solve_ms"] = ms;
+}
+
+const bool kRegistered = [] {
+  if (!std::getenv("QUELVO_BENCH_LARGE")) return false;
+  const int fields =
+      std::getenv("QUELVO_BENCH_FIELDS") ? std::atoi(std::getenv("QUELVO_BENCH_FIELDS")) : 100;
+  for (int side : {1, 32767}) {
+    for (int n : {10000, 20000, 32768}) {
+      benchmark::RegisterBenchmark("BM_LargeMstExpectedCost", BM_LargeMstExpectedCost)
+          ->Args({n, side, fields})
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(1);
+    }
+    benchmark::RegisterBenchmark("BM_LargeMstFallbackPeakMemory", BM_LargeMstFallbackPeakMemory)
+        ->Args({32768, side})
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+  }
+  return true;
+}();
+
+}  // namespace
