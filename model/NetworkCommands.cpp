@@ -1,6 +1,6 @@
-// The window's commands for the FST network and the exact optimum: the same solves as
-// OnSolveFstNetwork and SolveOptimalSteiner, with the solvers' own cancel flag and progress
-// counters joined to the progress of the work runner.
+// The document's commands for the FST network and the exact optimum. Run by the window's work
+// runner, each joins the solver's own cancel flag and progress counters to the runner's
+// progress; run directly (quelvo-cli, the re-solve after an edit) no watch thread starts.
 
 #include <glpk.h>
 
@@ -17,12 +17,10 @@
 #include "model/QuelvoDoc.h"
 #include "model/SolverWatch.h"
 #include "solvers/FstNetwork.h"
+#include "solvers/Mst.h"
 #include "solvers/SteinerExact.h"
 
 namespace {
-
-// What the FST network reserves per point before it starts, as its document command does.
-constexpr std::uint64_t kFstBytesPerPoint = 1024;
 
 constexpr const char* kFstUnit = "pasos de árboles completos";
 constexpr const char* kSmtFstUnit = "árboles completos";
@@ -41,17 +39,21 @@ class CGlpkThreadRelease {
 
 }  // namespace
 
-void CQuelvoDoc::OnSolveSteinerFst() {
+void CQuelvoDoc::OnSolveFstNetwork() {
   const int n = m_nPoints;
-  // No points or too many: the plain command's message and release.
   if (n == 0 || n > kMaxNodes) {
-    OnSolveFstNetwork();
+    if (n > kMaxNodes) fw::AfxMessageBox(kMsgTooManyPointsForMst, fw::kCaptionError);
+    // A network left from points that are gone no longer fits the numbering.
+    if (m_pFstNetwork) {
+      FreeFstNetwork();
+      UpdateAllViews(nullptr);
+    }
     return;
   }
   FreeFstNetwork();
   try {
     const std::uint32_t start = fw::timeGetTime();
-    fw::ReserveMemory(kFstBytesPerPoint * static_cast<std::uint64_t>(n));
+    fw::ReserveMemory(kFstNetworkBytesPerPoint * static_cast<std::uint64_t>(n));
     auto network = std::make_unique<SteinerTree>();
     std::atomic<std::int64_t> steps{0};
     CSolverWatch watch([&steps](const char*& what) {
@@ -64,6 +66,7 @@ void CQuelvoDoc::OnSolveSteinerFst() {
     network->timeMs = fw::timeGetTime() - start;
     m_pFstNetwork = std::move(network);
   } catch (const std::bad_alloc&) {
+    // The network is built aside and comes in whole, so nothing half-built stays.
     fw::ReportOutOfMemory();
   }
   UpdateAllViews(nullptr);
@@ -74,15 +77,17 @@ void CQuelvoDoc::OnSolveSteinerOptimal() {
   dlg.m_nSeconds = m_nOptimalSeconds;
   if (dlg.DoModal() != IDOK) return;
   m_nOptimalSeconds = dlg.m_nSeconds;
-  RunOptimalSteiner(m_nOptimalSeconds);
+  SolveOptimalSteiner(m_nOptimalSeconds);
 }
 
-void CQuelvoDoc::RunOptimalSteiner(int seconds) {
-  if (m_nPoints == 0 || !m_pPoints || m_nPoints > kMaxNodes) {
-    SolveOptimalSteiner(seconds);
+void CQuelvoDoc::SolveOptimalSteiner(int seconds) {
+  if (m_nPoints == 0 || !m_pPoints) return;
+  FreeOptimalTree();
+  if (m_nPoints > kMaxNodes) {
+    fw::AfxMessageBox(kMsgTooManyPointsForSmt, fw::kCaptionError);
+    UpdateAllViews(nullptr);
     return;
   }
-  FreeOptimalTree();
   try {
     const std::vector<FPOINT> points(m_pPoints.get(), m_pPoints.get() + m_nPoints);
     SmtProgress progress;

@@ -15,7 +15,7 @@ constexpr std::array<CommandEntry<CQuelvoDoc>, 10> kMessageMap{{
     {ID_SOLVE_CONTOUR, &CQuelvoDoc::OnSolveContour, nullptr},
     {ID_SOLVE_STEINER_A1, &CQuelvoDoc::OnSolveSteinerA1, nullptr},
     {ID_CLEAR_POINTS, &CQuelvoDoc::OnClearPoints, nullptr},
-    {ID_SOLVE_STEINER_FST, &CQuelvoDoc::OnSolveSteinerFst, nullptr},
+    {ID_SOLVE_STEINER_FST, &CQuelvoDoc::OnSolveFstNetwork, nullptr},
     {ID_SOLVE_STEINER_OPTIMAL, &CQuelvoDoc::OnSolveSteinerOptimal, nullptr},
 }};
 

@@ -91,17 +91,16 @@ class CQuelvoDoc : public CDocument {
   void OnSolveContour();
   void OnSolveSteinerA1();
   void OnClearPoints();
-  // Not on the menu yet: quelvo-cli's step fst, and every edit while the network exists.
+  // The FST network: "Resolver Steiner FST", quelvo-cli's step fst, and the re-solve after every
+  // edit while the network exists.
   void OnSolveFstNetwork();
-  // The exact Steiner minimal tree, within `seconds` (0: no limit); stopped by the limit it keeps
-  // the best tree found with its proven lower bound, not marked optimal.
-  void SolveOptimalSteiner(int seconds);
-  // The window's commands for the two: each answers Cancelar and reports how far it has come;
-  // the optimum asks its time limit first. A cancelled optimum keeps the best tree found so far,
-  // not proven optimal, only when the user says so.
-  void OnSolveSteinerFst();
+  // "Resolver Steiner óptimo...": asks the time limit, then SolveOptimalSteiner.
   void OnSolveSteinerOptimal();
-  void RunOptimalSteiner(int seconds);
+  // The exact Steiner minimal tree, within `seconds` (0: no limit); stopped by the limit it keeps
+  // the best tree found with its proven lower bound, not marked optimal. Run by the window, both
+  // answer Cancelar and report how far they have come; a cancelled optimum keeps the best tree
+  // found so far, not proven optimal, only when the user says so.
+  void SolveOptimalSteiner(int seconds);
 
   // --- Point sources ---
   void GeneratePoints(int count);

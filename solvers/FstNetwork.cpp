@@ -9,9 +9,6 @@
 #include <span>
 #include <vector>
 
-#include "framework/Memory.h"
-#include "framework/Services.h"
-#include "model/QuelvoDoc.h"
 #include "solvers/Delaunay.h"
 #include "solvers/FullTreeImprovement.h"
 #include "solvers/LinkCutTree.h"
@@ -26,9 +23,6 @@ constexpr double kHalfSqrt3 = 0.86602540378443864676;
 // A candidate must save more than this share of its own length: what rounding can fake is far
 // below it.
 constexpr double kMinGainShare = 1e-12;
-// What a solve holds per point at its peak (triangulation, candidates, dynamic tree, network),
-// reserved up front so a set too big for the memory fails before it starts.
-constexpr std::uint64_t kBytesPerPoint = 1024;
 // How many units of work pass between two looks at the cancel flag.
 constexpr int kPollInterval = 256;
 
@@ -402,30 +396,4 @@ EFstStatus BuildFstNetwork(const FPOINT* points, int count, SteinerTree& tree,
   }
   tree = std::move(best);
   return EFstStatus::kDone;
-}
-
-void CQuelvoDoc::OnSolveFstNetwork() {
-  const int n = m_nPoints;
-  if (n == 0 || n > kMaxNodes) {
-    if (n > kMaxNodes) fw::AfxMessageBox(kMsgTooManyPointsForMst, fw::kCaptionError);
-    // A network left from points that are gone no longer fits the numbering.
-    if (m_pFstNetwork) {
-      FreeFstNetwork();
-      UpdateAllViews(nullptr);
-    }
-    return;
-  }
-  FreeFstNetwork();
-  try {
-    const std::uint32_t start = fw::timeGetTime();
-    fw::ReserveMemory(kBytesPerPoint * static_cast<std::uint64_t>(n));
-    auto network = std::make_unique<SteinerTree>();
-    BuildFstNetwork(m_pPoints.get(), n, *network);
-    network->timeMs = fw::timeGetTime() - start;
-    m_pFstNetwork = std::move(network);
-  } catch (const std::bad_alloc&) {
-    // The network is built aside and comes in whole, so nothing half-built stays.
-    fw::ReportOutOfMemory();
-  }
-  UpdateAllViews(nullptr);
 }

@@ -28,6 +28,10 @@ struct FstControl {
 
 enum class EFstStatus { kDone, kTooManyPoints, kCancelled };
 
+// What a solve holds per point at its peak (triangulation, candidates, dynamic tree, network):
+// its caller reserves it up front, so a set too big for the memory fails before it starts.
+inline constexpr std::uint64_t kFstNetworkBytesPerPoint = 1024;
+
 // A Steiner tree over the `count` points by greedy concatenation of small full Steiner trees:
 // candidates of a few terminals from neighbouring Delaunay triangles of the distinct
 // locations, taken in order of what they save over the bottleneck edges of the spanning tree
