@@ -137,7 +137,9 @@ BENCHMARK(BM_AboveOptimum20Fields8)->Unit(benchmark::kMillisecond)->Iterations(1
 // on the fields whose savings BM_MeanSaving20Fields gives. Arguments: points, fields, and the
 // exact solve's time limit in seconds (0 for none). A solve the limit stops gives its best tree
 // and its proven lower bound: the figures against the bound are then what the network is above
-// the optimum at most, and gap_% is how far the bound is below the exact solver's tree.
+// the optimum at most, and gap_% is how far the bound is below the exact solver's tree. At 1000
+// points an exact solve takes minutes, so 20 fields give bounds under a 60 s limit and the first
+// 3 are solved under a 600 s one.
 void BM_AboveExactOptimum(benchmark::State& state) {
   CFakeServices fakes;
   const int n = static_cast<int>(state.range(0));
@@ -188,6 +190,7 @@ BENCHMARK(BM_AboveExactOptimum)
     ->ArgNames({"points", "fields", "limit_s"})
     ->Args({100, 20, 0})
     ->Args({1000, 20, 60})
+    ->Args({1000, 3, 600})
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
 
