@@ -44,9 +44,13 @@ StatisticsText StatisticsOf(const CQuelvoDoc& doc) {
       text.summary.push_back("Longitud optima= " + fw::FormatFixed(optimum, 6) +
                              " (cota inferior= " + fw::FormatFixed(optimal->lowerBound, 6) + ")");
     }
-    if (optimum > 0.0) {
-      const auto over = [optimum](double length) {
-        return fw::FormatFixed((length - optimum) * 100.0 / optimum, 6) + "%";
+    // A tree not proven optimal can be longer than the networks it is compared with: they are
+    // then measured against its proven lower bound, so the figures say at most how far above
+    // the optimum each network lies and are never negative.
+    const double reference = optimal->optimal ? optimum : optimal->lowerBound;
+    if (reference > 0.0) {
+      const auto over = [reference](double length) {
+        return fw::FormatFixed((length - reference) * 100.0 / reference, 6) + "%";
       };
       if (doc.m_pSteinerAdj)
         text.summary.push_back("Steiner sobre optimo= " +

@@ -7,6 +7,7 @@
 #include "cli/Runner.h"
 #include "framework/testing/Fakes.h"
 #include "model/QuelvoDoc.h"
+#include "model/Statistics.h"
 #include "solvers/SteinerExact.h"
 #include "steiner_fixtures.h"
 #include "tests/support/AddressSpace.h"
@@ -119,6 +120,30 @@ TEST(SteinerExactDocumentDeathTest, FailedAllocationLeavesNoOptimalTree) {
   GTEST_FLAG_SET(death_test_style, "fast");
   EXPECT_EXIT(SolveWithoutRoom(), ::testing::ExitedWithCode(0), "");
 #endif
+}
+
+// A tree the time limit left unproven may be longer than the networks beside it: the line says
+// so with its bound, and the comparisons are measured against that bound, never below zero.
+TEST(SteinerExactDocument, StatisticsOfAnUnprovenTreeUseItsBound) {
+  CQuelvoDoc doc;
+  LoadPoints(doc, {{0.0f, 0.0f}, {1.0f, 0.0f}});
+  auto tree = std::make_unique<OptimalSteinerTree>();
+  tree->length = 10.0;
+  tree->lowerBound = 8.0;
+  tree->optimal = false;
+  doc.m_pOptimalTree = std::move(tree);
+  doc.m_pSteinerAdj = std::make_unique<std::int16_t[]>(8);
+  doc.m_fSteinerLength = 9.0f;
+  doc.m_pFstNetwork = std::make_unique<SteinerTree>();
+  doc.m_pFstNetwork->length = 8.5;
+  const std::vector<std::string> summary = StatisticsOf(doc).summary;
+  const std::vector<std::string> expected{
+      "Longitud total MST= 0.000000  Tiempo calculo= 0.000000",
+      "Longitud optima= 10.000000 (cota inferior= 8.000000)",
+      "Steiner sobre optimo= 12.500000%",
+      "FST sobre optimo= 6.250000%",
+  };
+  EXPECT_EQ(summary, expected);
 }
 
 }  // namespace
