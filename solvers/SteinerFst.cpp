@@ -171,6 +171,7 @@ class FstGenerator {
   struct ByAnchor {
     std::vector<std::vector<Part>> lists;
     std::vector<double> slack;  // the largest anchor slack per anchor
+    std::vector<double> reach;  // the largest reach per anchor
     double maxSlack = 0.0;
   };
   void BuildByAnchor(ByAnchor& out, const std::vector<int>& codes) const;
@@ -456,16 +457,20 @@ void FstGenerator::SetAnchor(ArcStep& step) const {
 void FstGenerator::BuildByAnchor(ByAnchor& out, const std::vector<int>& codes) const {
   out.lists.assign(pts_.size(), {});
   out.slack.assign(pts_.size(), 0.0);
+  out.reach.assign(pts_.size(), 0.0);
   out.maxSlack = 0.0;
   for (int code : codes) {
     const int a = Anchor(code);
     out.lists[a].push_back(MakePart(code));
     out.slack[a] = std::max(out.slack[a], AnchorSlack(code));
+    out.reach[a] = std::max(out.reach[a], Reach(code));
     out.maxSlack = std::max(out.maxSlack, AnchorSlack(code));
   }
+  // By the middle's x, so a pairing reads only the window its bounds allow.
   for (auto& list : out.lists)
-    std::sort(list.begin(), list.end(),
-              [](const Part& a, const Part& b) { return a.slack > b.slack; });
+    std::sort(list.begin(), list.end(), [](const Part& a, const Part& b) {
+      return a.middle.x < b.middle.x || (a.middle.x == b.middle.x && a.code > b.code);
+    });
 }
 
 template <class Visit>
@@ -533,8 +538,16 @@ FstSet FstGenerator::Run() {
           const double gap =
               RoughDistance(part.middle, pts_[v]) - part.reach - 2.0 * boundAbove * (1.0 + kSlack);
           const double cut = std::max(need, gap - 1e-9 * (gap + 4.0 * boundAbove + part.reach));
-          for (const Part& other : others.lists[v]) {
-            if (other.slack < cut) break;  // the rest are closer still to their anchor
+          // The middles are no farther apart than both reaches and twice the bound, in x too.
+          const double window =
+              (part.reach + others.reach[v] + 2.0 * boundAbove * (1.0 + 2.0 * kSlack)) *
+              (1.0 + 1e-6);
+          const std::vector<Part>& list = others.lists[v];
+          auto it = std::lower_bound(list.begin(), list.end(), part.middle.x - window,
+                                     [](const Part& a, double x) { return a.middle.x < x; });
+          for (; it != list.end() && it->middle.x <= part.middle.x + window; ++it) {
+            const Part& other = *it;
+            if (other.slack < cut) continue;
             const int q = other.code;
             double bound = 0.0;
             if (i == k - i && q <= p) continue;
