@@ -150,8 +150,7 @@ void BottleneckDistance::FillMatrix(int n, const std::vector<int>& parent,
   n_ = n;
 }
 
-double BottleneckDistance::operator()(int a, int b) const {
-  if (n_ > 0) return matrix_[static_cast<std::size_t>(a) * n_ + b];
+double BottleneckDistance::ByLifting(int a, int b) const {
   double longest = 0.0;
   if (depth_[a] < depth_[b]) std::swap(a, b);
   const int levels = static_cast<int>(up_.size());

@@ -17,13 +17,17 @@ class BottleneckDistance {
   BottleneckDistance(const std::vector<DPOINT>& points, const std::function<bool()>& stop);
 
   bool Complete() const { return complete_; }
-  double operator()(int a, int b) const;
+  double operator()(int a, int b) const {
+    if (n_ > 0) return matrix_[static_cast<std::size_t>(a) * n_ + b];
+    return ByLifting(a, b);
+  }
   const std::vector<std::pair<int, int>>& MstEdges() const { return mstEdges_; }
   double MstLength() const { return mstLength_; }
   double LongestEdge() const { return longestEdge_; }
 
  private:
   static constexpr int kMatrixPoints = 4096;  // up to here all distances are kept, 64 MB at most
+  double ByLifting(int a, int b) const;
   void FillMatrix(int n, const std::vector<int>& parent, const std::vector<double>& parentEdge);
 
   bool complete_ = false;

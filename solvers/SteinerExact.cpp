@@ -228,7 +228,9 @@ bool Concatenation::Solve(std::vector<char>& chosen, double& lowerBound, bool& s
     chosen.assign(m, 0);
     for (int j = 0; j < m; ++j) chosen[j] = glp_mip_col_val(lp, j + 1) > 0.5;
     stopped = ret != 0 || status != GLP_OPT || stopped_;
-    lowerBound = (stopped ? std::min(bound_, glp_mip_obj_val(lp)) : glp_mip_obj_val(lp)) / scale_;
+    // The root's relaxation bounds the optimum even before the search has a node bound.
+    const double searchBound = std::max(std::min(bound_, glp_mip_obj_val(lp)), rootBound);
+    lowerBound = (stopped ? searchBound : glp_mip_obj_val(lp)) / scale_;
   }
   glp_delete_prob(lp);
   glp_error_hook(nullptr, nullptr);
@@ -323,6 +325,8 @@ SmtResult Solve(const std::vector<FPOINT>& points, const SmtOptions& options) {
   }
   Assemble(points, firstCopy, terminalOf, set.fsts, chosen, tree);
   tree.optimal = !result.stopped;
+  // A stop before the first relaxation still leaves the Steiner ratio's bound.
+  if (result.stopped) lowerBound = std::max(lowerBound, kSteinerRatioBound * set.mstLength);
   tree.lowerBound = tree.optimal ? tree.length : std::min(lowerBound, tree.length);
   tree.timeMs = static_cast<std::uint32_t>(std::min(Seconds(start) * 1000.0, 4e9));
   return result;

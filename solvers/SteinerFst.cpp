@@ -13,6 +13,13 @@ namespace {
 
 using namespace steiner_geometry;
 
+// For the pairing's filters, which keep a margin far wider than the last bit hypot would get
+// right: the plain square root is several times faster.
+double RoughDistance(DPOINT a, DPOINT b) {
+  const double dx = a.x - b.x, dy = a.y - b.y;
+  return std::sqrt(dx * dx + dy * dy);
+}
+
 // Cells of a uniform grid over positions, for the searches near a point.
 class Grid {
  public:
@@ -144,6 +151,8 @@ class FstGenerator {
     std::uint64_t signature;
     DPOINT middle;
     double reach, slack;
+    DPOINT position;
+    double far;
   };
   Part MakePart(int code) const {
     const std::span<const int> set = Terminals(code);
@@ -153,12 +162,16 @@ class FstGenerator {
             Signature(code),
             Middle(code),
             Reach(code),
-            AnchorSlack(code)};
+            AnchorSlack(code),
+            Position(code),
+            Far(code)};
   }
   bool Compatible(const Part& p, const Part& q, double& bound) const;
+  static bool TooFar(const Part& p, const Part& q, double boundAbove);
   struct ByAnchor {
     std::vector<std::vector<Part>> lists;
     std::vector<double> slack;  // the largest anchor slack per anchor
+    std::vector<double> reach;  // the largest reach per anchor
     double maxSlack = 0.0;
   };
   void BuildByAnchor(ByAnchor& out, const std::vector<int>& codes) const;
@@ -206,6 +219,19 @@ bool FstGenerator::Compatible(const Part& p, const Part& q, double& bound) const
   return true;
 }
 
+// The first tests of Compatible and Combine with an upper bound on the least bottleneck distance
+// between the sets, the same for a whole list of parts: those rejected here would be rejected
+// there, at a fraction of the cost.
+bool FstGenerator::TooFar(const Part& p, const Part& q, double boundAbove) {
+  const double b = boundAbove * (1.0 + 2.0 * kSlack);
+  const double mx = p.middle.x - q.middle.x, my = p.middle.y - q.middle.y;
+  const double reach = p.reach + q.reach + 2.0 * b;
+  if (mx * mx + my * my > reach * reach * (1.0 + kSlack)) return true;
+  const double dp = b + p.far, dq = b + q.far;
+  const double ex = p.position.x - q.position.x, ey = p.position.y - q.position.y;
+  return ex * ex + ey * ey > (dp * dp + dq * dq + dp * dq) * (1.0 + 2.0 * kSlack);
+}
+
 bool FstGenerator::Combine(int p, int q, double bound, ArcStep& step) {
   const std::span<const int> tp = Terminals(p), tq = Terminals(q);
   // The Steiner point is within bound + Far of each child's point, at 120 degrees between them.
@@ -213,6 +239,12 @@ bool FstGenerator::Combine(int p, int q, double bound, ArcStep& step) {
   const DPOINT ep = Position(p), eq = Position(q);
   const double dx = ep.x - eq.x, dy = ep.y - eq.y;
   if (dx * dx + dy * dy > (dp * dp + dq * dq + dp * dq) * (1.0 + kSlack)) return false;
+  // Seen from a child's point the new arc spans 60 degrees of directions, which must meet the
+  // child's wedge; the same test as below, before any trigonometry.
+  if (const double len = std::sqrt(dx * dx + dy * dy); len > 0.0) {
+    if (!IsTerminal(p) && !Step(p).WedgeMeets({-dx / len, -dy / len}, true)) return false;
+    if (!IsTerminal(q) && !Step(q).WedgeMeets({dx / len, dy / len}, false)) return false;
+  }
   if (!step.Init(Position(p), Position(q))) return false;
   step.LimitDistanceFromP(bound + Far(p));
   step.LimitDistanceFromQ(bound + Far(q));
@@ -425,16 +457,20 @@ void FstGenerator::SetAnchor(ArcStep& step) const {
 void FstGenerator::BuildByAnchor(ByAnchor& out, const std::vector<int>& codes) const {
   out.lists.assign(pts_.size(), {});
   out.slack.assign(pts_.size(), 0.0);
+  out.reach.assign(pts_.size(), 0.0);
   out.maxSlack = 0.0;
   for (int code : codes) {
     const int a = Anchor(code);
     out.lists[a].push_back(MakePart(code));
     out.slack[a] = std::max(out.slack[a], AnchorSlack(code));
+    out.reach[a] = std::max(out.reach[a], Reach(code));
     out.maxSlack = std::max(out.maxSlack, AnchorSlack(code));
   }
+  // By the middle's x, so a pairing reads only the window its bounds allow.
   for (auto& list : out.lists)
-    std::sort(list.begin(), list.end(),
-              [](const Part& a, const Part& b) { return a.slack > b.slack; });
+    std::sort(list.begin(), list.end(), [](const Part& a, const Part& b) {
+      return a.middle.x < b.middle.x || (a.middle.x == b.middle.x && a.code > b.code);
+    });
 }
 
 template <class Visit>
@@ -448,7 +484,8 @@ void FstGenerator::NearAnchors(int code, double otherSlack, const std::vector<do
     const std::span<const int> set = Terminals(code);
     if (std::binary_search(set.begin(), set.end(), v)) return;
     // A part anchored at v can be close enough only with at least `need` of slack.
-    const double need = Distance(pts_[u], pts_[v]) - own - factor * bsd_(u, v) * (1.0 + kSlack);
+    const double need =
+        RoughDistance(pts_[u], pts_[v]) - own - factor * bsd_(u, v) * (1.0 + kSlack);
     if (need <= (slack ? (*slack)[v] : 0.0)) visit(v, need);
   });
 }
@@ -494,11 +531,27 @@ FstSet FstGenerator::Run() {
         const ByAnchor& others = anchors[k - i];
         const Part part = MakePart(p);
         NearAnchors(p, others.maxSlack, &others.slack, 2.0, [&](int v, double need) {
-          for (const Part& other : others.lists[v]) {
-            if (other.slack < need) break;  // the rest are closer still to their anchor
+          // Any two terminals of the sets bound their least bottleneck distance.
+          const double boundAbove = bsd_(Anchor(p), v);
+          // The middle of the other part's feasible arc is within its slack of v, and within
+          // both reaches and twice the bound of this part's middle.
+          const double gap =
+              RoughDistance(part.middle, pts_[v]) - part.reach - 2.0 * boundAbove * (1.0 + kSlack);
+          const double cut = std::max(need, gap - 1e-9 * (gap + 4.0 * boundAbove + part.reach));
+          // The middles are no farther apart than both reaches and twice the bound, in x too.
+          const double window =
+              (part.reach + others.reach[v] + 2.0 * boundAbove * (1.0 + 2.0 * kSlack)) *
+              (1.0 + 1e-6);
+          const std::vector<Part>& list = others.lists[v];
+          auto it = std::lower_bound(list.begin(), list.end(), part.middle.x - window,
+                                     [](const Part& a, double x) { return a.middle.x < x; });
+          for (; it != list.end() && it->middle.x <= part.middle.x + window; ++it) {
+            const Part& other = *it;
+            if (other.slack < cut) continue;
             const int q = other.code;
             double bound = 0.0;
-            if ((i == k - i && q <= p) || !Compatible(part, other, bound)) continue;
+            if (i == k - i && q <= p) continue;
+            if (TooFar(part, other, boundAbove) || !Compatible(part, other, bound)) continue;
             for (int side = 0; side < 2; ++side) {
               const int a = side ? q : p, b = side ? p : q;
               ArcStep step;

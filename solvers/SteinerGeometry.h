@@ -54,10 +54,28 @@ struct ArcStep {
   double anchorSlack = 0.0;     // every feasible point is within this of the anchor
   std::uint64_t signature = 0;  // bit t % 64 for each terminal t: most overlaps show at once
 
+  // The middle direction of Directions() and the cosine of the widest angle from it at which a
+  // direction can still meet a 60-degree range of directions, with room for rounding.
+  DPOINT wedgeMiddle{};
+  double wedgeCos = -1.0;
+
   void Settle() {
     middle = Point(0.5 * (t0 + t1));
     reach = Reach();
     far = Far();
+    const Wedge w = Directions();
+    const double mid = 0.5 * (w.low + w.high);
+    wedgeMiddle = {std::cos(mid), std::sin(mid)};
+    wedgeCos = std::cos(std::min(kPi, kPi / 6.0 + 0.5 * (w.high - w.low) + 1e-6));
+  }
+  // Whether the Steiner point seen from e can lie in Directions(), when the directions from e to
+  // the new arc are `from` (a unit vector) and up to 60 degrees counterclockwise (ccw) or
+  // clockwise from it. Without trigonometry: the middles of the two ranges are close enough.
+  bool WedgeMeets(DPOINT from, bool ccw) const {
+    constexpr double kCos30 = 0.86602540378443864676, kSin30 = 0.5;
+    const double sn = ccw ? kSin30 : -kSin30;
+    const DPOINT m{from.x * kCos30 - from.y * sn, from.x * sn + from.y * kCos30};
+    return m.x * wedgeMiddle.x + m.y * wedgeMiddle.y >= wedgeCos;
   }
 
   bool Init(DPOINT pp, DPOINT qq) {

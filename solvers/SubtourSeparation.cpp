@@ -94,7 +94,8 @@ double SubtourSeparation::Excess(const std::vector<int>& set, const std::vector<
   return lhs - (static_cast<double>(set.size()) - 1.0);
 }
 
-std::vector<std::vector<int>> SubtourSeparation::SupportParts(const std::vector<double>& x) const {
+std::vector<std::vector<int>> SubtourSeparation::SupportParts(const std::vector<double>& x,
+                                                              double least) const {
   std::vector<int> parent(n_);
   for (int i = 0; i < n_; ++i) parent[i] = i;
   auto find = [&](int v) {
@@ -102,7 +103,7 @@ std::vector<std::vector<int>> SubtourSeparation::SupportParts(const std::vector<
     return v;
   };
   for (std::size_t i = 0; i < fsts_.size(); ++i) {
-    if (x[i] <= kSupport) continue;
+    if (x[i] <= least) continue;
     const int root = find(fsts_[i].terminals[0]);
     for (int t : fsts_[i].terminals) parent[find(t)] = root;
   }
@@ -161,9 +162,17 @@ void SubtourSeparation::CutsThrough(const std::vector<int>& part, const std::vec
 std::vector<std::vector<int>> SubtourSeparation::Violated(const std::vector<double>& x,
                                                           bool exact) {
   std::vector<std::vector<int>> out;
-  const std::vector<std::vector<int>> parts = SupportParts(x);
+  const std::vector<std::vector<int>> parts = SupportParts(x, kSupport);
   for (const auto& part : parts)
     if (Excess(part, x) > kViolation) out.push_back(part);
+  // The parts joined by the heavier trees alone: smaller sets, often violated too, found as
+  // cheaply.
+  if (exact) {
+    std::set<std::vector<int>> found(out.begin(), out.end());
+    for (double least : {0.25, 0.5, 0.75, 1.0 - 1e-6})
+      for (auto& part : SupportParts(x, least))
+        if (Excess(part, x) > kViolation && found.insert(part).second) out.push_back(part);
+  }
   if (out.empty() && exact)
     for (const auto& part : parts) CutsThrough(part, x, out);
   // Dense rows slow every later solve: keep the most violated, small sets first.

@@ -23,7 +23,8 @@ class SubtourSeparation {
   const std::vector<std::vector<int>>& ByTerminal() const { return byTerminal_; }
 
  private:
-  std::vector<std::vector<int>> SupportParts(const std::vector<double>& x) const;
+  // The connected parts of the trees with x above `least`.
+  std::vector<std::vector<int>> SupportParts(const std::vector<double>& x, double least) const;
   void CutsThrough(const std::vector<int>& part, const std::vector<double>& x,
                    std::vector<std::vector<int>>& out);
 

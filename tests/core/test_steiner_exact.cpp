@@ -133,6 +133,23 @@ TEST(SteinerExact, TimeLimitStopsALargeSet) {
   EXPECT_LE(tree.lowerBound, tree.length);
 }
 
+// Three points: the full trees are through before the generation first reads the clock, so a
+// limit already past stops the concatenation, which keeps the spanning tree and a sound bound.
+TEST(SteinerExact, TimeLimitStopsTheConcatenation) {
+  const std::vector<FPOINT> points{{0, 0}, {1, 0}, {0.5f, 0.8f}};
+  SmtOptions options;
+  options.seconds = 1e-9;
+  const SmtResult result = SolveSteinerMinimalTree(points, options);
+  ASSERT_EQ(result.status, SmtStatus::kSolved);
+  for (const std::string& fault : CheckSteinerTree(points, result.tree)) ADD_FAILURE() << fault;
+  EXPECT_TRUE(result.stopped);
+  EXPECT_GT(result.concatSeconds, 0.0);
+  EXPECT_FALSE(result.tree.optimal);
+  EXPECT_DOUBLE_EQ(result.tree.length, result.mstLength);
+  EXPECT_GE(result.tree.lowerBound, 0.824 * result.mstLength);
+  EXPECT_LE(result.tree.lowerBound, ExhaustiveSteinerLength(points));
+}
+
 TEST(SteinerExact, TooManyPointsAreRefused) {
   const std::vector<FPOINT> points(kMaxNodes + 1, FPOINT{0.25f, 0.5f});
   EXPECT_EQ(SolveSteinerMinimalTree(points, {}).status, SmtStatus::kTooManyPoints);
