@@ -86,25 +86,6 @@ class FastMstTest : public ::testing::Test {
   CFakeServices services;
 };
 
-// A field as "Generar puntos..." makes it, with a fixed seed.
-Points GeneratedField(int count, float width, float height, std::uint32_t seed) {
-  fw::SetFixedSeed(seed);
-  CQuelvoDoc doc;
-  doc.m_fWidth = width;
-  doc.m_fHeight = height;
-  doc.GeneratePoints(count);
-  fw::SetFixedSeed(std::nullopt);
-  return Points(doc.m_pPoints.get(), doc.m_pPoints.get() + count);
-}
-
-Points IntegerLattice(int count, int side, std::uint32_t seed) {
-  CDraws draws(seed);
-  Points p(count);
-  for (FPOINT& q : p)
-    q = {static_cast<float>(draws.Int(side)), static_cast<float>(draws.Int(side))};
-  return p;
-}
-
 Points Grid(int columns, int rows, float spacing, float jitter, std::uint32_t seed) {
   CDraws draws(seed);
   Points p;

@@ -14,6 +14,7 @@
 #include "solvers/PrunedSort.h"
 #include "solvers/ReplaySort.h"
 #include "tests/support/Draws.h"
+#include "tests/support/Points.h"
 
 namespace {
 
@@ -59,24 +60,6 @@ Ordered ReplayedOrder(const Points& p, float bound, std::uint64_t budgetBytes, i
   return out;
 }
 
-Points Generated(int count, float side, std::uint32_t seed) {
-  fw::SetFixedSeed(seed);
-  CQuelvoDoc doc;
-  doc.m_fWidth = side;
-  doc.m_fHeight = side;
-  doc.GeneratePoints(count);
-  fw::SetFixedSeed(std::nullopt);
-  return Points(doc.m_pPoints.get(), doc.m_pPoints.get() + count);
-}
-
-Points Lattice(int count, int side, std::uint32_t seed) {
-  CDraws draws(seed);
-  Points p(count);
-  for (FPOINT& q : p)
-    q = {static_cast<float>(draws.Int(side)), static_cast<float>(draws.Int(side))};
-  return p;
-}
-
 Points Doubled(Points p) {
   const size_t n = p.size();
   for (size_t i = 0; i < n; ++i) p.push_back(p[(i * 5 + 3) % n]);
@@ -90,13 +73,13 @@ struct Case {
 
 std::vector<Case> Cases() {
   return {
-      {"generated 1 x 1", Generated(300, 1.0f, 1)},
-      {"generated 32767 x 32767", Generated(260, 32767.0f, 2)},
-      {"lattice 12 x 12", Lattice(250, 12, 3)},
-      {"lattice 4 x 4", Lattice(120, 4, 4)},
-      {"every point twice", Doubled(Generated(150, 1.0f, 5))},
+      {"generated 1 x 1", GeneratedField(300, 1.0f, 1.0f, 1)},
+      {"generated 32767 x 32767", GeneratedField(260, 32767.0f, 32767.0f, 2)},
+      {"lattice 12 x 12", IntegerLattice(250, 12, 3)},
+      {"lattice 4 x 4", IntegerLattice(120, 4, 4)},
+      {"every point twice", Doubled(GeneratedField(150, 1.0f, 1.0f, 5))},
       {"one location", Points(60, FPOINT{0.5f, 0.5f})},
-      {"a few points", Generated(7, 1.0f, 6)},
+      {"a few points", GeneratedField(7, 1.0f, 1.0f, 6)},
   };
 }
 
@@ -128,7 +111,7 @@ TEST(ReplaySortTest, SameOrderAsTheStoredTable) {
 }
 
 TEST(ReplaySortTest, SinkCanStopTheOrdering) {
-  const Points p = Lattice(200, 10, 7);
+  const Points p = IntegerLattice(200, 10, 7);
   const Ordered stored = StoredOrder(p, INFINITY);
   const Ordered replayed = ReplayedOrder(p, INFINITY, 64, 1000);
   EXPECT_EQ(replayed.prefix, static_cast<int>(replayed.key.size()));

@@ -64,24 +64,6 @@ Mst SolveMst(const Points& p, EWay way, std::uint64_t budget = kTinyBudget,
   return r;
 }
 
-Points GeneratedField(int count, float side, std::uint32_t seed) {
-  fw::SetFixedSeed(seed);
-  CQuelvoDoc doc;
-  doc.m_fWidth = side;
-  doc.m_fHeight = side;
-  doc.GeneratePoints(count);
-  fw::SetFixedSeed(std::nullopt);
-  return Points(doc.m_pPoints.get(), doc.m_pPoints.get() + count);
-}
-
-Points IntegerLattice(int count, int side, std::uint32_t seed) {
-  CDraws draws(seed);
-  Points p(count);
-  for (FPOINT& q : p)
-    q = {static_cast<float>(draws.Int(side)), static_cast<float>(draws.Int(side))};
-  return p;
-}
-
 Points EveryPointDoubled(Points p) {
   const size_t n = p.size();
   for (size_t i = 0; i < n; ++i) p.push_back(p[(i * 11 + 5) % n]);
@@ -95,11 +77,11 @@ struct Case {
 
 TEST(ReplayedMstTest, SmallTieFamiliesReplayedAlmostEntirely) {
   const std::vector<Case> cases = {
-      {"generated 1 x 1", GeneratedField(300, 1.0f, 51)},
-      {"generated 32767 x 32767", GeneratedField(300, 32767.0f, 52)},
+      {"generated 1 x 1", GeneratedField(300, 1.0f, 1.0f, 51)},
+      {"generated 32767 x 32767", GeneratedField(300, 32767.0f, 32767.0f, 52)},
       {"integer lattice 15 x 15", IntegerLattice(250, 15, 53)},
       {"integer lattice 5 x 5", IntegerLattice(150, 5, 54)},
-      {"every point doubled", EveryPointDoubled(GeneratedField(150, 1.0f, 55))},
+      {"every point doubled", EveryPointDoubled(GeneratedField(150, 1.0f, 1.0f, 55))},
       {"every lattice point doubled", EveryPointDoubled(IntegerLattice(120, 9, 56))},
       {"one location", Points(50, FPOINT{0.25f, 0.5f})},
       {"two points", {{0.0f, 0.0f}, {3.0f, 4.0f}}},
@@ -117,14 +99,15 @@ TEST(ReplayedMstTest, SmallTieFamiliesReplayedAlmostEntirely) {
 // The generator's 15-bit lattice on the largest field: equal lengths at nearly every node.
 TEST(ReplayedMstTest, SlowLatticeFieldsOfThousands) {
   for (int count : {2000, 3500, 5000}) {
-    const Points p = GeneratedField(count, 32767.0f, 60 + count);
+    const Points p = GeneratedField(count, 32767.0f, 32767.0f, 60 + count);
     const Mst table = SolveMst(p, EWay::kTable);
     EXPECT_EQ(SolveMst(p, EWay::kCascade, CReplayOptions{}.budgetBytes), table) << count;
     EXPECT_EQ(SolveMst(p, EWay::kCascade, 4 << 20), table) << count;
   }
-  for (const Case& c : std::vector<Case>{
-           {"integer lattice", IntegerLattice(3000, 60, 61)},
-           {"every point doubled", EveryPointDoubled(GeneratedField(1500, 32767.0f, 62))}}) {
+  for (const Case& c :
+       std::vector<Case>{{"integer lattice", IntegerLattice(3000, 60, 61)},
+                         {"every point doubled",
+                          EveryPointDoubled(GeneratedField(1500, 32767.0f, 32767.0f, 62))}}) {
     EXPECT_EQ(SolveMst(c.points, EWay::kCascade, 1 << 20), SolveMst(c.points, EWay::kTable))
         << c.name;
   }
@@ -166,9 +149,9 @@ std::string SearchJson(const Points& p, float side, int iterations, int candidat
 // Every pass of the random search through the replayed method.
 TEST(ReplayedMstTest, RandomSearchGivesTheSameDocument) {
   const std::vector<Case> cases = {
-      {"generated 1 x 1", GeneratedField(150, 1.0f, 71)},
+      {"generated 1 x 1", GeneratedField(150, 1.0f, 1.0f, 71)},
       {"integer lattice", IntegerLattice(120, 10, 72)},
-      {"every point doubled", EveryPointDoubled(GeneratedField(60, 1.0f, 73))},
+      {"every point doubled", EveryPointDoubled(GeneratedField(60, 1.0f, 1.0f, 73))},
   };
   for (const Case& c : cases) {
     CSpanningCounters ways;
