@@ -569,6 +569,32 @@ TEST_F(ViewDraw, FstNetworkOrangeAndOptimumGreen) {
   EXPECT_TRUE(Polygons(kGreen).empty());
 }
 
+// With the FST network and the optimum the centre block has six lines: in an 800 x 600 client
+// area, halfway below the field they would run past the bottom, so the block rises until its
+// last line ends at the bottom edge; with the MST and Steiner lines alone it stays in place.
+TEST_F(ViewDraw, SummaryRisesToShowTheNewNetworksLines) {
+  LoadPoints(doc, {{0.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 1.0f}});
+  doc.m_fMstLength = 2.0f;
+  doc.m_pSteinerAdj = Slots(std::vector<std::int16_t>(12, -1));
+  doc.m_fSteinerLength = 1.9f;
+  Draw();
+  std::vector<int> ys;
+  for (const Text& t : Texts())
+    if (t.align == kCentre) ys.push_back(t.y);
+  EXPECT_EQ(ys, (std::vector<int>{570, 590}));
+
+  doc.m_pFstNetwork = Star({0.5, 0.3});
+  doc.m_pFstNetwork->length = 1.8;
+  doc.m_pOptimalTree = OptimalStar({0.5, 0.3});
+  doc.m_pOptimalTree->length = 1.8;
+  doc.m_dOptimalMstLength = 2.0;
+  Draw();
+  ys.clear();
+  for (const Text& t : Texts())
+    if (t.align == kCentre) ys.push_back(t.y);
+  EXPECT_EQ(ys, (std::vector<int>{500, 520, 540, 560, 580, 600}));
+}
+
 // A Steiner point far away or not a number gets no marker, and its edges are cut at the
 // drawable box or left out, as the float points' are.
 TEST_F(ViewDraw, FarAndNonFiniteSteinerPointsOfTheNewTrees) {
