@@ -37,6 +37,8 @@ class Concatenation {
     double total = 0.0;
     for (const FullSteinerTree& fst : fsts) total += fst.length;
     if (total > 0.0) scale_ = 1e6 * static_cast<double>(fsts.size()) / total;
+    // The first n - 1 full trees are the spanning tree's edges, the search's first solution.
+    for (int j = 0; j + 1 < terminals; ++j) spanningLength_ += fsts[j].length;
   }
 
   // False when the solver reported a failure.
@@ -58,6 +60,12 @@ class Concatenation {
     return static_cast<int>(std::clamp(left * 1000.0, 1.0, 2e9));
   }
   void AddRow(glp_prob* lp, const std::vector<std::pair<int, double>>& row, int type, double bound);
+  // Tells the progress the best tree and the bound so far, both in the objective's scale.
+  void Publish(double best, double bound) const {
+    if (!options_.progress) return;
+    options_.progress->best.store(std::min(best / scale_, spanningLength_));
+    options_.progress->bound.store(bound / scale_);
+  }
 
   int n_;
   const std::vector<FullSteinerTree>& fsts_;
@@ -69,6 +77,8 @@ class Concatenation {
   bool stopped_ = false;
   double bound_ = -std::numeric_limits<double>::infinity();
   double scale_ = 1.0;  // the simplex's tolerances are absolute: trees differ by far less
+  double spanningLength_ = 0.0;
+  double rootBound_ = 0.0;  // the root relaxation's value, scaled
   std::vector<int> ind_;
   std::vector<double> val_;
 };
@@ -91,12 +101,15 @@ void Concatenation::OnCallback(glp_tree* tree) {
   }
   const int best = glp_ios_best_node(tree);
   if (best != 0) bound_ = std::max(bound_, glp_ios_node_bound(tree, best));
+  glp_prob* lp = glp_ios_get_prob(tree);
   if (options_.progress) {
     int active = 0, current = 0, total = 0;
     glp_ios_tree_size(tree, &active, &current, &total);
     options_.progress->nodes.store(total);
+    const bool found = glp_mip_status(lp) == GLP_FEAS || glp_mip_status(lp) == GLP_OPT;
+    Publish(found ? glp_mip_obj_val(lp) : std::numeric_limits<double>::infinity(),
+            std::max(bound_, rootBound_));
   }
-  glp_prob* lp = glp_ios_get_prob(tree);
   const int m = static_cast<int>(fsts_.size());
   if (glp_ios_reason(tree) == GLP_IROWGEN) {
     std::vector<double> x(m);
@@ -175,7 +188,7 @@ bool Concatenation::Solve(std::vector<char>& chosen, double& lowerBound, bool& s
   glp_init_smcp(&smcp);
   smcp.msg_lev = GLP_MSG_OFF;
   std::vector<double> x(m);
-  double rootBound = 0.0;
+  double& rootBound = rootBound_;
   bool rootStopped = false;
   for (int round = 0; round < kRootRounds; ++round) {
     if (StopRequested()) {
@@ -195,6 +208,7 @@ bool Concatenation::Solve(std::vector<char>& chosen, double& lowerBound, bool& s
     }
     smcp.meth = GLP_DUAL;
     rootBound = glp_get_obj_val(lp);
+    Publish(std::numeric_limits<double>::infinity(), rootBound);
     for (int j = 0; j < m; ++j) x[j] = glp_get_col_prim(lp, j + 1);
     const std::vector<std::vector<int>> cuts = separation_.Violated(x, true);
     if (cuts.empty()) break;
