@@ -68,6 +68,25 @@ void BM_LargeMstExpectedCost(benchmark::State& state) {
   state.counters["fields"] = fields;
 }
 
+// Why the fast path gave up, over the same fields as the expected cost: a counter per verdict.
+void BM_LargeMstFallbackCauses(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const float side = static_cast<float>(state.range(1));
+  const int fields = static_cast<int>(state.range(2));
+  CFakeServices services;
+  int verdicts[6] = {};
+  for (auto _ : state) {
+    for (int f = 0; f < fields; ++f) {
+      const std::vector<FPOINT> p = SizedField(n, side, 5000 + f);
+      CSpanningNetwork net;
+      ++verdicts[static_cast<int>(CertifiedSpanningNetwork(p.data(), n, net))];
+    }
+  }
+  const char* names[6] = {"certified",       "not_spanning", "equal_at_node",
+                          "pair_not_longer", "work_cap",     "unsupported"};
+  for (int v = 0; v < 6; ++v) state.counters[names[v]] = verdicts[v];
+}
+
 // The resident high-water mark of a child process that solves one field the fast path does not
 // certify (the whole process, so a few megabytes of it are the benchmark itself).
 void BM_LargeMstFallbackPeakMemory(benchmark::State& state) {
@@ -112,10 +131,18 @@ const bool kRegistered = [] {
           ->Unit(benchmark::kMillisecond)
           ->Iterations(1);
     }
-    benchmark::RegisterBenchmark("BM_LargeMstFallbackPeakMemory", BM_LargeMstFallbackPeakMemory)
-        ->Args({32768, side})
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1);
+    for (int n : {10000, 20000, 32768}) {
+      benchmark::RegisterBenchmark("BM_LargeMstFallbackCauses", BM_LargeMstFallbackCauses)
+          ->Args({n, side, fields})
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(1);
+    }
+    for (int n : {10000, 32768}) {
+      benchmark::RegisterBenchmark("BM_LargeMstFallbackPeakMemory", BM_LargeMstFallbackPeakMemory)
+          ->Args({n, side})
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(1);
+    }
   }
   return true;
 }();
