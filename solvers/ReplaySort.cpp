@@ -276,7 +276,10 @@ class CStageReader final : public CReader {
  public:
   explicit CStageReader(const CStage& stage) : m_stage(stage) {}
 
-  // In short chunks, so that the lists every reader keeps stay small however deep the stages.
+  // In chunks, so that the lists every reader keeps stay bounded however deep the stages. A
+  // chunk is split between the readers of the stage below, so the lists at each depth add up to
+  // about a chunk; long chunks keep the lists that reach the deepest readers from being a few
+  // entries each, where a call costs more than the entries it reads.
   void Read(const int* positions, int count, CEntry* out) override {
     for (int from = 0; from < count; from += kChunk) {
       ReadChunk(positions + from, std::min(kChunk, count - from), out + from);
@@ -284,7 +287,7 @@ class CStageReader final : public CReader {
   }
 
  private:
-  static constexpr int kChunk = 256;
+  static constexpr int kChunk = 4096;
 
   void ReadChunk(const int* positions, int count, CEntry* out) {
     const CStage& s = m_stage;
@@ -424,7 +427,7 @@ class CStops {
   }
 
  private:
-  static constexpr int kWordsPerBlock = 16;
+  static constexpr int kWordsPerBlock = 64;
   void Refill() {
     if (m_wordsLeft == 0) Fetch();
     const int taken = static_cast<int>(m_blockPosition - m_blockStart) * m_step;
