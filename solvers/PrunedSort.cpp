@@ -18,6 +18,14 @@ void SwapEntries(float* length, std::uint32_t* key, int a, int b) {
   std::swap(key[a], key[b]);
 }
 
+// Without a hardware instruction to rely on, the portable bit count.
+int CountBits(std::uint64_t x) {
+  x = x - ((x >> 1) & 0x5555555555555555ull);
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<int>((x * 0x0101010101010101ull) >> 56);
+}
+
 // The median of three: lo, mid and hi put in order, then the median to hi - 1, where it is the
 // pivot. Afterwards the entry at lo is not above the pivot, so the downward scan stops there at
 // the latest, and the upward one stops at the pivot itself at the latest (even for a length that
@@ -90,6 +98,26 @@ class CBlockScans {
   }
   int HighestUp() { return UpPosition(63 - std::countl_zero(UpBits())); }
   int LowestDown() { return DownPosition(std::countr_zero(DownBits())); }
+  // Swaps the stops of the current words in pairs, as many as the smaller word holds, in the
+  // scans' order; lastUp and lastDown become the last pair swapped.
+  void SwapWordPairs(float* length, std::uint32_t* key, int& lastUp, int& lastDown) {
+    // In locals: a key written could otherwise be an int field of this object, for the compiler.
+    std::uint64_t up = UpBits(), down = DownBits();
+    const int upBase = m_lo + 64 * m_upWord, downBase = m_lo + 64 * m_downWord;
+    int u = lastUp, d = lastDown;
+    for (int n = std::min(CountBits(up), CountBits(down)); n > 0; --n) {
+      u = upBase + std::countr_zero(up);
+      up &= up - 1;
+      const int bit = 63 - std::countl_zero(down);
+      down &= ~(std::uint64_t{1} << bit);
+      d = downBase + bit;
+      SwapEntries(length, key, u, d);
+    }
+    m_upBits = up;
+    m_downBits = down;
+    lastUp = u;
+    lastDown = d;
+  }
   int TakeUp() {
     std::uint64_t& bits = UpBits();
     const int bit = std::countr_zero(bits);
@@ -148,12 +176,7 @@ void BlockScanAndSwap(float* length, std::uint32_t* key, int lo, int hi, float p
   // A word of upward stops all below a word of downward stops pairs off as many of each as the
   // smaller word holds.
   while (scans.HighestUp() < scans.LowestDown()) {
-    for (int n = std::min(std::popcount(scans.UpBits()), std::popcount(scans.DownBits())); n > 0;
-         --n) {
-      lastUp = scans.TakeUp();
-      lastDown = scans.TakeDown();
-      SwapEntries(length, key, lastUp, lastDown);
-    }
+    scans.SwapWordPairs(length, key, lastUp, lastDown);
   }
   int u = scans.TakeUp();
   int d = scans.TakeDown();
