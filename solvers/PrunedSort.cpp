@@ -8,6 +8,10 @@
 
 #include "framework/Progress.h"
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 namespace {
 
 // Entries (or swaps) between two looks at the user's cancel, less one.
@@ -16,6 +20,25 @@ constexpr int kCancelRange = (1 << 20) - 1;
 void SwapEntries(float* length, std::uint32_t* key, int a, int b) {
   std::swap(length[a], length[b]);
   std::swap(key[a], key[b]);
+}
+
+// The stop bits of 64 lengths: bit k of `up` is !(at[k] < pivot), of `down` !(at[k] > pivot),
+// both true for a length that is not a number. Four lanes at a time where the processor has them
+// (the same comparisons, so the same bits).
+void WholeWord(const float* at, float pivot, std::uint64_t& up, std::uint64_t& down) {
+#if defined(__SSE__)
+  const __m128 p = _mm_set1_ps(pivot);
+  for (int k = 0; k < 64; k += 4) {
+    const __m128 v = _mm_loadu_ps(at + k);
+    up |= static_cast<std::uint64_t>(_mm_movemask_ps(_mm_cmpnlt_ps(v, p))) << k;
+    down |= static_cast<std::uint64_t>(_mm_movemask_ps(_mm_cmpngt_ps(v, p))) << k;
+  }
+#else
+  for (int k = 0; k < 64; ++k) {
+    up |= static_cast<std::uint64_t>(!(at[k] < pivot)) << k;
+    down |= static_cast<std::uint64_t>(!(at[k] > pivot)) << k;
+  }
+#endif
 }
 
 // Without a hardware instruction to rely on, the portable bit count.
@@ -149,9 +172,13 @@ class CBlockScans {
     const int n = std::min(64, m_hi - from);
     const float* at = m_length + from;
     std::uint64_t up = 0, down = 0;
-    for (int k = 0; k < n; ++k) {
-      up |= static_cast<std::uint64_t>(!(at[k] < m_pivot)) << k;
-      down |= static_cast<std::uint64_t>(!(at[k] > m_pivot)) << k;
+    if (n == 64) {
+      WholeWord(at, m_pivot, up, down);
+    } else {
+      for (int k = 0; k < n; ++k) {
+        up |= static_cast<std::uint64_t>(!(at[k] < m_pivot)) << k;
+        down |= static_cast<std::uint64_t>(!(at[k] > m_pivot)) << k;
+      }
     }
     m_up[w] = up;
     m_down[w] = down;
