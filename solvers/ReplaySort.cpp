@@ -92,6 +92,21 @@ class CPairTable {
     return {static_cast<float>(SquaredDistance(m_nodes[a], m_nodes[b])), PackEdgeKey(a, b)};
   }
   const FPOINT& Node(int i) const { return m_nodes[i]; }
+  // Positions from to from + count - 1 into two arrays, a row at a time.
+  void Fill(int from, int count, float* length, std::uint32_t* key) const {
+    int a = RowOf(from);
+    int b = a + 1 + static_cast<int>(from - RowStart(a));
+    for (int t = 0; t < count; b = ++a + 1) {
+      fw::CheckCancel();
+      const FPOINT& pa = m_nodes[a];
+      const int run = std::min(count - t, m_count - b);
+      for (int k = 0; k < run; ++k) {
+        length[t + k] = static_cast<float>(SquaredDistance(pa, m_nodes[b + k]));
+        key[t + k] = PackEdgeKey(a, b + k);
+      }
+      t += run;
+    }
+  }
 
  private:
   const FPOINT* m_nodes;
@@ -178,6 +193,8 @@ class CStage {
   ~CStage();
 
   std::unique_ptr<CReader> Reader() const;
+  // The table itself, for the stage before every step; null for a step.
+  const CPairTable* Table() const { return m_table; }
   CEntry At(int p) const { return m_random->At(p); }
 
   // Bytes held for the step's bitset and its rank directory.
@@ -616,6 +633,11 @@ class CReplay {
     // Not cleared first: every entry is written below.
     m_length = std::make_unique_for_overwrite<float[]>(size);
     m_key = std::make_unique_for_overwrite<std::uint32_t[]>(size);
+    if (const CPairTable* table = stage.Table()) {
+      table->Fill(lo, size, m_length.get(), m_key.get());
+      m_readyFrom = m_readyTo = 0;
+      return SortAndDeliver(0, size - 1) && Flush();
+    }
     std::unique_ptr<CReader> reader = stage.Reader();
     std::vector<CEntry> block;
     for (int from = lo; from <= hi; from += kReadBlock) {
