@@ -87,17 +87,30 @@ void BM_LargeMstFallbackCauses(benchmark::State& state) {
   for (int v = 0; v < 6; ++v) state.counters[names[v]] = verdicts[v];
 }
 
-// The resident high-water mark of a child process that solves one field the fast path does not
+// The resident high-water mark of a child process that solves one set the fast path does not
 // certify (the whole process, so a few megabytes of it are the benchmark itself).
+// Side 1 or 32767: the first generated field that falls back. Side 0: the whole lattice of
+// 256 x 128 integer points in rows (n is 32768), where the first partition steps leave long right
+// parts; side -1: n points drawn on the integer lattice 0 to 180, repeats allowed.
+std::vector<FPOINT> FallingBackSet(int n, int side) {
+  if (side == 0) {
+    std::vector<FPOINT> p;
+    for (int y = 0; y < 128; ++y) {
+      for (int x = 0; x < 256; ++x) p.push_back({static_cast<float>(x), static_cast<float>(y)});
+    }
+    return p;
+  }
+  if (side < 0) return IntegerLattice(n, 181, 5000);
+  for (std::uint32_t seed = 5000;; ++seed) {
+    std::vector<FPOINT> p = SizedField(n, static_cast<float>(side), seed);
+    CSpanningNetwork net;
+    if (CertifiedSpanningNetwork(p.data(), n, net) != ECertificate::kCertified) return p;
+  }
+}
+
 void BM_LargeMstFallbackPeakMemory(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  const float side = static_cast<float>(state.range(1));
-  std::vector<FPOINT> p;
-  for (std::uint32_t seed = 5000;; ++seed) {
-    p = SizedField(n, side, seed);
-    CSpanningNetwork net;
-    if (CertifiedSpanningNetwork(p.data(), n, net) != ECertificate::kCertified) break;
-  }
+  const std::vector<FPOINT> p = FallingBackSet(n, static_cast<int>(state.range(1)));
   double peakMb = 0.0, ms = 0.0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -143,6 +156,12 @@ const bool kRegistered = [] {
           ->Unit(benchmark::kMillisecond)
           ->Iterations(1);
     }
+  }
+  for (int kind : {0, -1}) {
+    benchmark::RegisterBenchmark("BM_LargeMstFallbackPeakMemory", BM_LargeMstFallbackPeakMemory)
+        ->Args({32768, kind})
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
   }
   return true;
 }();
