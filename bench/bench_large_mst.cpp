@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -87,8 +88,17 @@ void BM_LargeMstFallbackCauses(benchmark::State& state) {
   for (int v = 0; v < 6; ++v) state.counters[names[v]] = verdicts[v];
 }
 
-// The resident high-water mark of a child process that solves one set the fast path does not
-// certify (the whole process, so a few megabytes of it are the benchmark itself).
+// The pages this process holds now, which a child starts with and counts in its high-water
+// mark: the benchmarks run before leave some behind.
+double ResidentMegabytes() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
 // Side 1 or 32767: the first generated field that falls back. Side 0: the whole lattice of
 // 256 x 128 integer points in rows (n is 32768), where the first partition steps leave long right
 // parts; side -1: n points drawn on the integer lattice 0 to 180, repeats allowed.
@@ -108,11 +118,14 @@ std::vector<FPOINT> FallingBackSet(int n, int side) {
   }
 }
 
+// The resident high-water mark of a child process that solves one set the fast path does not
+// certify (the whole process: the pages it inherits, given as inherited_MB, count too).
 void BM_LargeMstFallbackPeakMemory(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const std::vector<FPOINT> p = FallingBackSet(n, static_cast<int>(state.range(1)));
-  double peakMb = 0.0, ms = 0.0;
+  double peakMb = 0.0, ms = 0.0, inheritedMb = 0.0;
   for (auto _ : state) {
+    inheritedMb = ResidentMegabytes();
     const auto t0 = std::chrono::steady_clock::now();
     const pid_t child = fork();
     if (child == 0) {
@@ -130,6 +143,7 @@ void BM_LargeMstFallbackPeakMemory(benchmark::State& state) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("solve failed");
   }
   state.counters["peak_rss_MB"] = peakMb;
+  state.counters["inherited_MB"] = inheritedMb;
   state.counters["solve_ms"] = ms;
 }
 
