@@ -8,11 +8,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/BenchFields.h"
@@ -86,6 +91,46 @@ void BM_LargeMstFallbackCauses(benchmark::State& state) {
   const char* names[6] = {"certified",       "not_spanning", "equal_at_node",
                           "pair_not_longer", "work_cap",     "unsupported"};
   for (int v = 0; v < 6; ++v) state.counters[names[v]] = verdicts[v];
+}
+
+// How far off the fast path's tree is when its certificate fails: against the exact network (the
+// replayed method), the same slots and total, the same edges in another slot order, or other
+// edges. Counts per verdict of the certificate.
+void BM_LargeMstFallbackTreeAgainstExact(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const float side = static_cast<float>(state.range(1));
+  const int fields = static_cast<int>(state.range(2));
+  CFakeServices services;
+  std::map<std::string, int> counts;
+  auto edges = [](const CSpanningNetwork& net) {
+    std::set<std::pair<int, int>> out;
+    for (size_t i = 0; i < net.degree.size(); ++i) {
+      for (int s = 0; s < net.degree[i]; ++s) {
+        const int j = net.adjacency[4 * i + s];
+        out.insert({std::min<int>(i, j), std::max<int>(i, j)});
+      }
+    }
+    return out;
+  };
+  for (auto _ : state) {
+    for (int f = 0; f < fields; ++f) {
+      const std::vector<FPOINT> p = SizedField(n, side, 5000 + f);
+      CSpanningNetwork fast, exact;
+      const ECertificate verdict = CertifiedSpanningNetwork(p.data(), n, fast);
+      if (verdict == ECertificate::kCertified) continue;
+      ReplayedSpanningNetwork(p.data(), n, CReplayOptions{}, exact);
+      const char* what =
+          verdict == ECertificate::kEqualAtNode ? "equal_at_node" : "pair_not_longer";
+      const bool same =
+          fast.adjacency == exact.adjacency &&
+          std::bit_cast<std::uint32_t>(fast.total) == std::bit_cast<std::uint32_t>(exact.total);
+      const char* how = same                          ? "_exact"
+                        : edges(fast) == edges(exact) ? "_slot_order"
+                                                      : "_other_edges";
+      ++counts[std::string(what) + how];
+    }
+  }
+  for (const auto& [name, count] : counts) state.counters[name] = count;
 }
 
 // The pages this process holds now, which a child starts with and counts in its high-water
@@ -164,6 +209,11 @@ const bool kRegistered = [] {
           ->Unit(benchmark::kMillisecond)
           ->Iterations(1);
     }
+    benchmark::RegisterBenchmark("BM_LargeMstFallbackTreeAgainstExact",
+                                 BM_LargeMstFallbackTreeAgainstExact)
+        ->Args({10000, side, fields})
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
     for (int n : {10000, 32768}) {
       benchmark::RegisterBenchmark("BM_LargeMstFallbackPeakMemory", BM_LargeMstFallbackPeakMemory)
           ->Args({n, side})
