@@ -41,14 +41,6 @@ void WholeWord(const float* at, float pivot, std::uint64_t& up, std::uint64_t& d
 #endif
 }
 
-// Without a hardware instruction to rely on, the portable bit count.
-int CountBits(std::uint64_t x) {
-  x = x - ((x >> 1) & 0x5555555555555555ull);
-  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
-  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-  return static_cast<int>((x * 0x0101010101010101ull) >> 56);
-}
-
 // The median of three: lo, mid and hi put in order, then the median to hi - 1, where it is the
 // pivot. Afterwards the entry at lo is not above the pivot, so the downward scan stops there at
 // the latest, and the upward one stops at the pivot itself at the latest (even for a length that
@@ -205,21 +197,8 @@ void BlockScanAndSwap(float* length, std::uint32_t* key, int lo, int hi, float p
   while (scans.HighestUp() < scans.LowestDown()) {
     scans.SwapWordPairs(length, key, lastUp, lastDown);
   }
-  int u = scans.TakeUp();
-  int d = scans.TakeDown();
-  while (u < d) {
-    SwapEntries(length, key, u, d);
-    lastUp = u;
-    lastDown = d;
-    u = scans.TakeUp();
-    d = scans.TakeDown();
-  }
-  if (u == d) {
-    u = scans.TakeUp();
-    d = scans.TakeDown();
-  }
-  i = std::min(u, lastDown);
-  j = std::max(d, lastUp);
+  CrossScans([&scans] { return scans.TakeUp(); }, [&scans] { return scans.TakeDown(); },
+             [&](int u, int d) { SwapEntries(length, key, u, d); }, lastUp, lastDown, i, j);
 }
 
 // Below this many entries the scans as written are as fast.

@@ -59,14 +59,6 @@ struct CEntry {
   std::uint32_t key;
 };
 
-// Without a hardware instruction to rely on, the portable bit count.
-int CountBits(std::uint64_t x) {
-  x = x - ((x >> 1) & 0x5555555555555555ull);
-  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
-  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-  return static_cast<int>((x * 0x0101010101010101ull) >> 56);
-}
-
 // The candidate table as a function of the position.
 class CPairTable {
  public:
@@ -545,22 +537,13 @@ CStage::CStage(const CStage& before, int lo, int hi)
       mark(lastDown);
     }
   }
-  int u = up.Take();
-  int d = down.Take();
-  while (u < d) {
-    mark(u);
-    mark(d);
-    lastUp = u;
-    lastDown = d;
-    u = up.Take();
-    d = down.Take();
-  }
-  if (u == d) {
-    u = up.Take();
-    d = down.Take();
-  }
-  const int i = std::min(u, lastDown);
-  const int j = std::max(d, lastUp);
+  int i = 0, j = 0;
+  CrossScans([&up] { return up.Take(); }, [&down] { return down.Take(); },
+             [&](int u, int d) {
+               mark(u);
+               mark(d);
+             },
+             lastUp, lastDown, i, j);
   m_i = i;
   m_j = j;
 
