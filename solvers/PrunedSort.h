@@ -21,3 +21,36 @@ void InsertionSortEdgeRange(float* length, std::uint32_t* key, int lo, int hi);
 // the two scans, and the pivot to its place. Sets i to the pivot's place and j to the end of the
 // left part, and returns the pivot.
 float PartitionEdgeRange(float* length, std::uint32_t* key, int lo, int hi, int& i, int& j);
+
+// Without a hardware instruction to rely on, the portable bit count.
+inline int CountBits(std::uint64_t x) {
+  x = x - ((x >> 1) & 0x5555555555555555ull);
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<int>((x * 0x0101010101010101ull) >> 56);
+}
+
+// The end of a partition step's scans from their stop sequences, once no more whole words of
+// stops pair off: the rounds that still swap (`pair` is told each), the crossing, and the stop
+// equal to the pivot that may swap with itself. `takeUp` and `takeDown` give the next stops;
+// lastUp and lastDown are the last pair swapped (lo and hi - 1 before any). Sets i to the
+// pivot's place and j to the left part's end (see PartitionEdgeRange's scans for why).
+template <class TakeUp, class TakeDown, class Pair>
+void CrossScans(TakeUp&& takeUp, TakeDown&& takeDown, Pair&& pair, int lastUp, int lastDown, int& i,
+                int& j) {
+  int u = takeUp();
+  int d = takeDown();
+  while (u < d) {
+    pair(u, d);
+    lastUp = u;
+    lastDown = d;
+    u = takeUp();
+    d = takeDown();
+  }
+  if (u == d) {
+    u = takeUp();
+    d = takeDown();
+  }
+  i = u < lastDown ? u : lastDown;
+  j = d > lastUp ? d : lastUp;
+}

@@ -59,14 +59,6 @@ struct CEntry {
   std::uint32_t key;
 };
 
-// Without a hardware instruction to rely on, the portable bit count.
-int CountBits(std::uint64_t x) {
-  x = x - ((x >> 1) & 0x5555555555555555ull);
-  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
-  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-  return static_cast<int>((x * 0x0101010101010101ull) >> 56);
-}
-
 // The candidate table as a function of the position.
 class CPairTable {
  public:
@@ -92,6 +84,21 @@ class CPairTable {
     return {static_cast<float>(SquaredDistance(m_nodes[a], m_nodes[b])), PackEdgeKey(a, b)};
   }
   const FPOINT& Node(int i) const { return m_nodes[i]; }
+  // Positions from to from + count - 1 into two arrays, a row at a time.
+  void Fill(int from, int count, float* length, std::uint32_t* key) const {
+    int a = RowOf(from);
+    int b = a + 1 + static_cast<int>(from - RowStart(a));
+    for (int t = 0; t < count; b = ++a + 1) {
+      fw::CheckCancel();
+      const FPOINT& pa = m_nodes[a];
+      const int run = std::min(count - t, m_count - b);
+      for (int k = 0; k < run; ++k) {
+        length[t + k] = static_cast<float>(SquaredDistance(pa, m_nodes[b + k]));
+        key[t + k] = PackEdgeKey(a, b + k);
+      }
+      t += run;
+    }
+  }
 
  private:
   const FPOINT* m_nodes;
@@ -178,6 +185,8 @@ class CStage {
   ~CStage();
 
   std::unique_ptr<CReader> Reader() const;
+  // The table itself, for the stage before every step; null for a step.
+  const CPairTable* Table() const { return m_table; }
   CEntry At(int p) const { return m_random->At(p); }
 
   // Bytes held for the step's bitset and its rank directory.
@@ -276,7 +285,10 @@ class CStageReader final : public CReader {
  public:
   explicit CStageReader(const CStage& stage) : m_stage(stage) {}
 
-  // In short chunks, so that the lists every reader keeps stay small however deep the stages.
+  // In chunks, so that the lists every reader keeps stay bounded however deep the stages. A
+  // chunk is split between the readers of the stage below, so the lists at each depth add up to
+  // about a chunk; long chunks keep the lists that reach the deepest readers from being a few
+  // entries each, where a call costs more than the entries it reads.
   void Read(const int* positions, int count, CEntry* out) override {
     for (int from = 0; from < count; from += kChunk) {
       ReadChunk(positions + from, std::min(kChunk, count - from), out + from);
@@ -284,7 +296,7 @@ class CStageReader final : public CReader {
   }
 
  private:
-  static constexpr int kChunk = 256;
+  static constexpr int kChunk = 4096;
 
   void ReadChunk(const int* positions, int count, CEntry* out) {
     const CStage& s = m_stage;
@@ -424,7 +436,7 @@ class CStops {
   }
 
  private:
-  static constexpr int kWordsPerBlock = 16;
+  static constexpr int kWordsPerBlock = 64;
   void Refill() {
     if (m_wordsLeft == 0) Fetch();
     const int taken = static_cast<int>(m_blockPosition - m_blockStart) * m_step;
@@ -525,22 +537,13 @@ CStage::CStage(const CStage& before, int lo, int hi)
       mark(lastDown);
     }
   }
-  int u = up.Take();
-  int d = down.Take();
-  while (u < d) {
-    mark(u);
-    mark(d);
-    lastUp = u;
-    lastDown = d;
-    u = up.Take();
-    d = down.Take();
-  }
-  if (u == d) {
-    u = up.Take();
-    d = down.Take();
-  }
-  const int i = std::min(u, lastDown);
-  const int j = std::max(d, lastUp);
+  int i = 0, j = 0;
+  CrossScans([&up] { return up.Take(); }, [&down] { return down.Take(); },
+             [&](int u, int d) {
+               mark(u);
+               mark(d);
+             },
+             lastUp, lastDown, i, j);
   m_i = i;
   m_j = j;
 
@@ -613,6 +616,11 @@ class CReplay {
     // Not cleared first: every entry is written below.
     m_length = std::make_unique_for_overwrite<float[]>(size);
     m_key = std::make_unique_for_overwrite<std::uint32_t[]>(size);
+    if (const CPairTable* table = stage.Table()) {
+      table->Fill(lo, size, m_length.get(), m_key.get());
+      m_readyFrom = m_readyTo = 0;
+      return SortAndDeliver(0, size - 1) && Flush();
+    }
     std::unique_ptr<CReader> reader = stage.Reader();
     std::vector<CEntry> block;
     for (int from = lo; from <= hi; from += kReadBlock) {

@@ -10,9 +10,13 @@ struct CReplayOptions {
   // Bytes held at once. A part of the table is stored (its lengths and keys) only once it fits
   // next to the bitsets of the partition steps that led to it, a bit per entry of each part they
   // split; larger parts are replayed from the node positions. The bitsets count against the
-  // budget but are not cut by it: at the largest node count they take from about 130 MB (a
-  // generated field) to 210 MB (a lattice, whose first step leaves a right part as large as the
-  // table), and the parts stored next to them are then small.
+  // budget but are not cut by it: they add up to the parts split on the way to the part in hand,
+  // a bit per entry each. At the largest node count that is about 165 MB on a generated field
+  // (the first left parts keep 0.4 to 0.7 of their range, so ten steps come before a part fits),
+  // and the whole process stays under 190 MB on a generated field, on the whole lattice of
+  // 256 x 128 points in rows and on points drawn on a small lattice. Only a run of steps that
+  // each leave a right part almost as long as their range could take more; a bound for every
+  // input would need another description of such steps.
   std::uint64_t budgetBytes = std::uint64_t{160} << 20;
   // A table up to this size is stored whole, which is faster than replaying it.
   std::uint64_t wholeTableBytes = std::uint64_t{512} << 20;
