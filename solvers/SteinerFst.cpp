@@ -119,6 +119,7 @@ class FstGenerator {
                          std::span<const int> others) const;
   bool LuneHolds(DPOINT u, DPOINT v, double reach) const;
   double BottleneckMst(const std::vector<int>& set) const;
+  bool CutBySubtreeBound(ArcStep& step, const std::vector<int>& set);
   void TryFullTrees(int code);
   bool Walk(DPOINT x, int xNode, int child, FullSteinerTree& tree) const;
   bool PassesBottleneck(const FullSteinerTree& tree) const;
@@ -182,6 +183,8 @@ class FstGenerator {
                    Visit&& visit) const;
   FstSet out_;
   std::vector<int> merged_;
+  std::vector<double> between_, best_;  // scratch of CutBySubtreeBound
+  std::vector<char> in_;
 };
 
 double FstGenerator::CrossBottleneck(std::span<const int> a, std::span<const int> b) const {
@@ -257,16 +260,9 @@ bool FstGenerator::Combine(int p, int q, double bound, ArcStep& step) {
   if (!IsTerminal(q) && !NarrowEdgeToChild(step, Step(q), bound, tp)) return false;
   if (IsTerminal(p) && !CutLunes(step, Position(p), 0.0)) return false;
   if (IsTerminal(q) && !CutLunes(step, Position(q), kArc)) return false;
-  // The subtree below the Steiner point could be swapped for the bottleneck spanning tree of its
-  // terminals and one segment from the Steiner point.
-  double nearest = std::numeric_limits<double>::infinity();
-  const DPOINT middle = step.Point(0.5 * (step.t0 + step.t1));
-  for (int a : tp) nearest = std::min(nearest, Distance(middle, pts_[a]));
-  for (int a : tq) nearest = std::min(nearest, Distance(middle, pts_[a]));
   merged_.resize(tp.size() + tq.size());
   std::merge(tp.begin(), tp.end(), tq.begin(), tq.end(), merged_.begin());
-  const double spare = BottleneckMst(merged_) + nearest + step.Reach();
-  if (step.ShortestSubtree() > spare * (1.0 + kSlack)) return false;
+  if (!CutBySubtreeBound(step, merged_)) return false;
   step.p = p;
   step.q = q;
   return true;
@@ -330,6 +326,53 @@ bool FstGenerator::LuneHolds(DPOINT u, DPOINT v, double reach) const {
     if (!found && Distance(pts_[z], u) < reach && Distance(pts_[z], v) < reach) found = true;
   });
   return found;
+}
+
+// The subtree below the Steiner point s joins the terminals of `set` and s; in a Steiner minimal
+// tree it is no longer than any other way to join them, since the tree without it falls into one
+// part per terminal and one holding s. The spanning tree of the set and s joins those parts, with
+// segments from s and, between two terminals, the bottleneck distance: the spanning tree's own
+// edges on their path, each no longer, link their parts. By Melzak the subtree is |s - e| long.
+// Over pieces of the feasible arc, the shortest |s - e| on the piece against the longest such
+// spanning tree there (s within half the piece's chord of its middle); the arc shrinks to the
+// pieces that may pass.
+bool FstGenerator::CutBySubtreeBound(ArcStep& step, const std::vector<int>& set) {
+  constexpr int kPieces = 16;
+  const int k = static_cast<int>(set.size());
+  between_.resize(static_cast<std::size_t>(k) * k);
+  for (int i = 0; i < k; ++i)
+    for (int j = 0; j < k; ++j) between_[i * k + j] = bsd_(set[i], set[j]);
+  best_.resize(k);
+  in_.resize(k);
+  const double h = (step.t1 - step.t0) / kPieces, reach = 2.0 * step.r * std::sin(0.25 * h);
+  int first = -1, last = -1;
+  for (int piece = 0; piece < kPieces; ++piece) {
+    const double a = step.t0 + piece * h, b = piece + 1 == kPieces ? step.t1 : a + h;
+    const DPOINT middle = step.Point(0.5 * (a + b));
+    // Prim's method from s.
+    for (int i = 0; i < k; ++i) best_[i] = Distance(middle, pts_[set[i]]) + reach, in_[i] = 0;
+    double total = 0.0;
+    for (int added = 0; added < k; ++added) {
+      int v = -1;
+      for (int i = 0; i < k; ++i)
+        if (!in_[i] && (v < 0 || best_[i] < best_[v])) v = i;
+      in_[v] = 1;
+      total += best_[v];
+      const double* row = &between_[static_cast<std::size_t>(v) * k];
+      for (int i = 0; i < k; ++i)
+        if (!in_[i] && row[i] < best_[i]) best_[i] = row[i];
+    }
+    const double shortest =
+        2.0 * step.r * std::min(std::sin(kPi / 3.0 + 0.5 * a), std::sin(kPi / 3.0 + 0.5 * b));
+    if (shortest > total * (1.0 + kSlack)) continue;
+    if (first < 0) first = piece;
+    last = piece;
+  }
+  if (first < 0) return false;
+  const double t0 = step.t0;
+  if (first > 0) step.t0 = t0 + first * h;
+  if (last < kPieces - 1) step.t1 = t0 + (last + 1) * h;
+  return true;
 }
 
 // The spanning tree of `set` under bottleneck distances, by Prim's method.
