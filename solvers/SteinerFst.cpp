@@ -19,6 +19,10 @@ double RoughDistance(DPOINT a, DPOINT b) {
   const double dx = a.x - b.x, dy = a.y - b.y;
   return std::sqrt(dx * dx + dy * dy);
 }
+double SquaredDistance(DPOINT a, DPOINT b) {
+  const double dx = a.x - b.x, dy = a.y - b.y;
+  return dx * dx + dy * dy;
+}
 
 // Cells of a uniform grid over positions, for the searches near a point.
 class Grid {
@@ -61,6 +65,22 @@ class Grid {
         const int c = y * nx_ + x;
         for (int i = start_[c]; i < start_[c + 1]; ++i) visit(codes_[i]);
       }
+  }
+  // Whether test(code) holds for something in the cells that meet the square around `centre`.
+  template <class Test>
+  bool Any(DPOINT centre, double radius, Test&& test) const {
+    if (codes_.empty()) return false;
+    const int ax = Clamp((centre.x - radius - x0_) / cell_, nx_);
+    const int bx = Clamp((centre.x + radius - x0_) / cell_, nx_);
+    const int ay = Clamp((centre.y - radius - y0_) / cell_, ny_);
+    const int by = Clamp((centre.y + radius - y0_) / cell_, ny_);
+    for (int y = ay; y <= by; ++y)
+      for (int x = ax; x <= bx; ++x) {
+        const int c = y * nx_ + x;
+        for (int i = start_[c]; i < start_[c + 1]; ++i)
+          if (test(codes_[i])) return true;
+      }
+    return false;
   }
 
  private:
@@ -154,6 +174,9 @@ class FstGenerator {
     double reach, slack;
     DPOINT position;
     double far;
+    // The directions in which the part's edge up the tree can leave its Steiner point: `half`
+    // either side of `heading`, in [-pi, pi). Any direction for a terminal.
+    double heading, half;
   };
   Part MakePart(int code) const {
     const std::span<const int> set = Terminals(code);
@@ -165,22 +188,39 @@ class FstGenerator {
             Reach(code),
             AnchorSlack(code),
             Position(code),
-            Far(code)};
+            Far(code),
+            IsTerminal(code) ? 0.0 : Step(code).heading,
+            IsTerminal(code) ? kPi : Step(code).half};
   }
+  // At the Steiner point joining p and q, with q's side 120 degrees counterclockwise of p's
+  // (turn = kArc) or clockwise (-kArc), the edges up from the children leave in directions that
+  // differ by exactly that turn: the arc sees both children at 120 degrees.
+  static bool HeadingsMeet(const Part& p, const Part& q, double turn) {
+    double d = q.heading - p.heading - turn;
+    if (d >= kPi) d -= 2.0 * kPi;
+    if (d < -kPi) d += 2.0 * kPi;
+    return std::abs(d) <= p.half + q.half + kHeadingSlack;
+  }
+  static constexpr double kHeadingSlack = 1e-6;
   bool Compatible(const Part& p, const Part& q, double& bound) const;
   static bool TooFar(const Part& p, const Part& q, double boundAbove);
   struct ByAnchor {
     std::vector<std::vector<Part>> lists;
-    std::vector<double> slack;  // the largest anchor slack per anchor
-    std::vector<double> reach;  // the largest reach per anchor
+    std::vector<double> slack;          // the largest anchor slack per anchor
+    std::vector<double> reach;          // the largest reach per anchor
+    std::vector<double> half;           // the largest half range of headings per anchor
+    std::vector<std::vector<int>> byX;  // each list's parts by the middle's x
     double maxSlack = 0.0;
+    Grid grid;  // the anchors with parts
   };
   void BuildByAnchor(ByAnchor& out, const std::vector<int>& codes) const;
+  template <class Visit>
+  static void ForHeadings(const std::vector<Part>& list, double centre, double half, Visit&& visit);
   // Calls visit(anchor) for the terminals that could anchor a part combinable with `code`, at
   // most `factor` times their bottleneck distance apart (2 for two parts, 1 for a root).
   template <class Visit>
-  void NearAnchors(int code, double otherSlack, const std::vector<double>* slack, double factor,
-                   Visit&& visit) const;
+  void NearAnchors(int code, const Grid& grid, double otherSlack, const std::vector<double>* slack,
+                   double factor, Visit&& visit) const;
   FstSet out_;
   std::vector<int> merged_;
   std::vector<double> between_, best_;  // scratch of CutBySubtreeBound
@@ -320,12 +360,12 @@ bool FstGenerator::NarrowEdgeToChild(ArcStep& step, const ArcStep& child, double
 // Some terminal is closer than `reach` to both u and v.
 bool FstGenerator::LuneHolds(DPOINT u, DPOINT v, double reach) const {
   if (reach <= 0.0) return false;
-  bool found = false;
+  // Squares, with a margin far wider than their rounding.
+  const double r2 = reach * reach * (1.0 - kSlack);
   const DPOINT mid{0.5 * (u.x + v.x), 0.5 * (u.y + v.y)};
-  terminalGrid_.Near(mid, reach, [&](int z) {
-    if (!found && Distance(pts_[z], u) < reach && Distance(pts_[z], v) < reach) found = true;
+  return terminalGrid_.Any(mid, reach, [&](int z) {
+    return SquaredDistance(pts_[z], u) < r2 && SquaredDistance(pts_[z], v) < r2;
   });
-  return found;
 }
 
 // The subtree below the Steiner point s joins the terminals of `set` and s; in a Steiner minimal
@@ -450,13 +490,7 @@ bool FstGenerator::PassesBottleneckMst(const FullSteinerTree& tree) const {
 bool FstGenerator::PassesLunes(const FullSteinerTree& tree) const {
   for (auto [a, b] : tree.edges) {
     const DPOINT u = Node(tree, a), v = Node(tree, b);
-    const double d = Distance(u, v) * (1.0 - kSlack);
-    const DPOINT mid{0.5 * (u.x + v.x), 0.5 * (u.y + v.y)};
-    bool empty = true;
-    terminalGrid_.Near(mid, d, [&](int z) {
-      if (empty && Distance(pts_[z], u) < d && Distance(pts_[z], v) < d) empty = false;
-    });
-    if (!empty) return false;
+    if (LuneHolds(u, v, Distance(u, v) * (1.0 - kSlack))) return false;
   }
   return true;
 }
@@ -465,7 +499,7 @@ bool FstGenerator::PassesLunes(const FullSteinerTree& tree) const {
 // terminal.
 void FstGenerator::TryFullTrees(int code) {
   const std::span<const int> set = Terminals(code);
-  NearAnchors(code, 0.0, nullptr, 1.0, [&](int root, double) {
+  NearAnchors(code, terminalGrid_, 0.0, nullptr, 1.0, [&](int root, double) {
     if (root >= set.front()) return;
     FullSteinerTree tree;
     tree.terminals.assign(set.begin(), set.end());
@@ -501,35 +535,81 @@ void FstGenerator::BuildByAnchor(ByAnchor& out, const std::vector<int>& codes) c
   out.lists.assign(pts_.size(), {});
   out.slack.assign(pts_.size(), 0.0);
   out.reach.assign(pts_.size(), 0.0);
+  out.half.assign(pts_.size(), 0.0);
+  out.byX.assign(pts_.size(), {});
   out.maxSlack = 0.0;
   for (int code : codes) {
     const int a = Anchor(code);
     out.lists[a].push_back(MakePart(code));
     out.slack[a] = std::max(out.slack[a], AnchorSlack(code));
     out.reach[a] = std::max(out.reach[a], Reach(code));
+    out.half[a] = std::max(out.half[a], out.lists[a].back().half);
     out.maxSlack = std::max(out.maxSlack, AnchorSlack(code));
   }
-  // By the middle's x, so a pairing reads only the window its bounds allow.
-  for (auto& list : out.lists)
-    std::sort(list.begin(), list.end(), [](const Part& a, const Part& b) {
-      return a.middle.x < b.middle.x || (a.middle.x == b.middle.x && a.code > b.code);
+  // By heading, so a pairing of two steps reads only the headings that can meet; by the
+  // middle's x for a terminal's pairings, which read only the window its bounds allow.
+  std::vector<int> anchorsWithParts;
+  for (std::size_t a = 0; a < pts_.size(); ++a) {
+    std::vector<Part>& list = out.lists[a];
+    std::sort(list.begin(), list.end(), [](const Part& u, const Part& v) {
+      return u.heading < v.heading || (u.heading == v.heading && u.code > v.code);
     });
+    std::vector<int>& byX = out.byX[a];
+    byX.resize(list.size());
+    if (!list.empty()) anchorsWithParts.push_back(static_cast<int>(a));
+    for (std::size_t j = 0; j < list.size(); ++j) byX[j] = static_cast<int>(j);
+    std::sort(byX.begin(), byX.end(), [&](int u, int v) {
+      return list[u].middle.x < list[v].middle.x ||
+             (list[u].middle.x == list[v].middle.x && list[u].code > list[v].code);
+    });
+  }
+  std::vector<DPOINT> at;
+  for (int a : anchorsWithParts) at.push_back(pts_[a]);
+  out.grid.Build(at, anchorsWithParts);
+}
+
+// Calls visit(part) for the parts of a list sorted by heading whose heading is within `half` of
+// `centre`, around the circle.
+template <class Visit>
+void FstGenerator::ForHeadings(const std::vector<Part>& list, double centre, double half,
+                               Visit&& visit) {
+  auto range = [&](double lo, double hi) {
+    auto it = std::lower_bound(list.begin(), list.end(), lo,
+                               [](const Part& a, double h) { return a.heading < h; });
+    for (; it != list.end() && it->heading <= hi; ++it) visit(*it);
+  };
+  if (half >= kPi) {
+    range(-kPi, kPi);
+    return;
+  }
+  const double lo = centre - half, hi = centre + half;
+  if (lo < -kPi) {
+    range(lo + 2.0 * kPi, kPi);
+    range(-kPi, hi);
+  } else if (hi >= kPi) {
+    range(lo, kPi);
+    range(-kPi, hi - 2.0 * kPi);
+  } else {
+    range(lo, hi);
+  }
 }
 
 template <class Visit>
-void FstGenerator::NearAnchors(int code, double otherSlack, const std::vector<double>* slack,
-                               double factor, Visit&& visit) const {
+void FstGenerator::NearAnchors(int code, const Grid& grid, double otherSlack,
+                               const std::vector<double>* slack, double factor,
+                               Visit&& visit) const {
   const int u = Anchor(code);
   const double own = AnchorSlack(code);
   const double radius = factor * bsd_.LongestEdge() * (1.0 + kSlack) + own + otherSlack;
-  terminalGrid_.Near(pts_[u], radius, [&](int v) {
-    // A part anchored in this one's set overlaps it.
-    const std::span<const int> set = Terminals(code);
-    if (std::binary_search(set.begin(), set.end(), v)) return;
+  const std::span<const int> set = Terminals(code);
+  grid.Near(pts_[u], radius, [&](int v) {
     // A part anchored at v can be close enough only with at least `need` of slack.
     const double need =
         RoughDistance(pts_[u], pts_[v]) - own - factor * bsd_(u, v) * (1.0 + kSlack);
-    if (need <= (slack ? (*slack)[v] : 0.0)) visit(v, need);
+    if (need > (slack ? (*slack)[v] : 0.0)) return;
+    // A part anchored in this one's set overlaps it.
+    if (std::binary_search(set.begin(), set.end(), v)) return;
+    visit(v, need);
   });
 }
 
@@ -573,7 +653,7 @@ FstSet FstGenerator::Run() {
         }
         const ByAnchor& others = anchors[k - i];
         const Part part = MakePart(p);
-        NearAnchors(p, others.maxSlack, &others.slack, 2.0, [&](int v, double need) {
+        NearAnchors(p, others.grid, others.maxSlack, &others.slack, 2.0, [&](int v, double need) {
           // Any two terminals of the sets bound their least bottleneck distance.
           const double boundAbove = bsd_(Anchor(p), v);
           // The middle of the other part's feasible arc is within its slack of v, and within
@@ -586,16 +666,14 @@ FstSet FstGenerator::Run() {
               (part.reach + others.reach[v] + 2.0 * boundAbove * (1.0 + 2.0 * kSlack)) *
               (1.0 + 1e-6);
           const std::vector<Part>& list = others.lists[v];
-          auto it = std::lower_bound(list.begin(), list.end(), part.middle.x - window,
-                                     [](const Part& a, double x) { return a.middle.x < x; });
-          for (; it != list.end() && it->middle.x <= part.middle.x + window; ++it) {
-            const Part& other = *it;
-            if (other.slack < cut) continue;
+          auto consider = [&](const Part& other, bool ccw, bool cw) {
+            if (other.slack < cut) return;
             const int q = other.code;
             double bound = 0.0;
-            if (i == k - i && q <= p) continue;
-            if (TooFar(part, other, boundAbove) || !Compatible(part, other, bound)) continue;
+            if (i == k - i && q <= p) return;
+            if (TooFar(part, other, boundAbove) || !Compatible(part, other, bound)) return;
             for (int side = 0; side < 2; ++side) {
+              if (!(side ? cw : ccw)) continue;
               const int a = side ? q : p, b = side ? p : q;
               ArcStep step;
               if (!Combine(a, b, bound, step)) continue;
@@ -611,6 +689,27 @@ FstSet FstGenerator::Run() {
               eqs_.push_back(step);
               bySize[k].push_back(-static_cast<int>(eqs_.size()));
             }
+          };
+          if (i == 1) {
+            const std::vector<int>& byX = others.byX[v];
+            auto it = std::lower_bound(byX.begin(), byX.end(), part.middle.x - window,
+                                       [&](int a, double x) { return list[a].middle.x < x; });
+            for (; it != byX.end() && list[*it].middle.x <= part.middle.x + window; ++it)
+              consider(list[*it], true, true);
+            return;
+          }
+          // Two steps: the other's heading 120 degrees counterclockwise of this one's when this
+          // one is the first child, clockwise when it is the second.
+          const double spread = part.half + others.half[v] + kHeadingSlack;
+          for (int side = 0; side < 2; ++side) {
+            const double centre = part.heading + (side ? -kArc : kArc);
+            ForHeadings(list, Normalize(centre), spread, [&](const Part& other) {
+              if (std::abs(other.middle.x - part.middle.x) > window) return;
+              const bool ccw = HeadingsMeet(part, other, kArc);
+              const bool cw = HeadingsMeet(part, other, -kArc);
+              // A part both ways round was taken by the first window.
+              if (side ? cw && !ccw : ccw) consider(other, ccw, cw);
+            });
           }
         });
         if (eqs_.size() > limits_.maxEquilateralPoints) {

@@ -58,6 +58,7 @@ struct ArcStep {
   // direction can still meet a 60-degree range of directions, with room for rounding.
   DPOINT wedgeMiddle{};
   double wedgeCos = -1.0;
+  double heading = 0.0, half = 0.0;  // Directions() as its middle, in [-pi, pi), and half width
 
   void Settle() {
     middle = Point(0.5 * (t0 + t1));
@@ -66,6 +67,8 @@ struct ArcStep {
     const Wedge w = Directions();
     const double mid = 0.5 * (w.low + w.high);
     wedgeMiddle = {std::cos(mid), std::sin(mid)};
+    heading = Normalize(mid);
+    half = 0.5 * (w.high - w.low);
     wedgeCos = std::cos(std::min(kPi, kPi / 6.0 + 0.5 * (w.high - w.low) + 1e-6));
   }
   // Whether the Steiner point seen from e can lie in Directions(), when the directions from e to
