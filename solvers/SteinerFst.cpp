@@ -210,10 +210,18 @@ class FstGenerator {
     std::vector<double> reach;          // the largest reach per anchor
     std::vector<double> half;           // the largest half range of headings per anchor
     std::vector<std::vector<int>> byX;  // each list's parts by the middle's x
+    std::vector<int> withParts;         // the anchors whose lists are not empty
     double maxSlack = 0.0;
     Grid grid;  // the anchors with parts
   };
   void BuildByAnchor(ByAnchor& out, const std::vector<int>& codes) const;
+  struct NearAnchor {
+    int v;
+    double key;    // their distance less twice their bottleneck distance
+    double bound;  // their bottleneck distance
+  };
+  void PairWithAnchor(const Part& part, int i, int k, const ByAnchor& others, int v, double need,
+                      double boundAbove, std::vector<int>& made);
   template <class Visit>
   static void ForHeadings(const std::vector<Part>& list, double centre, double half, Visit&& visit);
   // Calls visit(anchor) for the terminals that could anchor a part combinable with `code`, at
@@ -548,7 +556,7 @@ void FstGenerator::BuildByAnchor(ByAnchor& out, const std::vector<int>& codes) c
   }
   // By heading, so a pairing of two steps reads only the headings that can meet; by the
   // middle's x for a terminal's pairings, which read only the window its bounds allow.
-  std::vector<int> anchorsWithParts;
+  out.withParts.clear();
   for (std::size_t a = 0; a < pts_.size(); ++a) {
     std::vector<Part>& list = out.lists[a];
     std::sort(list.begin(), list.end(), [](const Part& u, const Part& v) {
@@ -556,7 +564,7 @@ void FstGenerator::BuildByAnchor(ByAnchor& out, const std::vector<int>& codes) c
     });
     std::vector<int>& byX = out.byX[a];
     byX.resize(list.size());
-    if (!list.empty()) anchorsWithParts.push_back(static_cast<int>(a));
+    if (!list.empty()) out.withParts.push_back(static_cast<int>(a));
     for (std::size_t j = 0; j < list.size(); ++j) byX[j] = static_cast<int>(j);
     std::sort(byX.begin(), byX.end(), [&](int u, int v) {
       return list[u].middle.x < list[v].middle.x ||
@@ -564,8 +572,8 @@ void FstGenerator::BuildByAnchor(ByAnchor& out, const std::vector<int>& codes) c
     });
   }
   std::vector<DPOINT> at;
-  for (int a : anchorsWithParts) at.push_back(pts_[a]);
-  out.grid.Build(at, anchorsWithParts);
+  for (int a : out.withParts) at.push_back(pts_[a]);
+  out.grid.Build(at, out.withParts);
 }
 
 // Calls visit(part) for the parts of a list sorted by heading whose heading is within `half` of
@@ -613,6 +621,68 @@ void FstGenerator::NearAnchors(int code, const Grid& grid, double otherSlack,
   });
 }
 
+// Pairs `part`, of i terminals, with the parts of k - i terminals anchored at v, which need at
+// least `need` of slack to come close enough; any two terminals of the sets bound their least
+// bottleneck distance, so `boundAbove` (the anchors') does.
+void FstGenerator::PairWithAnchor(const Part& part, int i, int k, const ByAnchor& others, int v,
+                                  double need, double boundAbove, std::vector<int>& made) {
+  const int p = part.code;
+  // The middle of the other part's feasible arc is within its slack of v, and within
+  // both reaches and twice the bound of this part's middle.
+  const double gap =
+      RoughDistance(part.middle, pts_[v]) - part.reach - 2.0 * boundAbove * (1.0 + kSlack);
+  const double cut = std::max(need, gap - 1e-9 * (gap + 4.0 * boundAbove + part.reach));
+  // The middles are no farther apart than both reaches and twice the bound, in x too.
+  const double window =
+      (part.reach + others.reach[v] + 2.0 * boundAbove * (1.0 + 2.0 * kSlack)) * (1.0 + 1e-6);
+  const std::vector<Part>& list = others.lists[v];
+  auto consider = [&](const Part& other, bool ccw, bool cw) {
+    if (other.slack < cut) return;
+    const int q = other.code;
+    double bound = 0.0;
+    if (i == k - i && q <= p) return;
+    if (TooFar(part, other, boundAbove) || !Compatible(part, other, bound)) return;
+    for (int side = 0; side < 2; ++side) {
+      if (!(side ? cw : ccw)) continue;
+      const int a = side ? q : p, b = side ? p : q;
+      ArcStep step;
+      if (!Combine(a, b, bound, step)) continue;
+      const std::span<const int> ta = Terminals(a), tb = Terminals(b);
+      merged_.resize(ta.size() + tb.size());
+      std::merge(ta.begin(), ta.end(), tb.begin(), tb.end(), merged_.begin());
+      step.first = static_cast<int>(pool_.size());
+      step.count = static_cast<int>(merged_.size());
+      pool_.insert(pool_.end(), merged_.begin(), merged_.end());
+      step.Settle();
+      step.signature = Signature(a) | Signature(b);
+      SetAnchor(step);
+      eqs_.push_back(step);
+      made.push_back(-static_cast<int>(eqs_.size()));
+    }
+  };
+  if (i == 1) {
+    const std::vector<int>& byX = others.byX[v];
+    auto it = std::lower_bound(byX.begin(), byX.end(), part.middle.x - window,
+                               [&](int a, double x) { return list[a].middle.x < x; });
+    for (; it != byX.end() && list[*it].middle.x <= part.middle.x + window; ++it)
+      consider(list[*it], true, true);
+    return;
+  }
+  // Two steps: the other's heading 120 degrees counterclockwise of this one's when this
+  // one is the first child, clockwise when it is the second.
+  const double spread = part.half + others.half[v] + kHeadingSlack;
+  for (int side = 0; side < 2; ++side) {
+    const double centre = part.heading + (side ? -kArc : kArc);
+    ForHeadings(list, Normalize(centre), spread, [&](const Part& other) {
+      if (std::abs(other.middle.x - part.middle.x) > window) return;
+      const bool ccw = HeadingsMeet(part, other, kArc);
+      const bool cw = HeadingsMeet(part, other, -kArc);
+      // A part both ways round was taken by the first window.
+      if (side ? cw && !ccw : ccw) consider(other, ccw, cw);
+    });
+  }
+}
+
 FstSet FstGenerator::Run() {
   const int n = static_cast<int>(pts_.size());
   if (!bsd_.Complete()) {
@@ -638,7 +708,7 @@ FstSet FstGenerator::Run() {
   bySize[1] = pts_index_;
   BuildByAnchor(anchors[1], pts_index_);
   std::size_t checks = 0;
-  std::vector<int> merged;
+  std::vector<NearAnchor> near;
   for (int k = 2; k < n; ++k) {
     bySize.emplace_back();
     bool any = false;
@@ -646,75 +716,37 @@ FstSet FstGenerator::Run() {
     for (int i = 1; i <= k - i; ++i) {
       if (bySize[i].empty() || bySize[k - i].empty()) continue;
       any = true;
-      for (int p : bySize[i]) {
-        if ((++checks & 63) == 0 && Stopped()) {
-          out_.status = FstStatus::kStopped;
-          return std::move(out_);
-        }
-        const ByAnchor& others = anchors[k - i];
-        const Part part = MakePart(p);
-        NearAnchors(p, others.grid, others.maxSlack, &others.slack, 2.0, [&](int v, double need) {
-          // Any two terminals of the sets bound their least bottleneck distance.
-          const double boundAbove = bsd_(Anchor(p), v);
-          // The middle of the other part's feasible arc is within its slack of v, and within
-          // both reaches and twice the bound of this part's middle.
-          const double gap =
-              RoughDistance(part.middle, pts_[v]) - part.reach - 2.0 * boundAbove * (1.0 + kSlack);
-          const double cut = std::max(need, gap - 1e-9 * (gap + 4.0 * boundAbove + part.reach));
-          // The middles are no farther apart than both reaches and twice the bound, in x too.
-          const double window =
-              (part.reach + others.reach[v] + 2.0 * boundAbove * (1.0 + 2.0 * kSlack)) *
-              (1.0 + 1e-6);
-          const std::vector<Part>& list = others.lists[v];
-          auto consider = [&](const Part& other, bool ccw, bool cw) {
-            if (other.slack < cut) return;
-            const int q = other.code;
-            double bound = 0.0;
-            if (i == k - i && q <= p) return;
-            if (TooFar(part, other, boundAbove) || !Compatible(part, other, bound)) return;
-            for (int side = 0; side < 2; ++side) {
-              if (!(side ? cw : ccw)) continue;
-              const int a = side ? q : p, b = side ? p : q;
-              ArcStep step;
-              if (!Combine(a, b, bound, step)) continue;
-              const std::span<const int> ta = Terminals(a), tb = Terminals(b);
-              merged.resize(ta.size() + tb.size());
-              std::merge(ta.begin(), ta.end(), tb.begin(), tb.end(), merged.begin());
-              step.first = static_cast<int>(pool_.size());
-              step.count = static_cast<int>(merged.size());
-              pool_.insert(pool_.end(), merged.begin(), merged.end());
-              step.Settle();
-              step.signature = Signature(a) | Signature(b);
-              SetAnchor(step);
-              eqs_.push_back(step);
-              bySize[k].push_back(-static_cast<int>(eqs_.size()));
-            }
-          };
-          if (i == 1) {
-            const std::vector<int>& byX = others.byX[v];
-            auto it = std::lower_bound(byX.begin(), byX.end(), part.middle.x - window,
-                                       [&](int a, double x) { return list[a].middle.x < x; });
-            for (; it != byX.end() && list[*it].middle.x <= part.middle.x + window; ++it)
-              consider(list[*it], true, true);
-            return;
-          }
-          // Two steps: the other's heading 120 degrees counterclockwise of this one's when this
-          // one is the first child, clockwise when it is the second.
-          const double spread = part.half + others.half[v] + kHeadingSlack;
-          for (int side = 0; side < 2; ++side) {
-            const double centre = part.heading + (side ? -kArc : kArc);
-            ForHeadings(list, Normalize(centre), spread, [&](const Part& other) {
-              if (std::abs(other.middle.x - part.middle.x) > window) return;
-              const bool ccw = HeadingsMeet(part, other, kArc);
-              const bool cw = HeadingsMeet(part, other, -kArc);
-              // A part both ways round was taken by the first window.
-              if (side ? cw && !ccw : ccw) consider(other, ccw, cw);
-            });
-          }
+      const ByAnchor& mine = anchors[i];
+      const ByAnchor& others = anchors[k - i];
+      for (int u : mine.withParts) {
+        // The anchors whose parts can come close enough to some part anchored at u: at most
+        // both slacks and twice their bottleneck distance apart.
+        const double mostSlack = mine.slack[u];
+        const double radius =
+            2.0 * bsd_.LongestEdge() * (1.0 + kSlack) + mostSlack + others.maxSlack;
+        near.clear();
+        others.grid.Near(pts_[u], radius, [&](int v) {
+          const double bound = bsd_(u, v);
+          const double key = RoughDistance(pts_[u], pts_[v]) - 2.0 * bound * (1.0 + kSlack);
+          if (key - mostSlack <= others.slack[v]) near.push_back({v, key, bound});
         });
-        if (eqs_.size() > limits_.maxEquilateralPoints) {
-          out_.status = FstStatus::kOutOfMemory;
-          return std::move(out_);
+        for (const Part& part : mine.lists[u]) {
+          if ((++checks & 63) == 0 && Stopped()) {
+            out_.status = FstStatus::kStopped;
+            return std::move(out_);
+          }
+          const int* set = pool_.data() + part.first;
+          for (const NearAnchor& a : near) {
+            const double need = a.key - part.slack;
+            if (need > others.slack[a.v]) continue;
+            // A part anchored in this one's set overlaps it.
+            if (std::binary_search(set, set + part.count, a.v)) continue;
+            PairWithAnchor(part, i, k, others, a.v, need, a.bound, bySize[k]);
+          }
+          if (eqs_.size() > limits_.maxEquilateralPoints) {
+            out_.status = FstStatus::kOutOfMemory;
+            return std::move(out_);
+          }
         }
       }
     }
