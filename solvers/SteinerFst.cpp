@@ -339,26 +339,26 @@ bool FstGenerator::NarrowEdgeToChild(ArcStep& step, const ArcStep& child, double
   for (int g = 0; g < 2; ++g)
     grandBound[g] = CrossBottleneck(Terminals(grand[g]), others) * (1.0 + kSlack);
   const double h = (step.t1 - step.t0) / kSamples, move = (step.r + child.r) * 0.5 * h;
-  int first = -1, last = -1;
-  for (int i = 0; i <= kSamples; ++i) {
+  auto passes = [&](int i) {
     const double t = step.t0 + i * h;
     const DPOINT s = step.Point(t), sc = step.ChildPoint(t, child);
-    const double d = Distance(s, sc);
-    if (d > bound + move) continue;
-    if (LuneHolds(s, sc, d - 2.0 * move)) continue;
-    bool alive = true;
-    for (int g = 0; g < 2 && alive; ++g) {
+    const double d = RoughDistance(s, sc);
+    if (d > bound + move) return false;
+    if (LuneHolds(s, sc, d - 2.0 * move)) return false;
+    for (int g = 0; g < 2; ++g) {
       const bool leaf = IsTerminal(grand[g]);
       const DPOINT sg = leaf ? pts_[grand[g]] : Step(grand[g]).PointFrom(sc);
       const double gmove = (child.r + (leaf ? 0.0 : Step(grand[g]).r)) * 0.5 * h;
-      const double dg = Distance(sc, sg);
-      alive = dg <= grandBound[g] + gmove && !LuneHolds(sc, sg, dg - 2.0 * gmove);
+      const double dg = RoughDistance(sc, sg);
+      if (dg > grandBound[g] + gmove || LuneHolds(sc, sg, dg - 2.0 * gmove)) return false;
     }
-    if (!alive) continue;
-    if (first < 0) first = i;
-    last = i;
-  }
-  if (first < 0) return false;
+    return true;
+  };
+  // Only the outermost samples that pass move the ends.
+  int first = 0, last = kSamples;
+  while (first <= kSamples && !passes(first)) ++first;
+  if (first > kSamples) return false;
+  while (last > first && !passes(last)) --last;
   const double a = step.t0 + (first - 0.5) * h, b = step.t0 + (last + 0.5) * h;
   step.t0 = std::max(step.t0, a);
   step.t1 = std::min(step.t1, b);
@@ -393,8 +393,7 @@ bool FstGenerator::CutBySubtreeBound(ArcStep& step, const std::vector<int>& set)
   best_.resize(k);
   in_.resize(k);
   const double h = (step.t1 - step.t0) / kPieces, reach = 2.0 * step.r * std::sin(0.25 * h);
-  int first = -1, last = -1;
-  for (int piece = 0; piece < kPieces; ++piece) {
+  auto passes = [&](int piece) {
     const double a = step.t0 + piece * h, b = piece + 1 == kPieces ? step.t1 : a + h;
     const DPOINT middle = step.Point(0.5 * (a + b));
     // Prim's method from s.
@@ -412,11 +411,13 @@ bool FstGenerator::CutBySubtreeBound(ArcStep& step, const std::vector<int>& set)
     }
     const double shortest =
         2.0 * step.r * std::min(std::sin(kPi / 3.0 + 0.5 * a), std::sin(kPi / 3.0 + 0.5 * b));
-    if (shortest > total * (1.0 + kSlack)) continue;
-    if (first < 0) first = piece;
-    last = piece;
-  }
-  if (first < 0) return false;
+    return shortest <= total * (1.0 + kSlack);
+  };
+  // Only the outermost pieces that pass move the ends.
+  int first = 0, last = kPieces - 1;
+  while (first < kPieces && !passes(first)) ++first;
+  if (first == kPieces) return false;
+  while (last > first && !passes(last)) --last;
   const double t0 = step.t0;
   if (first > 0) step.t0 = t0 + first * h;
   if (last < kPieces - 1) step.t1 = t0 + (last + 1) * h;
