@@ -140,6 +140,7 @@ class FstGenerator {
   bool LuneHolds(DPOINT u, DPOINT v, double reach) const;
   double BottleneckMst(const std::vector<int>& set) const;
   bool CutBySubtreeBound(ArcStep& step, const std::vector<int>& set);
+  double SteinerSavings(const std::vector<int>& set);
   void TryFullTrees(int code);
   bool Walk(DPOINT x, int xNode, int child, FullSteinerTree& tree) const;
   bool PassesBottleneck(const FullSteinerTree& tree) const;
@@ -233,6 +234,13 @@ class FstGenerator {
   std::vector<int> merged_;
   std::vector<double> between_, best_;  // scratch of CutBySubtreeBound
   std::vector<char> in_;
+  std::vector<int> from_;
+  struct Saving {
+    double gain;
+    int edge1, edge2;  // edges by their lower end's index in the set
+  };
+  std::vector<Saving> savings_;
+  std::vector<char> laid_;
 };
 
 double FstGenerator::CrossBottleneck(std::span<const int> a, std::span<const int> b) const {
@@ -376,14 +384,29 @@ bool FstGenerator::LuneHolds(DPOINT u, DPOINT v, double reach) const {
   });
 }
 
+// The length of a Steiner minimal tree of three points.
+double SteinerLength3(DPOINT a, DPOINT b, DPOINT c) {
+  const double ab = SquaredDistance(a, b), bc = SquaredDistance(b, c), ca = SquaredDistance(c, a);
+  const double lab = std::sqrt(ab), lbc = std::sqrt(bc), lca = std::sqrt(ca);
+  // A corner of 120 degrees or more: the two sides that meet there.
+  if (ab + ca - bc <= -lab * lca) return lab + lca;
+  if (ab + bc - ca <= -lab * lbc) return lab + lbc;
+  if (bc + ca - ab <= -lbc * lca) return lbc + lca;
+  const double twiceArea = std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y));
+  return std::sqrt(0.5 * (ab + bc + ca) + std::sqrt(3.0) * twiceArea);
+}
+
 // The subtree below the Steiner point s joins the terminals of `set` and s; in a Steiner minimal
 // tree it is no longer than any other way to join them, since the tree without it falls into one
 // part per terminal and one holding s. The spanning tree of the set and s joins those parts, with
 // segments from s and, between two terminals, the bottleneck distance: the spanning tree's own
-// edges on their path, each no longer, link their parts. By Melzak the subtree is |s - e| long.
-// Over pieces of the feasible arc, the shortest |s - e| on the piece against the longest such
-// spanning tree there (s within half the piece's chord of its middle); the arc shrinks to the
-// pieces that may pass.
+// edges on their path, each no longer, link their parts (at every length, the parts that edges
+// of the bottleneck tree up to it would join are joined by spanning tree edges up to it). Two
+// of its edges between terminals that meet at one may also be laid as the Steiner tree of their
+// three ends, when that is shorter than the two edges' bottleneck distances: the other edges then
+// join what is left as before. By Melzak the subtree is |s - e| long. Over pieces of the
+// feasible arc, the shortest |s - e| on the piece against the longest such connection there (s
+// within half the piece's chord of its middle); the arc shrinks to the pieces that may pass.
 bool FstGenerator::CutBySubtreeBound(ArcStep& step, const std::vector<int>& set) {
   constexpr int kPieces = 16;
   const int k = static_cast<int>(set.size());
@@ -392,12 +415,14 @@ bool FstGenerator::CutBySubtreeBound(ArcStep& step, const std::vector<int>& set)
     for (int j = 0; j < k; ++j) between_[i * k + j] = bsd_(set[i], set[j]);
   best_.resize(k);
   in_.resize(k);
+  from_.resize(k);
   const double h = (step.t1 - step.t0) / kPieces, reach = 2.0 * step.r * std::sin(0.25 * h);
   auto passes = [&](int piece) {
     const double a = step.t0 + piece * h, b = piece + 1 == kPieces ? step.t1 : a + h;
     const DPOINT middle = step.Point(0.5 * (a + b));
-    // Prim's method from s.
-    for (int i = 0; i < k; ++i) best_[i] = Distance(middle, pts_[set[i]]) + reach, in_[i] = 0;
+    // Prim's method from s (from_ -1).
+    for (int i = 0; i < k; ++i)
+      best_[i] = Distance(middle, pts_[set[i]]) + reach, in_[i] = 0, from_[i] = -1;
     double total = 0.0;
     for (int added = 0; added < k; ++added) {
       int v = -1;
@@ -407,11 +432,12 @@ bool FstGenerator::CutBySubtreeBound(ArcStep& step, const std::vector<int>& set)
       total += best_[v];
       const double* row = &between_[static_cast<std::size_t>(v) * k];
       for (int i = 0; i < k; ++i)
-        if (!in_[i] && row[i] < best_[i]) best_[i] = row[i];
+        if (!in_[i] && row[i] < best_[i]) best_[i] = row[i], from_[i] = v;
     }
     const double shortest =
         2.0 * step.r * std::min(std::sin(kPi / 3.0 + 0.5 * a), std::sin(kPi / 3.0 + 0.5 * b));
-    return shortest <= total * (1.0 + kSlack);
+    if (shortest > total * (1.0 + kSlack)) return false;
+    return shortest <= (total - SteinerSavings(set)) * (1.0 + kSlack);
   };
   // Only the outermost pieces that pass move the ends.
   int first = 0, last = kPieces - 1;
@@ -422,6 +448,46 @@ bool FstGenerator::CutBySubtreeBound(ArcStep& step, const std::vector<int>& set)
   if (first > 0) step.t0 = t0 + first * h;
   if (last < kPieces - 1) step.t1 = t0 + (last + 1) * h;
   return true;
+}
+
+// What the spanning tree in from_ (of the set and s, with from_ -1 for s) saves when pairs of its
+// edges between terminals that meet at a terminal, each pair of edges at most once, are laid as
+// the Steiner trees of their three ends; greedily, the largest savings first.
+double FstGenerator::SteinerSavings(const std::vector<int>& set) {
+  const int k = static_cast<int>(set.size());
+  savings_.clear();
+  // Edge i joins terminal i to from_[i]; two edges meet at a terminal b when one is b's own and
+  // the other a child's, or both are children's.
+  for (int i = 0; i < k; ++i) {
+    if (from_[i] < 0) continue;
+    for (int j = i + 1; j < k; ++j) {
+      if (from_[j] < 0) continue;
+      int corner, a, c;
+      if (from_[i] == from_[j])
+        corner = from_[i], a = i, c = j;
+      else if (from_[j] == i)
+        corner = i, a = from_[i], c = j;
+      else if (from_[i] == j)
+        corner = j, a = i, c = from_[j];
+      else
+        continue;
+      const double gain = between_[static_cast<std::size_t>(i) * k + from_[i]] +
+                          between_[static_cast<std::size_t>(j) * k + from_[j]] -
+                          SteinerLength3(pts_[set[a]], pts_[set[corner]], pts_[set[c]]);
+      if (gain > 0.0) savings_.push_back({gain, i, j});
+    }
+  }
+  if (savings_.empty()) return 0.0;
+  std::sort(savings_.begin(), savings_.end(),
+            [](const Saving& x, const Saving& y) { return x.gain > y.gain; });
+  laid_.assign(k, 0);
+  double saved = 0.0;
+  for (const Saving& s : savings_) {
+    if (laid_[s.edge1] || laid_[s.edge2]) continue;
+    laid_[s.edge1] = laid_[s.edge2] = 1;
+    saved += s.gain;
+  }
+  return saved;
 }
 
 // The spanning tree of `set` under bottleneck distances, by Prim's method.

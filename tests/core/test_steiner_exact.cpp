@@ -148,6 +148,17 @@ TEST(SteinerExact, SetsNearThePruningBoundsEqualExhaustiveSearch) {
   sets.push_back({"rhombus", {{0, 0}, {1, 0}, {0.5f, kH}, {0.5f, -kH}}});
   sets.push_back({"rhombus and centre", {{0, 0}, {1, 0}, {0.5f, kH}, {0.5f, -kH}, {0.5f, 0}}});
   CDraws draws(2718);
+  // Two tight triples and a point between them: subtrees whose spanning trees bend by less than
+  // 120 degrees at a terminal, where the bound lays two edges as a Steiner tree.
+  for (int round = 0; round < 8; ++round) {
+    std::vector<FPOINT> clusters;
+    for (float cx : {0.2f, 0.8f})
+      for (int i = 0; i < 3; ++i)
+        clusters.push_back(
+            {cx + 0.15f * (draws.Unit() - 0.5f), 0.5f + 0.15f * (draws.Unit() - 0.5f)});
+    clusters.push_back({0.5f, 0.5f + 0.3f * (draws.Unit() - 0.5f)});
+    sets.push_back({"clusters " + std::to_string(round), clusters});
+  }
   for (int round = 0; round < 6; ++round) {
     std::vector<FPOINT> hexagon = Polygon(6, round % 2 == 0);
     for (FPOINT& p : hexagon)
