@@ -138,13 +138,14 @@ class FstGenerator {
   bool NarrowEdgeToChild(ArcStep& step, const ArcStep& child, double bound,
                          std::span<const int> others) const;
   bool LuneHolds(DPOINT u, DPOINT v, double reach) const;
-  double BottleneckMst(const std::vector<int>& set) const;
+  void LoadSet(const std::vector<int>& set);
+  double SpanningLength(const std::vector<int>& set, const DPOINT* s, double reach);
   bool CutBySubtreeBound(ArcStep& step, const std::vector<int>& set);
   double SteinerSavings(const std::vector<int>& set);
   void TryFullTrees(int code);
   bool Walk(DPOINT x, int xNode, int child, FullSteinerTree& tree) const;
   bool PassesBottleneck(const FullSteinerTree& tree) const;
-  bool PassesBottleneckMst(const FullSteinerTree& tree) const;
+  bool PassesBottleneckMst(const FullSteinerTree& tree);
   bool PassesLunes(const FullSteinerTree& tree) const;
   void Keep(FullSteinerTree&& tree) {
     out_.fsts.push_back(std::move(tree));
@@ -232,7 +233,7 @@ class FstGenerator {
                    double factor, Visit&& visit) const;
   FstSet out_;
   std::vector<int> merged_;
-  std::vector<double> between_, best_;  // scratch of CutBySubtreeBound
+  std::vector<double> between_, apart_, best_;  // scratch of CutBySubtreeBound
   std::vector<char> in_;
   std::vector<int> from_;
   struct Saving {
@@ -409,31 +410,12 @@ double SteinerLength3(DPOINT a, DPOINT b, DPOINT c) {
 // within half the piece's chord of its middle); the arc shrinks to the pieces that may pass.
 bool FstGenerator::CutBySubtreeBound(ArcStep& step, const std::vector<int>& set) {
   constexpr int kPieces = 16;
-  const int k = static_cast<int>(set.size());
-  between_.resize(static_cast<std::size_t>(k) * k);
-  for (int i = 0; i < k; ++i)
-    for (int j = 0; j < k; ++j) between_[i * k + j] = bsd_(set[i], set[j]);
-  best_.resize(k);
-  in_.resize(k);
-  from_.resize(k);
+  LoadSet(set);
   const double h = (step.t1 - step.t0) / kPieces, reach = 2.0 * step.r * std::sin(0.25 * h);
   auto passes = [&](int piece) {
     const double a = step.t0 + piece * h, b = piece + 1 == kPieces ? step.t1 : a + h;
     const DPOINT middle = step.Point(0.5 * (a + b));
-    // Prim's method from s (from_ -1).
-    for (int i = 0; i < k; ++i)
-      best_[i] = Distance(middle, pts_[set[i]]) + reach, in_[i] = 0, from_[i] = -1;
-    double total = 0.0;
-    for (int added = 0; added < k; ++added) {
-      int v = -1;
-      for (int i = 0; i < k; ++i)
-        if (!in_[i] && (v < 0 || best_[i] < best_[v])) v = i;
-      in_[v] = 1;
-      total += best_[v];
-      const double* row = &between_[static_cast<std::size_t>(v) * k];
-      for (int i = 0; i < k; ++i)
-        if (!in_[i] && row[i] < best_[i]) best_[i] = row[i], from_[i] = v;
-    }
+    const double total = SpanningLength(set, &middle, reach);
     const double shortest =
         2.0 * step.r * std::min(std::sin(kPi / 3.0 + 0.5 * a), std::sin(kPi / 3.0 + 0.5 * b));
     if (shortest > total * (1.0 + kSlack)) return false;
@@ -490,21 +472,46 @@ double FstGenerator::SteinerSavings(const std::vector<int>& set) {
   return saved;
 }
 
-// The spanning tree of `set` under bottleneck distances, by Prim's method.
-double FstGenerator::BottleneckMst(const std::vector<int>& set) const {
+// The bottleneck and the squared distances among the set, for SpanningLength.
+void FstGenerator::LoadSet(const std::vector<int>& set) {
   const int k = static_cast<int>(set.size());
-  std::vector<double> best(k, std::numeric_limits<double>::infinity());
-  std::vector<char> in(k, 0);
-  best[0] = 0.0;
+  between_.resize(static_cast<std::size_t>(k) * k);
+  apart_.resize(static_cast<std::size_t>(k) * k);
+  for (int i = 0; i < k; ++i)
+    for (int j = 0; j < k; ++j) {
+      between_[i * k + j] = bsd_(set[i], set[j]);
+      apart_[i * k + j] = SquaredDistance(pts_[set[i]], pts_[set[j]]);
+    }
+  best_.resize(k);
+  in_.resize(k);
+  from_.resize(k);
+}
+
+// The spanning tree of the loaded set under bottleneck distances, by Prim's method, with a point
+// s joined by segments when `s` is given (as within `reach` of *s); the tree is left in from_,
+// -1 for s or the first terminal.
+double FstGenerator::SpanningLength(const std::vector<int>& set, const DPOINT* s, double reach) {
+  const int k = static_cast<int>(set.size());
+  for (int i = 0; i < k; ++i) {
+    best_[i] = s ? Distance(*s, pts_[set[i]]) + reach : std::numeric_limits<double>::infinity();
+    in_[i] = 0;
+    from_[i] = -1;
+  }
+  if (!s) best_[0] = 0.0;
   double total = 0.0;
-  for (int step = 0; step < k; ++step) {
+  for (int added = 0; added < k; ++added) {
     int v = -1;
     for (int i = 0; i < k; ++i)
-      if (!in[i] && (v < 0 || best[i] < best[v])) v = i;
-    in[v] = 1;
-    total += best[v];
+      if (!in_[i] && (v < 0 || best_[i] < best_[v])) v = i;
+    in_[v] = 1;
+    total += best_[v];
+    // Of equal bottleneck distances the shortest edge, which a Steiner tree can shorten.
+    const double* row = &between_[static_cast<std::size_t>(v) * k];
+    const double* apart = &apart_[static_cast<std::size_t>(v) * k];
     for (int i = 0; i < k; ++i)
-      if (!in[i]) best[i] = std::min(best[i], bsd_(set[v], set[i]));
+      if (!in_[i] && (row[i] < best_[i] ||
+                      (row[i] == best_[i] && from_[i] >= 0 && apart[i] < apart_[i * k + from_[i]])))
+        best_[i] = row[i], from_[i] = v;
   }
   return total;
 }
@@ -555,10 +562,13 @@ bool FstGenerator::PassesBottleneck(const FullSteinerTree& tree) const {
   return true;
 }
 
-// A full tree longer than the spanning tree of its terminals under bottleneck distances can be
-// replaced by shorter connections.
-bool FstGenerator::PassesBottleneckMst(const FullSteinerTree& tree) const {
-  return tree.length <= BottleneckMst(tree.terminals) * (1.0 + kSlack);
+// A full tree longer than the spanning tree of its terminals under bottleneck distances, with
+// the Steiner trees of SteinerSavings laid in it, can be replaced by shorter connections.
+bool FstGenerator::PassesBottleneckMst(const FullSteinerTree& tree) {
+  LoadSet(tree.terminals);
+  const double total = SpanningLength(tree.terminals, nullptr, 0.0);
+  if (tree.length > total * (1.0 + kSlack)) return false;
+  return tree.length <= (total - SteinerSavings(tree.terminals)) * (1.0 + kSlack);
 }
 
 // No terminal lies strictly inside the lune of an edge of a Steiner minimal tree.
