@@ -206,13 +206,16 @@ class FstGenerator {
   static constexpr double kHeadingSlack = 1e-6;
   bool Compatible(const Part& p, const Part& q, double& bound) const;
   static bool TooFar(const Part& p, const Part& q, double boundAbove);
+  // Anchor a's parts are parts[start[a]] to parts[start[a + 1] - 1], by heading.
   struct ByAnchor {
-    std::vector<std::vector<Part>> lists;
-    std::vector<double> slack;          // the largest anchor slack per anchor
-    std::vector<double> reach;          // the largest reach per anchor
-    std::vector<double> half;           // the largest half range of headings per anchor
-    std::vector<std::vector<int>> byX;  // each list's parts by the middle's x
-    std::vector<int> withParts;         // the anchors whose lists are not empty
+    std::vector<Part> parts;
+    std::vector<double> headings;  // the parts' headings, for the searches
+    std::vector<int> start;
+    std::vector<int> byX;        // each anchor's parts by the middle's x, in the same ranges
+    std::vector<double> slack;   // the largest anchor slack per anchor
+    std::vector<double> reach;   // the largest reach per anchor
+    std::vector<double> half;    // the largest half range of headings per anchor
+    std::vector<int> withParts;  // the anchors with parts
     double maxSlack = 0.0;
     Grid grid;  // the anchors with parts
   };
@@ -225,7 +228,8 @@ class FstGenerator {
   void PairWithAnchor(const Part& part, int i, int k, const ByAnchor& others, int v, double need,
                       double boundAbove, std::vector<int>& made);
   template <class Visit>
-  static void ForHeadings(const std::vector<Part>& list, double centre, double half, Visit&& visit);
+  static void ForHeadings(const ByAnchor& list, int anchor, double centre, double half,
+                          Visit&& visit);
   // Calls visit(anchor) for the terminals that could anchor a part combinable with `code`, at
   // most `factor` times their bottleneck distance apart (2 for two parts, 1 for a root).
   template <class Visit>
@@ -617,51 +621,59 @@ void FstGenerator::SetAnchor(ArcStep& step) const {
 }
 
 void FstGenerator::BuildByAnchor(ByAnchor& out, const std::vector<int>& codes) const {
-  out.lists.assign(pts_.size(), {});
-  out.slack.assign(pts_.size(), 0.0);
-  out.reach.assign(pts_.size(), 0.0);
-  out.half.assign(pts_.size(), 0.0);
-  out.byX.assign(pts_.size(), {});
+  const std::size_t n = pts_.size();
+  out.start.assign(n + 1, 0);
+  out.slack.assign(n, 0.0);
+  out.reach.assign(n, 0.0);
+  out.half.assign(n, 0.0);
   out.maxSlack = 0.0;
+  for (int code : codes) ++out.start[Anchor(code) + 1];
+  for (std::size_t a = 0; a < n; ++a) out.start[a + 1] += out.start[a];
+  std::vector<int> fill(out.start.begin(), out.start.end() - 1);
+  out.parts.resize(codes.size());
   for (int code : codes) {
     const int a = Anchor(code);
-    out.lists[a].push_back(MakePart(code));
-    out.slack[a] = std::max(out.slack[a], AnchorSlack(code));
-    out.reach[a] = std::max(out.reach[a], Reach(code));
-    out.half[a] = std::max(out.half[a], out.lists[a].back().half);
-    out.maxSlack = std::max(out.maxSlack, AnchorSlack(code));
+    const Part part = MakePart(code);
+    out.parts[fill[a]++] = part;
+    out.slack[a] = std::max(out.slack[a], part.slack);
+    out.reach[a] = std::max(out.reach[a], part.reach);
+    out.half[a] = std::max(out.half[a], part.half);
+    out.maxSlack = std::max(out.maxSlack, part.slack);
   }
   // By heading, so a pairing of two steps reads only the headings that can meet; by the
   // middle's x for a terminal's pairings, which read only the window its bounds allow.
   out.withParts.clear();
-  for (std::size_t a = 0; a < pts_.size(); ++a) {
-    std::vector<Part>& list = out.lists[a];
-    std::sort(list.begin(), list.end(), [](const Part& u, const Part& v) {
+  out.byX.resize(codes.size());
+  for (std::size_t a = 0; a < n; ++a) {
+    const int from = out.start[a], to = out.start[a + 1];
+    if (from == to) continue;
+    out.withParts.push_back(static_cast<int>(a));
+    std::sort(out.parts.begin() + from, out.parts.begin() + to, [](const Part& u, const Part& v) {
       return u.heading < v.heading || (u.heading == v.heading && u.code > v.code);
     });
-    std::vector<int>& byX = out.byX[a];
-    byX.resize(list.size());
-    if (!list.empty()) out.withParts.push_back(static_cast<int>(a));
-    for (std::size_t j = 0; j < list.size(); ++j) byX[j] = static_cast<int>(j);
-    std::sort(byX.begin(), byX.end(), [&](int u, int v) {
-      return list[u].middle.x < list[v].middle.x ||
-             (list[u].middle.x == list[v].middle.x && list[u].code > list[v].code);
+    for (int j = from; j < to; ++j) out.byX[j] = j;
+    std::sort(out.byX.begin() + from, out.byX.begin() + to, [&](int u, int v) {
+      const Part &pu = out.parts[u], &pv = out.parts[v];
+      return pu.middle.x < pv.middle.x || (pu.middle.x == pv.middle.x && pu.code > pv.code);
     });
   }
+  out.headings.resize(codes.size());
+  for (std::size_t j = 0; j < codes.size(); ++j) out.headings[j] = out.parts[j].heading;
   std::vector<DPOINT> at;
   for (int a : out.withParts) at.push_back(pts_[a]);
   out.grid.Build(at, out.withParts);
 }
 
-// Calls visit(part) for the parts of a list sorted by heading whose heading is within `half` of
-// `centre`, around the circle.
+// Calls visit(part) for the parts of an anchor whose heading is within `half` of `centre`,
+// around the circle.
 template <class Visit>
-void FstGenerator::ForHeadings(const std::vector<Part>& list, double centre, double half,
+void FstGenerator::ForHeadings(const ByAnchor& list, int anchor, double centre, double half,
                                Visit&& visit) {
+  const double* first = list.headings.data() + list.start[anchor];
+  const double* last = list.headings.data() + list.start[anchor + 1];
   auto range = [&](double lo, double hi) {
-    auto it = std::lower_bound(list.begin(), list.end(), lo,
-                               [](const Part& a, double h) { return a.heading < h; });
-    for (; it != list.end() && it->heading <= hi; ++it) visit(*it);
+    for (const double* it = std::lower_bound(first, last, lo); it != last && *it <= hi; ++it)
+      visit(list.parts[it - list.headings.data()]);
   };
   if (half >= kPi) {
     range(-kPi, kPi);
@@ -712,7 +724,6 @@ void FstGenerator::PairWithAnchor(const Part& part, int i, int k, const ByAnchor
   // The middles are no farther apart than both reaches and twice the bound, in x too.
   const double window =
       (part.reach + others.reach[v] + 2.0 * boundAbove * (1.0 + 2.0 * kSlack)) * (1.0 + 1e-6);
-  const std::vector<Part>& list = others.lists[v];
   auto consider = [&](const Part& other, bool ccw, bool cw) {
     if (other.slack < cut) return;
     const int q = other.code;
@@ -738,11 +749,12 @@ void FstGenerator::PairWithAnchor(const Part& part, int i, int k, const ByAnchor
     }
   };
   if (i == 1) {
-    const std::vector<int>& byX = others.byX[v];
-    auto it = std::lower_bound(byX.begin(), byX.end(), part.middle.x - window,
-                               [&](int a, double x) { return list[a].middle.x < x; });
-    for (; it != byX.end() && list[*it].middle.x <= part.middle.x + window; ++it)
-      consider(list[*it], true, true);
+    const auto first = others.byX.begin() + others.start[v];
+    const auto last = others.byX.begin() + others.start[v + 1];
+    auto it = std::lower_bound(first, last, part.middle.x - window,
+                               [&](int a, double x) { return others.parts[a].middle.x < x; });
+    for (; it != last && others.parts[*it].middle.x <= part.middle.x + window; ++it)
+      consider(others.parts[*it], true, true);
     return;
   }
   // Two steps: the other's heading 120 degrees counterclockwise of this one's when this
@@ -750,7 +762,7 @@ void FstGenerator::PairWithAnchor(const Part& part, int i, int k, const ByAnchor
   const double spread = part.half + others.half[v] + kHeadingSlack;
   for (int side = 0; side < 2; ++side) {
     const double centre = part.heading + (side ? -kArc : kArc);
-    ForHeadings(list, Normalize(centre), spread, [&](const Part& other) {
+    ForHeadings(others, v, Normalize(centre), spread, [&](const Part& other) {
       if (std::abs(other.middle.x - part.middle.x) > window) return;
       const bool ccw = HeadingsMeet(part, other, kArc);
       const bool cw = HeadingsMeet(part, other, -kArc);
@@ -807,7 +819,8 @@ FstSet FstGenerator::Run() {
           const double key = RoughDistance(pts_[u], pts_[v]) - 2.0 * bound * (1.0 + kSlack);
           if (key - mostSlack <= others.slack[v]) near.push_back({v, key, bound});
         });
-        for (const Part& part : mine.lists[u]) {
+        for (int j = mine.start[u]; j < mine.start[u + 1]; ++j) {
+          const Part& part = mine.parts[j];
           if ((++checks & 63) == 0 && Stopped()) {
             out_.status = FstStatus::kStopped;
             return std::move(out_);
