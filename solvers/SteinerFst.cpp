@@ -413,7 +413,7 @@ double SteinerLength3(DPOINT a, DPOINT b, DPOINT c) {
 // feasible arc, the shortest |s - e| on the piece against the longest such connection there (s
 // within half the piece's chord of its middle); the arc shrinks to the pieces that may pass.
 bool FstGenerator::CutBySubtreeBound(ArcStep& step, const std::vector<int>& set) {
-  constexpr int kPieces = 16;
+  constexpr int kPieces = 32;
   LoadSet(set);
   const double h = (step.t1 - step.t0) / kPieces, reach = 2.0 * step.r * std::sin(0.25 * h);
   auto passes = [&](int piece) {
