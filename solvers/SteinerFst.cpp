@@ -7,6 +7,8 @@
 #include <span>
 
 #include "solvers/BottleneckDistance.h"
+#include "solvers/ConnectionBound.h"
+#include "solvers/PointGrid.h"
 #include "solvers/SteinerGeometry.h"
 
 namespace {
@@ -19,83 +21,6 @@ double RoughDistance(DPOINT a, DPOINT b) {
   const double dx = a.x - b.x, dy = a.y - b.y;
   return std::sqrt(dx * dx + dy * dy);
 }
-double SquaredDistance(DPOINT a, DPOINT b) {
-  const double dx = a.x - b.x, dy = a.y - b.y;
-  return dx * dx + dy * dy;
-}
-
-// Cells of a uniform grid over positions, for the searches near a point.
-class Grid {
- public:
-  void Build(const std::vector<DPOINT>& positions, const std::vector<int>& codes) {
-    codes_.assign(codes.size(), 0);
-    if (codes.empty()) return;
-    double x1 = positions[0].x, y1 = positions[0].y;
-    x0_ = x1;
-    y0_ = y1;
-    for (DPOINT p : positions) {
-      x0_ = std::min(x0_, p.x), y0_ = std::min(y0_, p.y);
-      x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
-    }
-    const double w = x1 - x0_, h = y1 - y0_, side = std::max({w, h, 1e-300});
-    cell_ = std::max({std::sqrt(w * h / static_cast<double>(codes.size())), side / 2048.0});
-    nx_ = static_cast<int>(w / cell_) + 1;
-    ny_ = static_cast<int>(h / cell_) + 1;
-    start_.assign(static_cast<std::size_t>(nx_) * ny_ + 1, 0);
-    std::vector<int> cellOf(codes.size());
-    for (std::size_t i = 0; i < codes.size(); ++i) {
-      cellOf[i] = Cell(positions[i]);
-      ++start_[cellOf[i] + 1];
-    }
-    for (std::size_t c = 1; c < start_.size(); ++c) start_[c] += start_[c - 1];
-    std::vector<int> fill(start_.begin(), start_.end() - 1);
-    for (std::size_t i = 0; i < codes.size(); ++i) codes_[fill[cellOf[i]]++] = codes[i];
-  }
-
-  // Calls visit(code) for everything in the cells that meet the square around `centre`.
-  template <class Visit>
-  void Near(DPOINT centre, double radius, Visit&& visit) const {
-    if (codes_.empty()) return;
-    const int ax = Clamp((centre.x - radius - x0_) / cell_, nx_);
-    const int bx = Clamp((centre.x + radius - x0_) / cell_, nx_);
-    const int ay = Clamp((centre.y - radius - y0_) / cell_, ny_);
-    const int by = Clamp((centre.y + radius - y0_) / cell_, ny_);
-    for (int y = ay; y <= by; ++y)
-      for (int x = ax; x <= bx; ++x) {
-        const int c = y * nx_ + x;
-        for (int i = start_[c]; i < start_[c + 1]; ++i) visit(codes_[i]);
-      }
-  }
-  // Whether test(code) holds for something in the cells that meet the square around `centre`.
-  template <class Test>
-  bool Any(DPOINT centre, double radius, Test&& test) const {
-    if (codes_.empty()) return false;
-    const int ax = Clamp((centre.x - radius - x0_) / cell_, nx_);
-    const int bx = Clamp((centre.x + radius - x0_) / cell_, nx_);
-    const int ay = Clamp((centre.y - radius - y0_) / cell_, ny_);
-    const int by = Clamp((centre.y + radius - y0_) / cell_, ny_);
-    for (int y = ay; y <= by; ++y)
-      for (int x = ax; x <= bx; ++x) {
-        const int c = y * nx_ + x;
-        for (int i = start_[c]; i < start_[c + 1]; ++i)
-          if (test(codes_[i])) return true;
-      }
-    return false;
-  }
-
- private:
-  static int Clamp(double v, int n) {
-    if (!(v > 0.0)) return 0;
-    return v >= n - 1 ? n - 1 : static_cast<int>(v);
-  }
-  int Cell(DPOINT p) const {
-    return Clamp((p.y - y0_) / cell_, ny_) * nx_ + Clamp((p.x - x0_) / cell_, nx_);
-  }
-
-  double x0_ = 0.0, y0_ = 0.0, cell_ = 1.0;
-  int nx_ = 1, ny_ = 1;
-  std::vector<int> start_, codes_;
-};
 
 class FstGenerator {
  public:
@@ -103,7 +28,8 @@ class FstGenerator {
       : pts_(points),
         limits_(limits),
         // The spanning tree is the fallback answer, so only a cancel stops it.
-        bsd_(points, [this] { return limits_.cancel && limits_.cancel->load(); }) {}
+        bsd_(points, [this] { return limits_.cancel && limits_.cancel->load(); }),
+        connection_(points, bsd_) {}
 
   FstSet Run();
 
@@ -138,10 +64,7 @@ class FstGenerator {
   bool NarrowEdgeToChild(ArcStep& step, const ArcStep& child, double bound,
                          std::span<const int> others) const;
   bool LuneHolds(DPOINT u, DPOINT v, double reach) const;
-  void LoadSet(const std::vector<int>& set);
-  double SpanningLength(const std::vector<int>& set, const DPOINT* s, double reach);
   bool CutBySubtreeBound(ArcStep& step, const std::vector<int>& set);
-  double SteinerSavings(const std::vector<int>& set);
   void TryFullTrees(int code);
   bool Walk(DPOINT x, int xNode, int child, FullSteinerTree& tree) const;
   bool PassesBottleneck(const FullSteinerTree& tree) const;
@@ -158,7 +81,7 @@ class FstGenerator {
   std::vector<int> pts_index_;  // i at i: each terminal's set of one
   std::vector<ArcStep> eqs_;
   std::vector<int> pool_;  // 0 to n - 1, then the sorted terminal sets of the steps
-  Grid terminalGrid_;
+  PointGrid terminalGrid_;
   // Each part has an anchor, the terminal of its set nearest to its feasible arc, which every
   // feasible point is within `slack` of. The bottleneck distance is an ultrametric no larger
   // than between any two terminals of two sets, so the anchors' bottleneck distance bounds how
@@ -217,7 +140,7 @@ class FstGenerator {
     std::vector<double> half;    // the largest half range of headings per anchor
     std::vector<int> withParts;  // the anchors with parts
     double maxSlack = 0.0;
-    Grid grid;  // the anchors with parts
+    PointGrid grid;  // the anchors with parts
   };
   void BuildByAnchor(ByAnchor& out, const std::vector<int>& codes) const;
   struct NearAnchor {
@@ -233,19 +156,11 @@ class FstGenerator {
   // Calls visit(anchor) for the terminals that could anchor a part combinable with `code`, at
   // most `factor` times their bottleneck distance apart (2 for two parts, 1 for a root).
   template <class Visit>
-  void NearAnchors(int code, const Grid& grid, double otherSlack, const std::vector<double>* slack,
-                   double factor, Visit&& visit) const;
+  void NearAnchors(int code, const PointGrid& grid, double otherSlack,
+                   const std::vector<double>* slack, double factor, Visit&& visit) const;
   FstSet out_;
   std::vector<int> merged_;
-  std::vector<double> between_, apart_, best_;  // scratch of CutBySubtreeBound
-  std::vector<char> in_;
-  std::vector<int> from_;
-  struct Saving {
-    double gain;
-    int edge1, edge2;  // edges by their lower end's index in the set
-  };
-  std::vector<Saving> savings_;
-  std::vector<char> laid_;
+  ConnectionBound connection_;
 };
 
 double FstGenerator::CrossBottleneck(std::span<const int> a, std::span<const int> b) const {
@@ -389,41 +304,24 @@ bool FstGenerator::LuneHolds(DPOINT u, DPOINT v, double reach) const {
   });
 }
 
-// The length of a Steiner minimal tree of three points.
-double SteinerLength3(DPOINT a, DPOINT b, DPOINT c) {
-  const double ab = SquaredDistance(a, b), bc = SquaredDistance(b, c), ca = SquaredDistance(c, a);
-  const double lab = std::sqrt(ab), lbc = std::sqrt(bc), lca = std::sqrt(ca);
-  // A corner of 120 degrees or more: the two sides that meet there.
-  if (ab + ca - bc <= -lab * lca) return lab + lca;
-  if (ab + bc - ca <= -lab * lbc) return lab + lbc;
-  if (bc + ca - ab <= -lbc * lca) return lbc + lca;
-  const double twiceArea = std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y));
-  return std::sqrt(0.5 * (ab + bc + ca) + std::sqrt(3.0) * twiceArea);
-}
-
 // The subtree below the Steiner point s joins the terminals of `set` and s; in a Steiner minimal
 // tree it is no longer than any other way to join them, since the tree without it falls into one
-// part per terminal and one holding s. The spanning tree of the set and s joins those parts, with
-// segments from s and, between two terminals, the bottleneck distance: the spanning tree's own
-// edges on their path, each no longer, link their parts (at every length, the parts that edges
-// of the bottleneck tree up to it would join are joined by spanning tree edges up to it). Two
-// of its edges between terminals that meet at one may also be laid as the Steiner tree of their
-// three ends, when that is shorter than the two edges' bottleneck distances: the other edges then
-// join what is left as before. By Melzak the subtree is |s - e| long. Over pieces of the
-// feasible arc, the shortest |s - e| on the piece against the longest such connection there (s
-// within half the piece's chord of its middle); the arc shrinks to the pieces that may pass.
+// part per terminal and one holding s: no longer than ConnectionBound's connection of the set and
+// s. By Melzak the subtree is |s - e| long. Over pieces of the feasible arc, the shortest
+// |s - e| on the piece against the longest such connection there (s within half the piece's
+// chord of its middle); the arc shrinks to the pieces that may pass.
 bool FstGenerator::CutBySubtreeBound(ArcStep& step, const std::vector<int>& set) {
   constexpr int kPieces = 32;
-  LoadSet(set);
+  connection_.Load(set);
   const double h = (step.t1 - step.t0) / kPieces, reach = 2.0 * step.r * std::sin(0.25 * h);
   auto passes = [&](int piece) {
     const double a = step.t0 + piece * h, b = piece + 1 == kPieces ? step.t1 : a + h;
     const DPOINT middle = step.Point(0.5 * (a + b));
-    const double total = SpanningLength(set, &middle, reach);
+    const double total = connection_.SpanningLength(&middle, reach);
     const double shortest =
         2.0 * step.r * std::min(std::sin(kPi / 3.0 + 0.5 * a), std::sin(kPi / 3.0 + 0.5 * b));
     if (shortest > total * (1.0 + kSlack)) return false;
-    return shortest <= (total - SteinerSavings(set)) * (1.0 + kSlack);
+    return shortest <= (total - connection_.SteinerSavings()) * (1.0 + kSlack);
   };
   // Only the outermost pieces that pass move the ends.
   int first = 0, last = kPieces - 1;
@@ -434,90 +332,6 @@ bool FstGenerator::CutBySubtreeBound(ArcStep& step, const std::vector<int>& set)
   if (first > 0) step.t0 = t0 + first * h;
   if (last < kPieces - 1) step.t1 = t0 + (last + 1) * h;
   return true;
-}
-
-// What the spanning tree in from_ (of the set and s, with from_ -1 for s) saves when pairs of its
-// edges between terminals that meet at a terminal, each pair of edges at most once, are laid as
-// the Steiner trees of their three ends; greedily, the largest savings first.
-double FstGenerator::SteinerSavings(const std::vector<int>& set) {
-  const int k = static_cast<int>(set.size());
-  savings_.clear();
-  // Edge i joins terminal i to from_[i]; two edges meet at a terminal b when one is b's own and
-  // the other a child's, or both are children's.
-  for (int i = 0; i < k; ++i) {
-    if (from_[i] < 0) continue;
-    for (int j = i + 1; j < k; ++j) {
-      if (from_[j] < 0) continue;
-      int corner, a, c;
-      if (from_[i] == from_[j])
-        corner = from_[i], a = i, c = j;
-      else if (from_[j] == i)
-        corner = i, a = from_[i], c = j;
-      else if (from_[i] == j)
-        corner = j, a = i, c = from_[j];
-      else
-        continue;
-      const double gain = between_[static_cast<std::size_t>(i) * k + from_[i]] +
-                          between_[static_cast<std::size_t>(j) * k + from_[j]] -
-                          SteinerLength3(pts_[set[a]], pts_[set[corner]], pts_[set[c]]);
-      if (gain > 0.0) savings_.push_back({gain, i, j});
-    }
-  }
-  if (savings_.empty()) return 0.0;
-  std::sort(savings_.begin(), savings_.end(),
-            [](const Saving& x, const Saving& y) { return x.gain > y.gain; });
-  laid_.assign(k, 0);
-  double saved = 0.0;
-  for (const Saving& s : savings_) {
-    if (laid_[s.edge1] || laid_[s.edge2]) continue;
-    laid_[s.edge1] = laid_[s.edge2] = 1;
-    saved += s.gain;
-  }
-  return saved;
-}
-
-// The bottleneck and the squared distances among the set, for SpanningLength.
-void FstGenerator::LoadSet(const std::vector<int>& set) {
-  const int k = static_cast<int>(set.size());
-  between_.resize(static_cast<std::size_t>(k) * k);
-  apart_.resize(static_cast<std::size_t>(k) * k);
-  for (int i = 0; i < k; ++i)
-    for (int j = 0; j < k; ++j) {
-      between_[i * k + j] = bsd_(set[i], set[j]);
-      apart_[i * k + j] = SquaredDistance(pts_[set[i]], pts_[set[j]]);
-    }
-  best_.resize(k);
-  in_.resize(k);
-  from_.resize(k);
-}
-
-// The spanning tree of the loaded set under bottleneck distances, by Prim's method, with a point
-// s joined by segments when `s` is given (as within `reach` of *s); the tree is left in from_,
-// -1 for s or the first terminal.
-double FstGenerator::SpanningLength(const std::vector<int>& set, const DPOINT* s, double reach) {
-  const int k = static_cast<int>(set.size());
-  for (int i = 0; i < k; ++i) {
-    best_[i] = s ? Distance(*s, pts_[set[i]]) + reach : std::numeric_limits<double>::infinity();
-    in_[i] = 0;
-    from_[i] = -1;
-  }
-  if (!s) best_[0] = 0.0;
-  double total = 0.0;
-  for (int added = 0; added < k; ++added) {
-    int v = -1;
-    for (int i = 0; i < k; ++i)
-      if (!in_[i] && (v < 0 || best_[i] < best_[v])) v = i;
-    in_[v] = 1;
-    total += best_[v];
-    // Of equal bottleneck distances the shortest edge, which a Steiner tree can shorten.
-    const double* row = &between_[static_cast<std::size_t>(v) * k];
-    const double* apart = &apart_[static_cast<std::size_t>(v) * k];
-    for (int i = 0; i < k; ++i)
-      if (!in_[i] && (row[i] < best_[i] ||
-                      (row[i] == best_[i] && from_[i] >= 0 && apart[i] < apart_[i * k + from_[i]])))
-        best_[i] = row[i], from_[i] = v;
-  }
-  return total;
 }
 
 // Walks Melzak's construction back from x into the subtree `child` stands for; false when a
@@ -569,10 +383,10 @@ bool FstGenerator::PassesBottleneck(const FullSteinerTree& tree) const {
 // A full tree longer than the spanning tree of its terminals under bottleneck distances, with
 // the Steiner trees of SteinerSavings laid in it, can be replaced by shorter connections.
 bool FstGenerator::PassesBottleneckMst(const FullSteinerTree& tree) {
-  LoadSet(tree.terminals);
-  const double total = SpanningLength(tree.terminals, nullptr, 0.0);
+  connection_.Load(tree.terminals);
+  const double total = connection_.SpanningLength(nullptr, 0.0);
   if (tree.length > total * (1.0 + kSlack)) return false;
-  return tree.length <= (total - SteinerSavings(tree.terminals)) * (1.0 + kSlack);
+  return tree.length <= (total - connection_.SteinerSavings()) * (1.0 + kSlack);
 }
 
 // No terminal lies strictly inside the lune of an edge of a Steiner minimal tree.
@@ -692,7 +506,7 @@ void FstGenerator::ForHeadings(const ByAnchor& list, int anchor, double centre, 
 }
 
 template <class Visit>
-void FstGenerator::NearAnchors(int code, const Grid& grid, double otherSlack,
+void FstGenerator::NearAnchors(int code, const PointGrid& grid, double otherSlack,
                                const std::vector<double>* slack, double factor,
                                Visit&& visit) const {
   const int u = Anchor(code);

@@ -16,6 +16,10 @@ constexpr double kSlack = 1e-9;           // pruning keeps whatever rounding cou
 inline double Distance(DPOINT a, DPOINT b) {
   return std::hypot(a.x - b.x, a.y - b.y);
 }
+inline double SquaredDistance(DPOINT a, DPOINT b) {
+  const double dx = a.x - b.x, dy = a.y - b.y;
+  return dx * dx + dy * dy;
+}
 inline double Angle(DPOINT from, DPOINT to) {
   return std::atan2(to.y - from.y, to.x - from.x);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "solvers/ConnectionBound.h"
 #include "solvers/SteinerExact.h"
 #include "tests/support/Draws.h"
 #include "tests/support/ExhaustiveSteiner.h"
@@ -170,6 +171,25 @@ TEST(SteinerExact, SetsNearThePruningBoundsEqualExhaustiveSearch) {
     const OptimalSteinerTree tree = SolveChecked(points);
     const double oracle = ExhaustiveSteinerLength(points);
     EXPECT_NEAR(tree.length, oracle, 1e-9 * oracle);
+  }
+}
+
+// The three-point Steiner tree the bounds lay in place of two edges, against the oracle: random
+// triangles, and corners on either side of 120 degrees.
+TEST(SteinerExact, SteinerLengthOfThreePointsEqualsExhaustiveSearch) {
+  CDraws draws(3141);
+  std::vector<std::vector<DPOINT>> triangles;
+  for (int round = 0; round < 30; ++round)
+    triangles.push_back(
+        {{draws.Unit(), draws.Unit()}, {draws.Unit(), draws.Unit()}, {draws.Unit(), draws.Unit()}});
+  for (double degrees : {119.0, 119.99, 120.01, 121.0}) {
+    const double a = degrees * std::numbers::pi / 180.0;
+    triangles.push_back({{0, 0}, {1, 0}, {0.6 * std::cos(a), 0.6 * std::sin(a)}});
+  }
+  for (const std::vector<DPOINT>& t : triangles) {
+    const double oracle = ExhaustiveSteinerLength(t);
+    EXPECT_NEAR(SteinerLength3(t[0], t[1], t[2]), oracle, 1e-12 * oracle);
+    EXPECT_NEAR(SteinerLength3(t[2], t[0], t[1]), oracle, 1e-12 * oracle);
   }
 }
 
