@@ -639,11 +639,11 @@ FstSet FstGenerator::Run() {
             out_.status = FstStatus::kStopped;
             return std::move(out_);
           }
-          const int* set = pool_.data() + part.first;
           for (const NearAnchor& a : near) {
             const double need = a.key - part.slack;
             if (need > others.slack[a.v]) continue;
-            // A part anchored in this one's set overlaps it.
+            // A part anchored in this one's set overlaps it. (The pool grows as steps are made.)
+            const int* set = pool_.data() + part.first;
             if (std::binary_search(set, set + part.count, a.v)) continue;
             PairWithAnchor(part, i, k, others, a.v, need, a.bound, bySize[k]);
           }
