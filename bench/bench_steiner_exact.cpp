@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "bench/BenchFields.h"
 #include "model/QuelvoDoc.h"
 #include "solvers/SteinerExact.h"
+#include "solvers/SteinerFst.h"
 
 namespace {
 
@@ -49,6 +51,33 @@ BENCHMARK(BM_SteinerExact)
     ->Args({100, 0})
     ->Args({1000, 600})
     ->Args({10000, 600})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The full tree generation alone on the same fields, with how many equilateral points it built.
+void BM_SteinerFstGeneration(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  std::vector<FPOINT> sorted = SeededField(count, 20261224u);
+  std::sort(sorted.begin(), sorted.end(),
+            [](FPOINT a, FPOINT b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+  std::vector<DPOINT> points;
+  for (std::size_t i = 0; i < sorted.size(); ++i)
+    if (i == 0 || sorted[i].x != sorted[i - 1].x || sorted[i].y != sorted[i - 1].y)
+      points.push_back({sorted[i].x, sorted[i].y});
+  FstSet set;
+  for (auto _ : state) {
+    set = GenerateFsts(points, {});
+    benchmark::DoNotOptimize(set.fsts.data());
+  }
+  state.counters["fsts"] = static_cast<double>(set.fsts.size());
+  state.counters["equilateral_points"] = static_cast<double>(set.equilateralPoints);
+  state.counters["peak_MB"] = PeakMegabytes();
+}
+BENCHMARK(BM_SteinerFstGeneration)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -80,91 +80,23 @@ BottleneckDistance::BottleneckDistance(const std::vector<DPOINT>& points,
   bool stopped = false;
   mstEdges_ = floats ? MstByDelaunay(points) : MstByPrim(points, stop, stopped);
   if (stopped || (stop && stop())) return;
-  // Root the tree at point 0: parents before their children.
-  std::vector<std::vector<std::pair<int, double>>> adj(n);
+  // Kruskal's order, which the bottleneck table is built from.
+  std::vector<double> lengths;
   for (auto [a, b] : mstEdges_) {
-    const double d = std::hypot(points[a].x - points[b].x, points[a].y - points[b].y);
-    adj[a].push_back({b, d});
-    adj[b].push_back({a, d});
-    mstLength_ += d;
-    longestEdge_ = std::max(longestEdge_, d);
+    lengths.push_back(std::hypot(points[a].x - points[b].x, points[a].y - points[b].y));
+    mstLength_ += lengths.back();
+    longestEdge_ = std::max(longestEdge_, lengths.back());
   }
-  std::vector<int> parent(n, -1), order{0};
-  std::vector<double> parentEdge(n, 0.0);
-  std::vector<char> seen(n, 0);
-  seen[0] = 1;
-  for (std::size_t k = 0; k < order.size(); ++k)
-    for (auto [w, d] : adj[order[k]])
-      if (!seen[w]) seen[w] = 1, parent[w] = order[k], parentEdge[w] = d, order.push_back(w);
-  int levels = 1;
-  while ((1 << levels) < n) ++levels;
-  depth_.assign(n, 0);
-  up_.assign(levels, std::vector<int>(n, 0));
-  upLongest_.assign(levels, std::vector<double>(n, 0.0));
-  for (int v : order) {
-    if (parent[v] >= 0) {
-      depth_[v] = depth_[parent[v]] + 1;
-      up_[0][v] = parent[v];
-      upLongest_[0][v] = parentEdge[v];
-    }
+  std::vector<int> order(mstEdges_.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int>(k);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int a, int b) { return lengths[a] < lengths[b]; });
+  std::vector<std::pair<int, int>> edges;
+  std::vector<double> sorted;
+  for (int k : order) {
+    edges.push_back(mstEdges_[k]);
+    sorted.push_back(lengths[k]);
   }
-  for (int j = 1; j < levels; ++j)
-    for (int v = 0; v < n; ++v) {
-      const int mid = up_[j - 1][v];
-      up_[j][v] = up_[j - 1][mid];
-      upLongest_[j][v] = std::max(upLongest_[j - 1][v], upLongest_[j - 1][mid]);
-    }
-  if (n <= kMatrixPoints) FillMatrix(n, parent, parentEdge);
+  bottleneck_.emplace(n, edges, sorted);
   complete_ = true;
-}
-
-// Every distance at once, by a walk over the tree from each point; floats rounded up, since the
-// distances only ever bound what may be kept.
-void BottleneckDistance::FillMatrix(int n, const std::vector<int>& parent,
-                                    const std::vector<double>& parentEdge) {
-  std::vector<std::vector<std::pair<int, double>>> adj(n);
-  for (int v = 0; v < n; ++v)
-    if (parent[v] >= 0) {
-      adj[v].push_back({parent[v], parentEdge[v]});
-      adj[parent[v]].push_back({v, parentEdge[v]});
-    }
-  matrix_.assign(static_cast<std::size_t>(n) * n, 0.0f);
-  std::vector<int> stack, from(n);
-  for (int a = 0; a < n; ++a) {
-    float* row = &matrix_[static_cast<std::size_t>(a) * n];
-    stack.assign(1, a);
-    from[a] = -1;
-    while (!stack.empty()) {
-      const int v = stack.back();
-      stack.pop_back();
-      for (auto [w, len] : adj[v]) {
-        if (w == from[v]) continue;
-        from[w] = v;
-        float up = static_cast<float>(len);
-        if (up < len) up = std::nextafter(up, std::numeric_limits<float>::infinity());
-        row[w] = std::max(row[v], up);
-        stack.push_back(w);
-      }
-    }
-  }
-  n_ = n;
-}
-
-double BottleneckDistance::ByLifting(int a, int b) const {
-  double longest = 0.0;
-  if (depth_[a] < depth_[b]) std::swap(a, b);
-  const int levels = static_cast<int>(up_.size());
-  for (int j = levels - 1; j >= 0; --j)
-    if (depth_[a] - (1 << j) >= depth_[b]) {
-      longest = std::max(longest, upLongest_[j][a]);
-      a = up_[j][a];
-    }
-  if (a == b) return longest;
-  for (int j = levels - 1; j >= 0; --j)
-    if (up_[j][a] != up_[j][b]) {
-      longest = std::max({longest, upLongest_[j][a], upLongest_[j][b]});
-      a = up_[j][a];
-      b = up_[j][b];
-    }
-  return std::max({longest, upLongest_[0][a], upLongest_[0][b]});
 }

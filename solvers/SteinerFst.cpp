@@ -7,6 +7,8 @@
 #include <span>
 
 #include "solvers/BottleneckDistance.h"
+#include "solvers/ConnectionBound.h"
+#include "solvers/PointGrid.h"
 #include "solvers/SteinerGeometry.h"
 
 namespace {
@@ -20,70 +22,14 @@ double RoughDistance(DPOINT a, DPOINT b) {
   return std::sqrt(dx * dx + dy * dy);
 }
 
-// Cells of a uniform grid over positions, for the searches near a point.
-class Grid {
- public:
-  void Build(const std::vector<DPOINT>& positions, const std::vector<int>& codes) {
-    codes_.assign(codes.size(), 0);
-    if (codes.empty()) return;
-    double x1 = positions[0].x, y1 = positions[0].y;
-    x0_ = x1;
-    y0_ = y1;
-    for (DPOINT p : positions) {
-      x0_ = std::min(x0_, p.x), y0_ = std::min(y0_, p.y);
-      x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
-    }
-    const double w = x1 - x0_, h = y1 - y0_, side = std::max({w, h, 1e-300});
-    cell_ = std::max({std::sqrt(w * h / static_cast<double>(codes.size())), side / 2048.0});
-    nx_ = static_cast<int>(w / cell_) + 1;
-    ny_ = static_cast<int>(h / cell_) + 1;
-    start_.assign(static_cast<std::size_t>(nx_) * ny_ + 1, 0);
-    std::vector<int> cellOf(codes.size());
-    for (std::size_t i = 0; i < codes.size(); ++i) {
-      cellOf[i] = Cell(positions[i]);
-      ++start_[cellOf[i] + 1];
-    }
-    for (std::size_t c = 1; c < start_.size(); ++c) start_[c] += start_[c - 1];
-    std::vector<int> fill(start_.begin(), start_.end() - 1);
-    for (std::size_t i = 0; i < codes.size(); ++i) codes_[fill[cellOf[i]]++] = codes[i];
-  }
-
-  // Calls visit(code) for everything in the cells that meet the square around `centre`.
-  template <class Visit>
-  void Near(DPOINT centre, double radius, Visit&& visit) const {
-    if (codes_.empty()) return;
-    const int ax = Clamp((centre.x - radius - x0_) / cell_, nx_);
-    const int bx = Clamp((centre.x + radius - x0_) / cell_, nx_);
-    const int ay = Clamp((centre.y - radius - y0_) / cell_, ny_);
-    const int by = Clamp((centre.y + radius - y0_) / cell_, ny_);
-    for (int y = ay; y <= by; ++y)
-      for (int x = ax; x <= bx; ++x) {
-        const int c = y * nx_ + x;
-        for (int i = start_[c]; i < start_[c + 1]; ++i) visit(codes_[i]);
-      }
-  }
-
- private:
-  static int Clamp(double v, int n) {
-    if (!(v > 0.0)) return 0;
-    return v >= n - 1 ? n - 1 : static_cast<int>(v);
-  }
-  int Cell(DPOINT p) const {
-    return Clamp((p.y - y0_) / cell_, ny_) * nx_ + Clamp((p.x - x0_) / cell_, nx_);
-  }
-
-  double x0_ = 0.0, y0_ = 0.0, cell_ = 1.0;
-  int nx_ = 1, ny_ = 1;
-  std::vector<int> start_, codes_;
-};
-
 class FstGenerator {
  public:
   FstGenerator(const std::vector<DPOINT>& points, const FstLimits& limits)
       : pts_(points),
         limits_(limits),
         // The spanning tree is the fallback answer, so only a cancel stops it.
-        bsd_(points, [this] { return limits_.cancel && limits_.cancel->load(); }) {}
+        bsd_(points, [this] { return limits_.cancel && limits_.cancel->load(); }),
+        connection_(points, bsd_) {}
 
   FstSet Run();
 
@@ -118,11 +64,11 @@ class FstGenerator {
   bool NarrowEdgeToChild(ArcStep& step, const ArcStep& child, double bound,
                          std::span<const int> others) const;
   bool LuneHolds(DPOINT u, DPOINT v, double reach) const;
-  double BottleneckMst(const std::vector<int>& set) const;
+  bool CutBySubtreeBound(ArcStep& step, const std::vector<int>& set);
   void TryFullTrees(int code);
   bool Walk(DPOINT x, int xNode, int child, FullSteinerTree& tree) const;
   bool PassesBottleneck(const FullSteinerTree& tree) const;
-  bool PassesBottleneckMst(const FullSteinerTree& tree) const;
+  bool PassesBottleneckMst(const FullSteinerTree& tree);
   bool PassesLunes(const FullSteinerTree& tree) const;
   void Keep(FullSteinerTree&& tree) {
     out_.fsts.push_back(std::move(tree));
@@ -135,7 +81,7 @@ class FstGenerator {
   std::vector<int> pts_index_;  // i at i: each terminal's set of one
   std::vector<ArcStep> eqs_;
   std::vector<int> pool_;  // 0 to n - 1, then the sorted terminal sets of the steps
-  Grid terminalGrid_;
+  PointGrid terminalGrid_;
   // Each part has an anchor, the terminal of its set nearest to its feasible arc, which every
   // feasible point is within `slack` of. The bottleneck distance is an ultrametric no larger
   // than between any two terminals of two sets, so the anchors' bottleneck distance bounds how
@@ -153,6 +99,9 @@ class FstGenerator {
     double reach, slack;
     DPOINT position;
     double far;
+    // The directions in which the part's edge up the tree can leave its Steiner point: `half`
+    // either side of `heading`, in [-pi, pi). Any direction for a terminal.
+    double heading, half;
   };
   Part MakePart(int code) const {
     const std::span<const int> set = Terminals(code);
@@ -164,24 +113,54 @@ class FstGenerator {
             Reach(code),
             AnchorSlack(code),
             Position(code),
-            Far(code)};
+            Far(code),
+            IsTerminal(code) ? 0.0 : Step(code).heading,
+            IsTerminal(code) ? kPi : Step(code).half};
   }
+  // At the Steiner point joining p and q, with q's side 120 degrees counterclockwise of p's
+  // (turn = kArc) or clockwise (-kArc), the edges up from the children leave in directions that
+  // differ by exactly that turn: the arc sees both children at 120 degrees.
+  static bool HeadingsMeet(const Part& p, const Part& q, double turn) {
+    double d = q.heading - p.heading - turn;
+    if (d >= kPi) d -= 2.0 * kPi;
+    if (d < -kPi) d += 2.0 * kPi;
+    return std::abs(d) <= p.half + q.half + kHeadingSlack;
+  }
+  static constexpr double kHeadingSlack = 1e-6;
   bool Compatible(const Part& p, const Part& q, double& bound) const;
   static bool TooFar(const Part& p, const Part& q, double boundAbove);
+  // Anchor a's parts are parts[start[a]] to parts[start[a + 1] - 1], by heading.
   struct ByAnchor {
-    std::vector<std::vector<Part>> lists;
-    std::vector<double> slack;  // the largest anchor slack per anchor
-    std::vector<double> reach;  // the largest reach per anchor
+    std::vector<Part> parts;
+    std::vector<double> headings;  // the parts' headings, for the searches
+    std::vector<int> start;
+    std::vector<int> byX;        // each anchor's parts by the middle's x, in the same ranges
+    std::vector<double> slack;   // the largest anchor slack per anchor
+    std::vector<double> reach;   // the largest reach per anchor
+    std::vector<double> half;    // the largest half range of headings per anchor
+    std::vector<int> withParts;  // the anchors with parts
     double maxSlack = 0.0;
+    PointGrid grid;  // the anchors with parts
   };
   void BuildByAnchor(ByAnchor& out, const std::vector<int>& codes) const;
+  struct NearAnchor {
+    int v;
+    double key;    // their distance less twice their bottleneck distance
+    double bound;  // their bottleneck distance
+  };
+  void PairWithAnchor(const Part& part, int i, int k, const ByAnchor& others, int v, double need,
+                      double boundAbove, std::vector<int>& made);
+  template <class Visit>
+  static void ForHeadings(const ByAnchor& list, int anchor, double centre, double half,
+                          Visit&& visit);
   // Calls visit(anchor) for the terminals that could anchor a part combinable with `code`, at
   // most `factor` times their bottleneck distance apart (2 for two parts, 1 for a root).
   template <class Visit>
-  void NearAnchors(int code, double otherSlack, const std::vector<double>* slack, double factor,
-                   Visit&& visit) const;
+  void NearAnchors(int code, const PointGrid& grid, double otherSlack,
+                   const std::vector<double>* slack, double factor, Visit&& visit) const;
   FstSet out_;
   std::vector<int> merged_;
+  ConnectionBound connection_;
 };
 
 double FstGenerator::CrossBottleneck(std::span<const int> a, std::span<const int> b) const {
@@ -257,16 +236,9 @@ bool FstGenerator::Combine(int p, int q, double bound, ArcStep& step) {
   if (!IsTerminal(q) && !NarrowEdgeToChild(step, Step(q), bound, tp)) return false;
   if (IsTerminal(p) && !CutLunes(step, Position(p), 0.0)) return false;
   if (IsTerminal(q) && !CutLunes(step, Position(q), kArc)) return false;
-  // The subtree below the Steiner point could be swapped for the bottleneck spanning tree of its
-  // terminals and one segment from the Steiner point.
-  double nearest = std::numeric_limits<double>::infinity();
-  const DPOINT middle = step.Point(0.5 * (step.t0 + step.t1));
-  for (int a : tp) nearest = std::min(nearest, Distance(middle, pts_[a]));
-  for (int a : tq) nearest = std::min(nearest, Distance(middle, pts_[a]));
   merged_.resize(tp.size() + tq.size());
   std::merge(tp.begin(), tp.end(), tq.begin(), tq.end(), merged_.begin());
-  const double spare = BottleneckMst(merged_) + nearest + step.Reach();
-  if (step.ShortestSubtree() > spare * (1.0 + kSlack)) return false;
+  if (!CutBySubtreeBound(step, merged_)) return false;
   step.p = p;
   step.q = q;
   return true;
@@ -295,26 +267,26 @@ bool FstGenerator::NarrowEdgeToChild(ArcStep& step, const ArcStep& child, double
   for (int g = 0; g < 2; ++g)
     grandBound[g] = CrossBottleneck(Terminals(grand[g]), others) * (1.0 + kSlack);
   const double h = (step.t1 - step.t0) / kSamples, move = (step.r + child.r) * 0.5 * h;
-  int first = -1, last = -1;
-  for (int i = 0; i <= kSamples; ++i) {
+  auto passes = [&](int i) {
     const double t = step.t0 + i * h;
     const DPOINT s = step.Point(t), sc = step.ChildPoint(t, child);
-    const double d = Distance(s, sc);
-    if (d > bound + move) continue;
-    if (LuneHolds(s, sc, d - 2.0 * move)) continue;
-    bool alive = true;
-    for (int g = 0; g < 2 && alive; ++g) {
+    const double d = RoughDistance(s, sc);
+    if (d > bound + move) return false;
+    if (LuneHolds(s, sc, d - 2.0 * move)) return false;
+    for (int g = 0; g < 2; ++g) {
       const bool leaf = IsTerminal(grand[g]);
       const DPOINT sg = leaf ? pts_[grand[g]] : Step(grand[g]).PointFrom(sc);
       const double gmove = (child.r + (leaf ? 0.0 : Step(grand[g]).r)) * 0.5 * h;
-      const double dg = Distance(sc, sg);
-      alive = dg <= grandBound[g] + gmove && !LuneHolds(sc, sg, dg - 2.0 * gmove);
+      const double dg = RoughDistance(sc, sg);
+      if (dg > grandBound[g] + gmove || LuneHolds(sc, sg, dg - 2.0 * gmove)) return false;
     }
-    if (!alive) continue;
-    if (first < 0) first = i;
-    last = i;
-  }
-  if (first < 0) return false;
+    return true;
+  };
+  // Only the outermost samples that pass move the ends.
+  int first = 0, last = kSamples;
+  while (first <= kSamples && !passes(first)) ++first;
+  if (first > kSamples) return false;
+  while (last > first && !passes(last)) --last;
   const double a = step.t0 + (first - 0.5) * h, b = step.t0 + (last + 0.5) * h;
   step.t0 = std::max(step.t0, a);
   step.t1 = std::min(step.t1, b);
@@ -324,31 +296,42 @@ bool FstGenerator::NarrowEdgeToChild(ArcStep& step, const ArcStep& child, double
 // Some terminal is closer than `reach` to both u and v.
 bool FstGenerator::LuneHolds(DPOINT u, DPOINT v, double reach) const {
   if (reach <= 0.0) return false;
-  bool found = false;
+  // Squares, with a margin far wider than their rounding.
+  const double r2 = reach * reach * (1.0 - kSlack);
   const DPOINT mid{0.5 * (u.x + v.x), 0.5 * (u.y + v.y)};
-  terminalGrid_.Near(mid, reach, [&](int z) {
-    if (!found && Distance(pts_[z], u) < reach && Distance(pts_[z], v) < reach) found = true;
+  return terminalGrid_.Any(mid, reach, [&](int z) {
+    return SquaredDistance(pts_[z], u) < r2 && SquaredDistance(pts_[z], v) < r2;
   });
-  return found;
 }
 
-// The spanning tree of `set` under bottleneck distances, by Prim's method.
-double FstGenerator::BottleneckMst(const std::vector<int>& set) const {
-  const int k = static_cast<int>(set.size());
-  std::vector<double> best(k, std::numeric_limits<double>::infinity());
-  std::vector<char> in(k, 0);
-  best[0] = 0.0;
-  double total = 0.0;
-  for (int step = 0; step < k; ++step) {
-    int v = -1;
-    for (int i = 0; i < k; ++i)
-      if (!in[i] && (v < 0 || best[i] < best[v])) v = i;
-    in[v] = 1;
-    total += best[v];
-    for (int i = 0; i < k; ++i)
-      if (!in[i]) best[i] = std::min(best[i], bsd_(set[v], set[i]));
-  }
-  return total;
+// The subtree below the Steiner point s joins the terminals of `set` and s; in a Steiner minimal
+// tree it is no longer than any other way to join them, since the tree without it falls into one
+// part per terminal and one holding s: no longer than ConnectionBound's connection of the set and
+// s. By Melzak the subtree is |s - e| long. Over pieces of the feasible arc, the shortest
+// |s - e| on the piece against the longest such connection there (s within half the piece's
+// chord of its middle); the arc shrinks to the pieces that may pass.
+bool FstGenerator::CutBySubtreeBound(ArcStep& step, const std::vector<int>& set) {
+  constexpr int kPieces = 32;
+  connection_.Load(set);
+  const double h = (step.t1 - step.t0) / kPieces, reach = 2.0 * step.r * std::sin(0.25 * h);
+  auto passes = [&](int piece) {
+    const double a = step.t0 + piece * h, b = piece + 1 == kPieces ? step.t1 : a + h;
+    const DPOINT middle = step.Point(0.5 * (a + b));
+    const double total = connection_.SpanningLength(&middle, reach);
+    const double shortest =
+        2.0 * step.r * std::min(std::sin(kPi / 3.0 + 0.5 * a), std::sin(kPi / 3.0 + 0.5 * b));
+    if (shortest > total * (1.0 + kSlack)) return false;
+    return shortest <= (total - connection_.SteinerSavings()) * (1.0 + kSlack);
+  };
+  // Only the outermost pieces that pass move the ends.
+  int first = 0, last = kPieces - 1;
+  while (first < kPieces && !passes(first)) ++first;
+  if (first == kPieces) return false;
+  while (last > first && !passes(last)) --last;
+  const double t0 = step.t0;
+  if (first > 0) step.t0 = t0 + first * h;
+  if (last < kPieces - 1) step.t1 = t0 + (last + 1) * h;
+  return true;
 }
 
 // Walks Melzak's construction back from x into the subtree `child` stands for; false when a
@@ -397,23 +380,20 @@ bool FstGenerator::PassesBottleneck(const FullSteinerTree& tree) const {
   return true;
 }
 
-// A full tree longer than the spanning tree of its terminals under bottleneck distances can be
-// replaced by shorter connections.
-bool FstGenerator::PassesBottleneckMst(const FullSteinerTree& tree) const {
-  return tree.length <= BottleneckMst(tree.terminals) * (1.0 + kSlack);
+// A full tree longer than the spanning tree of its terminals under bottleneck distances, with
+// the Steiner trees of SteinerSavings laid in it, can be replaced by shorter connections.
+bool FstGenerator::PassesBottleneckMst(const FullSteinerTree& tree) {
+  connection_.Load(tree.terminals);
+  const double total = connection_.SpanningLength(nullptr, 0.0);
+  if (tree.length > total * (1.0 + kSlack)) return false;
+  return tree.length <= (total - connection_.SteinerSavings()) * (1.0 + kSlack);
 }
 
 // No terminal lies strictly inside the lune of an edge of a Steiner minimal tree.
 bool FstGenerator::PassesLunes(const FullSteinerTree& tree) const {
   for (auto [a, b] : tree.edges) {
     const DPOINT u = Node(tree, a), v = Node(tree, b);
-    const double d = Distance(u, v) * (1.0 - kSlack);
-    const DPOINT mid{0.5 * (u.x + v.x), 0.5 * (u.y + v.y)};
-    bool empty = true;
-    terminalGrid_.Near(mid, d, [&](int z) {
-      if (empty && Distance(pts_[z], u) < d && Distance(pts_[z], v) < d) empty = false;
-    });
-    if (!empty) return false;
+    if (LuneHolds(u, v, Distance(u, v) * (1.0 - kSlack))) return false;
   }
   return true;
 }
@@ -422,7 +402,7 @@ bool FstGenerator::PassesLunes(const FullSteinerTree& tree) const {
 // terminal.
 void FstGenerator::TryFullTrees(int code) {
   const std::span<const int> set = Terminals(code);
-  NearAnchors(code, 0.0, nullptr, 1.0, [&](int root, double) {
+  NearAnchors(code, terminalGrid_, 0.0, nullptr, 1.0, [&](int root, double) {
     if (root >= set.front()) return;
     FullSteinerTree tree;
     tree.terminals.assign(set.begin(), set.end());
@@ -455,39 +435,155 @@ void FstGenerator::SetAnchor(ArcStep& step) const {
 }
 
 void FstGenerator::BuildByAnchor(ByAnchor& out, const std::vector<int>& codes) const {
-  out.lists.assign(pts_.size(), {});
-  out.slack.assign(pts_.size(), 0.0);
-  out.reach.assign(pts_.size(), 0.0);
+  const std::size_t n = pts_.size();
+  out.start.assign(n + 1, 0);
+  out.slack.assign(n, 0.0);
+  out.reach.assign(n, 0.0);
+  out.half.assign(n, 0.0);
   out.maxSlack = 0.0;
+  for (int code : codes) ++out.start[Anchor(code) + 1];
+  for (std::size_t a = 0; a < n; ++a) out.start[a + 1] += out.start[a];
+  std::vector<int> fill(out.start.begin(), out.start.end() - 1);
+  out.parts.resize(codes.size());
   for (int code : codes) {
     const int a = Anchor(code);
-    out.lists[a].push_back(MakePart(code));
-    out.slack[a] = std::max(out.slack[a], AnchorSlack(code));
-    out.reach[a] = std::max(out.reach[a], Reach(code));
-    out.maxSlack = std::max(out.maxSlack, AnchorSlack(code));
+    const Part part = MakePart(code);
+    out.parts[fill[a]++] = part;
+    out.slack[a] = std::max(out.slack[a], part.slack);
+    out.reach[a] = std::max(out.reach[a], part.reach);
+    out.half[a] = std::max(out.half[a], part.half);
+    out.maxSlack = std::max(out.maxSlack, part.slack);
   }
-  // By the middle's x, so a pairing reads only the window its bounds allow.
-  for (auto& list : out.lists)
-    std::sort(list.begin(), list.end(), [](const Part& a, const Part& b) {
-      return a.middle.x < b.middle.x || (a.middle.x == b.middle.x && a.code > b.code);
+  // By heading, so a pairing of two steps reads only the headings that can meet; by the
+  // middle's x for a terminal's pairings, which read only the window its bounds allow.
+  out.withParts.clear();
+  out.byX.resize(codes.size());
+  for (std::size_t a = 0; a < n; ++a) {
+    const int from = out.start[a], to = out.start[a + 1];
+    if (from == to) continue;
+    out.withParts.push_back(static_cast<int>(a));
+    std::sort(out.parts.begin() + from, out.parts.begin() + to, [](const Part& u, const Part& v) {
+      return u.heading < v.heading || (u.heading == v.heading && u.code > v.code);
     });
+    for (int j = from; j < to; ++j) out.byX[j] = j;
+    std::sort(out.byX.begin() + from, out.byX.begin() + to, [&](int u, int v) {
+      const Part &pu = out.parts[u], &pv = out.parts[v];
+      return pu.middle.x < pv.middle.x || (pu.middle.x == pv.middle.x && pu.code > pv.code);
+    });
+  }
+  out.headings.resize(codes.size());
+  for (std::size_t j = 0; j < codes.size(); ++j) out.headings[j] = out.parts[j].heading;
+  std::vector<DPOINT> at;
+  for (int a : out.withParts) at.push_back(pts_[a]);
+  out.grid.Build(at, out.withParts);
+}
+
+// Calls visit(part) for the parts of an anchor whose heading is within `half` of `centre`,
+// around the circle.
+template <class Visit>
+void FstGenerator::ForHeadings(const ByAnchor& list, int anchor, double centre, double half,
+                               Visit&& visit) {
+  const double* first = list.headings.data() + list.start[anchor];
+  const double* last = list.headings.data() + list.start[anchor + 1];
+  auto range = [&](double lo, double hi) {
+    for (const double* it = std::lower_bound(first, last, lo); it != last && *it <= hi; ++it)
+      visit(list.parts[it - list.headings.data()]);
+  };
+  if (half >= kPi) {
+    range(-kPi, kPi);
+    return;
+  }
+  const double lo = centre - half, hi = centre + half;
+  if (lo < -kPi) {
+    range(lo + 2.0 * kPi, kPi);
+    range(-kPi, hi);
+  } else if (hi >= kPi) {
+    range(lo, kPi);
+    range(-kPi, hi - 2.0 * kPi);
+  } else {
+    range(lo, hi);
+  }
 }
 
 template <class Visit>
-void FstGenerator::NearAnchors(int code, double otherSlack, const std::vector<double>* slack,
-                               double factor, Visit&& visit) const {
+void FstGenerator::NearAnchors(int code, const PointGrid& grid, double otherSlack,
+                               const std::vector<double>* slack, double factor,
+                               Visit&& visit) const {
   const int u = Anchor(code);
   const double own = AnchorSlack(code);
   const double radius = factor * bsd_.LongestEdge() * (1.0 + kSlack) + own + otherSlack;
-  terminalGrid_.Near(pts_[u], radius, [&](int v) {
-    // A part anchored in this one's set overlaps it.
-    const std::span<const int> set = Terminals(code);
-    if (std::binary_search(set.begin(), set.end(), v)) return;
+  const std::span<const int> set = Terminals(code);
+  grid.Near(pts_[u], radius, [&](int v) {
     // A part anchored at v can be close enough only with at least `need` of slack.
     const double need =
         RoughDistance(pts_[u], pts_[v]) - own - factor * bsd_(u, v) * (1.0 + kSlack);
-    if (need <= (slack ? (*slack)[v] : 0.0)) visit(v, need);
+    if (need > (slack ? (*slack)[v] : 0.0)) return;
+    // A part anchored in this one's set overlaps it.
+    if (std::binary_search(set.begin(), set.end(), v)) return;
+    visit(v, need);
   });
+}
+
+// Pairs `part`, of i terminals, with the parts of k - i terminals anchored at v, which need at
+// least `need` of slack to come close enough; any two terminals of the sets bound their least
+// bottleneck distance, so `boundAbove` (the anchors') does.
+void FstGenerator::PairWithAnchor(const Part& part, int i, int k, const ByAnchor& others, int v,
+                                  double need, double boundAbove, std::vector<int>& made) {
+  const int p = part.code;
+  // The middle of the other part's feasible arc is within its slack of v, and within
+  // both reaches and twice the bound of this part's middle.
+  const double gap =
+      RoughDistance(part.middle, pts_[v]) - part.reach - 2.0 * boundAbove * (1.0 + kSlack);
+  const double cut = std::max(need, gap - 1e-9 * (gap + 4.0 * boundAbove + part.reach));
+  // The middles are no farther apart than both reaches and twice the bound, in x too.
+  const double window =
+      (part.reach + others.reach[v] + 2.0 * boundAbove * (1.0 + 2.0 * kSlack)) * (1.0 + 1e-6);
+  auto consider = [&](const Part& other, bool ccw, bool cw) {
+    if (other.slack < cut) return;
+    const int q = other.code;
+    double bound = 0.0;
+    if (i == k - i && q <= p) return;
+    if (TooFar(part, other, boundAbove) || !Compatible(part, other, bound)) return;
+    for (int side = 0; side < 2; ++side) {
+      if (!(side ? cw : ccw)) continue;
+      const int a = side ? q : p, b = side ? p : q;
+      ArcStep step;
+      if (!Combine(a, b, bound, step)) continue;
+      const std::span<const int> ta = Terminals(a), tb = Terminals(b);
+      merged_.resize(ta.size() + tb.size());
+      std::merge(ta.begin(), ta.end(), tb.begin(), tb.end(), merged_.begin());
+      step.first = static_cast<int>(pool_.size());
+      step.count = static_cast<int>(merged_.size());
+      pool_.insert(pool_.end(), merged_.begin(), merged_.end());
+      step.Settle();
+      step.signature = Signature(a) | Signature(b);
+      SetAnchor(step);
+      eqs_.push_back(step);
+      made.push_back(-static_cast<int>(eqs_.size()));
+    }
+  };
+  if (i == 1) {
+    const auto first = others.byX.begin() + others.start[v];
+    const auto last = others.byX.begin() + others.start[v + 1];
+    auto it = std::lower_bound(first, last, part.middle.x - window,
+                               [&](int a, double x) { return others.parts[a].middle.x < x; });
+    for (; it != last && others.parts[*it].middle.x <= part.middle.x + window; ++it)
+      consider(others.parts[*it], true, true);
+    return;
+  }
+  // Two steps: the other's heading 120 degrees counterclockwise of this one's when this
+  // one is the first child, clockwise when it is the second.
+  const double spread = part.half + others.half[v] + kHeadingSlack;
+  for (int side = 0; side < 2; ++side) {
+    const double centre = part.heading + (side ? -kArc : kArc);
+    ForHeadings(others, v, Normalize(centre), spread, [&](const Part& other) {
+      if (std::abs(other.middle.x - part.middle.x) > window) return;
+      const bool ccw = HeadingsMeet(part, other, kArc);
+      const bool cw = HeadingsMeet(part, other, -kArc);
+      // A part both ways round was taken by the first window.
+      if (side ? cw && !ccw : ccw) consider(other, ccw, cw);
+    });
+  }
 }
 
 FstSet FstGenerator::Run() {
@@ -515,7 +611,7 @@ FstSet FstGenerator::Run() {
   bySize[1] = pts_index_;
   BuildByAnchor(anchors[1], pts_index_);
   std::size_t checks = 0;
-  std::vector<int> merged;
+  std::vector<NearAnchor> near;
   for (int k = 2; k < n; ++k) {
     bySize.emplace_back();
     bool any = false;
@@ -523,56 +619,38 @@ FstSet FstGenerator::Run() {
     for (int i = 1; i <= k - i; ++i) {
       if (bySize[i].empty() || bySize[k - i].empty()) continue;
       any = true;
-      for (int p : bySize[i]) {
-        if ((++checks & 63) == 0 && Stopped()) {
-          out_.status = FstStatus::kStopped;
-          return std::move(out_);
-        }
-        const ByAnchor& others = anchors[k - i];
-        const Part part = MakePart(p);
-        NearAnchors(p, others.maxSlack, &others.slack, 2.0, [&](int v, double need) {
-          // Any two terminals of the sets bound their least bottleneck distance.
-          const double boundAbove = bsd_(Anchor(p), v);
-          // The middle of the other part's feasible arc is within its slack of v, and within
-          // both reaches and twice the bound of this part's middle.
-          const double gap =
-              RoughDistance(part.middle, pts_[v]) - part.reach - 2.0 * boundAbove * (1.0 + kSlack);
-          const double cut = std::max(need, gap - 1e-9 * (gap + 4.0 * boundAbove + part.reach));
-          // The middles are no farther apart than both reaches and twice the bound, in x too.
-          const double window =
-              (part.reach + others.reach[v] + 2.0 * boundAbove * (1.0 + 2.0 * kSlack)) *
-              (1.0 + 1e-6);
-          const std::vector<Part>& list = others.lists[v];
-          auto it = std::lower_bound(list.begin(), list.end(), part.middle.x - window,
-                                     [](const Part& a, double x) { return a.middle.x < x; });
-          for (; it != list.end() && it->middle.x <= part.middle.x + window; ++it) {
-            const Part& other = *it;
-            if (other.slack < cut) continue;
-            const int q = other.code;
-            double bound = 0.0;
-            if (i == k - i && q <= p) continue;
-            if (TooFar(part, other, boundAbove) || !Compatible(part, other, bound)) continue;
-            for (int side = 0; side < 2; ++side) {
-              const int a = side ? q : p, b = side ? p : q;
-              ArcStep step;
-              if (!Combine(a, b, bound, step)) continue;
-              const std::span<const int> ta = Terminals(a), tb = Terminals(b);
-              merged.resize(ta.size() + tb.size());
-              std::merge(ta.begin(), ta.end(), tb.begin(), tb.end(), merged.begin());
-              step.first = static_cast<int>(pool_.size());
-              step.count = static_cast<int>(merged.size());
-              pool_.insert(pool_.end(), merged.begin(), merged.end());
-              step.Settle();
-              step.signature = Signature(a) | Signature(b);
-              SetAnchor(step);
-              eqs_.push_back(step);
-              bySize[k].push_back(-static_cast<int>(eqs_.size()));
-            }
-          }
+      const ByAnchor& mine = anchors[i];
+      const ByAnchor& others = anchors[k - i];
+      for (int u : mine.withParts) {
+        // The anchors whose parts can come close enough to some part anchored at u: at most
+        // both slacks and twice their bottleneck distance apart.
+        const double mostSlack = mine.slack[u];
+        const double radius =
+            2.0 * bsd_.LongestEdge() * (1.0 + kSlack) + mostSlack + others.maxSlack;
+        near.clear();
+        others.grid.Near(pts_[u], radius, [&](int v) {
+          const double bound = bsd_(u, v);
+          const double key = RoughDistance(pts_[u], pts_[v]) - 2.0 * bound * (1.0 + kSlack);
+          if (key - mostSlack <= others.slack[v]) near.push_back({v, key, bound});
         });
-        if (eqs_.size() > limits_.maxEquilateralPoints) {
-          out_.status = FstStatus::kOutOfMemory;
-          return std::move(out_);
+        for (int j = mine.start[u]; j < mine.start[u + 1]; ++j) {
+          const Part& part = mine.parts[j];
+          if ((++checks & 63) == 0 && Stopped()) {
+            out_.status = FstStatus::kStopped;
+            return std::move(out_);
+          }
+          for (const NearAnchor& a : near) {
+            const double need = a.key - part.slack;
+            if (need > others.slack[a.v]) continue;
+            // A part anchored in this one's set overlaps it. (The pool grows as steps are made.)
+            const int* set = pool_.data() + part.first;
+            if (std::binary_search(set, set + part.count, a.v)) continue;
+            PairWithAnchor(part, i, k, others, a.v, need, a.bound, bySize[k]);
+          }
+          if (eqs_.size() > limits_.maxEquilateralPoints) {
+            out_.status = FstStatus::kOutOfMemory;
+            return std::move(out_);
+          }
         }
       }
     }

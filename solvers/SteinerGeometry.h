@@ -16,6 +16,10 @@ constexpr double kSlack = 1e-9;           // pruning keeps whatever rounding cou
 inline double Distance(DPOINT a, DPOINT b) {
   return std::hypot(a.x - b.x, a.y - b.y);
 }
+inline double SquaredDistance(DPOINT a, DPOINT b) {
+  const double dx = a.x - b.x, dy = a.y - b.y;
+  return dx * dx + dy * dy;
+}
 inline double Angle(DPOINT from, DPOINT to) {
   return std::atan2(to.y - from.y, to.x - from.x);
 }
@@ -58,6 +62,7 @@ struct ArcStep {
   // direction can still meet a 60-degree range of directions, with room for rounding.
   DPOINT wedgeMiddle{};
   double wedgeCos = -1.0;
+  double heading = 0.0, half = 0.0;  // Directions() as its middle, in [-pi, pi), and half width
 
   void Settle() {
     middle = Point(0.5 * (t0 + t1));
@@ -66,6 +71,8 @@ struct ArcStep {
     const Wedge w = Directions();
     const double mid = 0.5 * (w.low + w.high);
     wedgeMiddle = {std::cos(mid), std::sin(mid)};
+    heading = Normalize(mid);
+    half = 0.5 * (w.high - w.low);
     wedgeCos = std::cos(std::min(kPi, kPi / 6.0 + 0.5 * (w.high - w.low) + 1e-6));
   }
   // Whether the Steiner point seen from e can lie in Directions(), when the directions from e to

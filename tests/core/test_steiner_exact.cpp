@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "solvers/ConnectionBound.h"
 #include "solvers/SteinerExact.h"
 #include "tests/support/Draws.h"
 #include "tests/support/ExhaustiveSteiner.h"
@@ -116,6 +117,79 @@ TEST(SteinerExact, RandomSetsEqualExhaustiveSearch) {
     const double oracle = ExhaustiveSteinerLength(points);
     EXPECT_NEAR(tree.length, oracle, 1e-9 * std::max(oracle, 1e-12));
     EXPECT_TRUE(tree.optimal);
+  }
+}
+
+// Sets where the pruning bounds are tight or nearly so: a subtree of two terminals is exactly as
+// long as its two edges, a triangle near 120 degrees has its Steiner point near a corner, a point
+// near the Steiner point sits on the edge of lunes, and ladders and the rhombus of two
+// equilateral triangles tie full trees with their splits.
+TEST(SteinerExact, SetsNearThePruningBoundsEqualExhaustiveSearch) {
+  std::vector<std::pair<std::string, std::vector<FPOINT>>> sets;
+  for (double degrees : {100.0, 115.0, 119.0, 119.9, 120.0, 120.1, 121.0, 125.0}) {
+    const double a = degrees * std::numbers::pi / 180.0;
+    const FPOINT apex{0.3f, 0.3f}, left{1.3f, 0.3f};
+    const FPOINT right{static_cast<float>(0.3 + 0.7 * std::cos(a)),
+                       static_cast<float>(0.3 + 0.7 * std::sin(a))};
+    const std::string name = std::to_string(degrees);
+    sets.push_back({"triangle " + name, {apex, left, right}});
+    // A fourth point just off the apex, on the far side from the other two, and one on the
+    // bisector beyond the apex.
+    const float ux = static_cast<float>(std::cos(0.5 * a)),
+                uy = static_cast<float>(std::sin(0.5 * a));
+    sets.push_back(
+        {"near apex " + name, {apex, left, right, {0.3f - 0.05f * ux, 0.3f - 0.05f * uy}}});
+    sets.push_back({"bisector " + name, {apex, left, right, {0.3f - 0.6f * ux, 0.3f - 0.6f * uy}}});
+  }
+  for (float w : {0.55f, 0.6f, 0.7f, 1.0f}) {
+    std::vector<FPOINT> ladder;
+    for (int i = 0; i < 4; ++i) ladder.push_back({w * i, 0.0f}), ladder.push_back({w * i, 1.0f});
+    sets.push_back({"ladder " + std::to_string(w), ladder});
+  }
+  sets.push_back({"rhombus", {{0, 0}, {1, 0}, {0.5f, kH}, {0.5f, -kH}}});
+  sets.push_back({"rhombus and centre", {{0, 0}, {1, 0}, {0.5f, kH}, {0.5f, -kH}, {0.5f, 0}}});
+  CDraws draws(2718);
+  // Two tight triples and a point between them: subtrees whose spanning trees bend by less than
+  // 120 degrees at a terminal, where the bound lays two edges as a Steiner tree.
+  for (int round = 0; round < 8; ++round) {
+    std::vector<FPOINT> clusters;
+    for (float cx : {0.2f, 0.8f})
+      for (int i = 0; i < 3; ++i)
+        clusters.push_back(
+            {cx + 0.15f * (draws.Unit() - 0.5f), 0.5f + 0.15f * (draws.Unit() - 0.5f)});
+    clusters.push_back({0.5f, 0.5f + 0.3f * (draws.Unit() - 0.5f)});
+    sets.push_back({"clusters " + std::to_string(round), clusters});
+  }
+  for (int round = 0; round < 6; ++round) {
+    std::vector<FPOINT> hexagon = Polygon(6, round % 2 == 0);
+    for (FPOINT& p : hexagon)
+      p.x += 0.01f * (draws.Unit() - 0.5f), p.y += 0.01f * (draws.Unit() - 0.5f);
+    sets.push_back({"hexagon " + std::to_string(round), hexagon});
+  }
+  for (const auto& [name, points] : sets) {
+    SCOPED_TRACE(name);
+    const OptimalSteinerTree tree = SolveChecked(points);
+    const double oracle = ExhaustiveSteinerLength(points);
+    EXPECT_NEAR(tree.length, oracle, 1e-9 * oracle);
+  }
+}
+
+// The three-point Steiner tree the bounds lay in place of two edges, against the oracle: random
+// triangles, and corners on either side of 120 degrees.
+TEST(SteinerExact, SteinerLengthOfThreePointsEqualsExhaustiveSearch) {
+  CDraws draws(3141);
+  std::vector<std::vector<DPOINT>> triangles;
+  for (int round = 0; round < 30; ++round)
+    triangles.push_back(
+        {{draws.Unit(), draws.Unit()}, {draws.Unit(), draws.Unit()}, {draws.Unit(), draws.Unit()}});
+  for (double degrees : {119.0, 119.99, 120.01, 121.0}) {
+    const double a = degrees * std::numbers::pi / 180.0;
+    triangles.push_back({{0, 0}, {1, 0}, {0.6 * std::cos(a), 0.6 * std::sin(a)}});
+  }
+  for (const std::vector<DPOINT>& t : triangles) {
+    const double oracle = ExhaustiveSteinerLength(t);
+    EXPECT_NEAR(SteinerLength3(t[0], t[1], t[2]), oracle, 1e-12 * oracle);
+    EXPECT_NEAR(SteinerLength3(t[2], t[0], t[1]), oracle, 1e-12 * oracle);
   }
 }
 
