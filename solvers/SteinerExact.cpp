@@ -47,6 +47,9 @@ class Concatenation {
     static_cast<Concatenation*>(info)->OnCallback(tree);
   }
   void OnCallback(glp_tree* tree);
+  static constexpr double kSlack = 1e-6;
+  static constexpr int kSlackRounds = 3;
+  void DropSlackRows(glp_prob* lp, int firstCut, std::vector<int>& slackRounds);
   bool StopRequested() const {
     return (options_.cancel && options_.cancel->load()) || Clock::now() >= deadline_;
   }
@@ -58,6 +61,10 @@ class Concatenation {
     return static_cast<int>(std::clamp(left * 1000.0, 1.0, 2e9));
   }
   void AddRow(glp_prob* lp, const std::vector<std::pair<int, double>>& row, int type, double bound);
+  void AddSubtourRow(glp_prob* lp, const std::vector<int>& set) {
+    const SubtourSeparation::SparseRow row = separation_.Sparsest(set);
+    AddRow(lp, row.terms, row.atLeast ? GLP_LO : GLP_UP, row.bound);
+  }
 
   int n_;
   const std::vector<FullSteinerTree>& fsts_;
@@ -83,6 +90,27 @@ void Concatenation::AddRow(glp_prob* lp, const std::vector<std::pair<int, double
   glp_set_row_bnds(lp, r, type, bound, bound);
 }
 
+// Subtour rows that stayed slack several rounds running are dropped: dense rows slow every
+// solve, and one that is needed again is found again. The rows dropped are basic, so the basis
+// stays a basis and dual feasible.
+void Concatenation::DropSlackRows(glp_prob* lp, int firstCut, std::vector<int>& slackRounds) {
+  std::vector<int> drop{0};
+  std::size_t kept = 0;
+  for (int i = firstCut; i <= glp_get_num_rows(lp); ++i) {
+    const double slack = glp_get_row_type(lp, i) == GLP_UP
+                             ? glp_get_row_ub(lp, i) - glp_get_row_prim(lp, i)
+                             : glp_get_row_prim(lp, i) - glp_get_row_lb(lp, i);
+    int& rounds = slackRounds[i - firstCut];
+    rounds = glp_get_row_stat(lp, i) == GLP_BS && slack > kSlack ? rounds + 1 : 0;
+    if (rounds >= kSlackRounds)
+      drop.push_back(i);
+    else
+      slackRounds[kept++] = rounds;
+  }
+  slackRounds.resize(kept);
+  if (drop.size() > 1) glp_del_rows(lp, static_cast<int>(drop.size()) - 1, drop.data());
+}
+
 void Concatenation::OnCallback(glp_tree* tree) {
   if (StopRequested()) {
     stopped_ = true;
@@ -105,8 +133,7 @@ void Concatenation::OnCallback(glp_tree* tree) {
     // trees join n - 1 pairs in all; a fractional one needs the minimum cuts.
     bool integral = true;
     for (double v : x) integral = integral && (v < 1e-9 || v > 1.0 - 1e-9);
-    for (const std::vector<int>& set : separation_.Violated(x, !integral))
-      AddRow(lp, separation_.Row(set), GLP_UP, static_cast<double>(set.size()) - 1.0);
+    for (const std::vector<int>& set : separation_.Violated(x, !integral)) AddSubtourRow(lp, set);
   } else if (glp_ios_reason(tree) == GLP_IHEUR && !heuristicGiven_) {
     // The spanning tree: the first n - 1 full trees are its edges.
     heuristicGiven_ = true;
@@ -175,6 +202,8 @@ bool Concatenation::Solve(std::vector<char>& chosen, double& lowerBound, bool& s
   glp_init_smcp(&smcp);
   smcp.msg_lev = GLP_MSG_OFF;
   std::vector<double> x(m);
+  const int firstCut = glp_get_num_rows(lp) + 1;
+  std::vector<int> slackRounds;  // per subtour row added here
   double rootBound = 0.0;
   bool rootStopped = false;
   for (int round = 0; round < kRootRounds; ++round) {
@@ -198,8 +227,9 @@ bool Concatenation::Solve(std::vector<char>& chosen, double& lowerBound, bool& s
     for (int j = 0; j < m; ++j) x[j] = glp_get_col_prim(lp, j + 1);
     const std::vector<std::vector<int>> cuts = separation_.Violated(x, true);
     if (cuts.empty()) break;
-    for (const std::vector<int>& set : cuts)
-      AddRow(lp, separation_.Row(set), GLP_UP, static_cast<double>(set.size()) - 1.0);
+    DropSlackRows(lp, firstCut, slackRounds);
+    for (const std::vector<int>& set : cuts) AddSubtourRow(lp, set);
+    slackRounds.resize(glp_get_num_rows(lp) - firstCut + 1, 0);
   }
   if (rootStopped) {
     // The spanning tree stands; the last relaxation solved bounds the optimum.
