@@ -9,6 +9,8 @@
 #include <limits>
 #include <new>
 
+#include "solvers/FstNetwork.h"
+#include "solvers/FstStart.h"
 #include "solvers/SteinerFst.h"
 #include "solvers/SubtourSeparation.h"
 
@@ -26,10 +28,11 @@ double Seconds(Clock::time_point since) {
 // The hypergraph spanning tree problem over the full trees, and the subtour rows found so far.
 class Concatenation {
  public:
-  Concatenation(int terminals, const std::vector<FullSteinerTree>& fsts, const SmtOptions& options,
-                Clock::time_point deadline)
+  Concatenation(int terminals, const std::vector<FullSteinerTree>& fsts, std::vector<int> start,
+                const SmtOptions& options, Clock::time_point deadline)
       : n_(terminals),
         fsts_(fsts),
+        start_(std::move(start)),
         options_(options),
         deadline_(deadline),
         separation_(terminals, fsts),
@@ -41,6 +44,9 @@ class Concatenation {
 
   // False when the solver reported a failure.
   bool Solve(std::vector<char>& chosen, double& lowerBound, bool& stopped);
+  int Rounds() const { return rounds_; }
+  int Cuts() const { return cuts_; }
+  int Nodes() const { return nodes_; }
 
  private:
   static void Callback(glp_tree* tree, void* info) {
@@ -62,17 +68,20 @@ class Concatenation {
   }
   void AddRow(glp_prob* lp, const std::vector<std::pair<int, double>>& row, int type, double bound);
   void AddSubtourRow(glp_prob* lp, const std::vector<int>& set) {
+    ++cuts_;
     const SubtourSeparation::SparseRow row = separation_.Sparsest(set);
     AddRow(lp, row.terms, row.atLeast ? GLP_LO : GLP_UP, row.bound);
   }
 
   int n_;
   const std::vector<FullSteinerTree>& fsts_;
+  std::vector<int> start_;  // a spanning tree of full trees, the search's first solution
   const SmtOptions& options_;
   Clock::time_point deadline_;
   SubtourSeparation separation_;
   const std::vector<std::vector<int>>& byTerminal_;  // the full trees through each terminal
   bool heuristicGiven_ = false;
+  int rounds_ = 0, cuts_ = 0, nodes_ = 0;
   bool stopped_ = false;
   double bound_ = -std::numeric_limits<double>::infinity();
   double scale_ = 1.0;  // the simplex's tolerances are absolute: trees differ by far less
@@ -119,6 +128,7 @@ void Concatenation::OnCallback(glp_tree* tree) {
   }
   const int best = glp_ios_best_node(tree);
   if (best != 0) bound_ = std::max(bound_, glp_ios_node_bound(tree, best));
+  glp_ios_tree_size(tree, nullptr, nullptr, &nodes_);
   if (options_.progress) {
     int active = 0, current = 0, total = 0;
     glp_ios_tree_size(tree, &active, &current, &total);
@@ -135,10 +145,9 @@ void Concatenation::OnCallback(glp_tree* tree) {
     for (double v : x) integral = integral && (v < 1e-9 || v > 1.0 - 1e-9);
     for (const std::vector<int>& set : separation_.Violated(x, !integral)) AddSubtourRow(lp, set);
   } else if (glp_ios_reason(tree) == GLP_IHEUR && !heuristicGiven_) {
-    // The spanning tree: the first n - 1 full trees are its edges.
     heuristicGiven_ = true;
     std::vector<double> x(m + 1, 0.0);
-    for (int j = 0; j < n_ - 1; ++j) x[j + 1] = 1.0;
+    for (int f : start_) x[f + 1] = 1.0;
     glp_ios_heur_sol(tree, x.data());
   }
 }
@@ -213,6 +222,7 @@ bool Concatenation::Solve(std::vector<char>& chosen, double& lowerBound, bool& s
     }
     smcp.tm_lim = MillisecondsLeft();
     const int ret = glp_simplex(lp, &smcp);
+    ++rounds_;
     if (ret == GLP_ETMLIM) {
       rootStopped = true;
       break;
@@ -232,9 +242,9 @@ bool Concatenation::Solve(std::vector<char>& chosen, double& lowerBound, bool& s
     slackRounds.resize(glp_get_num_rows(lp) - firstCut + 1, 0);
   }
   if (rootStopped) {
-    // The spanning tree stands; the last relaxation solved bounds the optimum.
+    // The first solution stands; the last relaxation solved bounds the optimum.
     chosen.assign(m, 0);
-    for (int j = 0; j < n_ - 1; ++j) chosen[j] = 1;
+    for (int f : start_) chosen[f] = 1;
     lowerBound = rootBound / scale_;
     stopped = true;
     glp_delete_prob(lp);
@@ -252,19 +262,32 @@ bool Concatenation::Solve(std::vector<char>& chosen, double& lowerBound, bool& s
   iocp.tm_lim = MillisecondsLeft();
   const int ret = glp_intopt(lp, &iocp);
   const int status = glp_mip_status(lp);
-  bool ok = ret == 0 || ret == GLP_ETMLIM || ret == GLP_ESTOP;
-  ok = ok && (status == GLP_OPT || status == GLP_FEAS);
+  const bool found = status == GLP_OPT || status == GLP_FEAS;
+  const bool halted = ret == GLP_ETMLIM || ret == GLP_ESTOP;
+  const bool ok = (ret == 0 && found) || halted;
   if (ok) {
     chosen.assign(m, 0);
-    for (int j = 0; j < m; ++j) chosen[j] = glp_mip_col_val(lp, j + 1) > 0.5;
+    if (found) {
+      for (int j = 0; j < m; ++j) chosen[j] = glp_mip_col_val(lp, j + 1) > 0.5;
+    } else {
+      // Stopped before the first solution was offered: it stands.
+      for (int f : start_) chosen[f] = 1;
+    }
     stopped = ret != 0 || status != GLP_OPT || stopped_;
     // The root's relaxation bounds the optimum even before the search has a node bound.
-    const double searchBound = std::max(std::min(bound_, glp_mip_obj_val(lp)), rootBound);
-    lowerBound = (stopped ? searchBound : glp_mip_obj_val(lp)) / scale_;
+    const double best = found ? glp_mip_obj_val(lp) : std::numeric_limits<double>::infinity();
+    const double searchBound = std::max(std::min(bound_, best), rootBound);
+    lowerBound = (stopped ? searchBound : best) / scale_;
   }
   glp_delete_prob(lp);
   glp_error_hook(nullptr, nullptr);
   return ok;
+}
+
+double Length(const std::vector<FullSteinerTree>& fsts, const std::vector<int>& chosen) {
+  double length = 0.0;
+  for (int f : chosen) length += fsts[f].length;
+  return length;
 }
 
 // The tree over the document's points from the chosen full trees over the distinct points.
@@ -320,6 +343,13 @@ SmtResult Solve(const std::vector<FPOINT>& points, const SmtOptions& options) {
     }
     terminalOf[i] = static_cast<int>(distinct.size()) - 1;
   }
+  // The FST network, near the optimum and quick: the search's first solution, and the tree kept
+  // when the limit stops a search whose best is longer.
+  SteinerTree network;
+  FstControl control;
+  control.cancel = options.cancel;
+  const bool haveNetwork =
+      n >= 3 && BuildFstNetwork(points.data(), n, network, {}, control) == EFstStatus::kDone;
   FstLimits limits;
   limits.deadline = deadline;
   limits.cancel = options.cancel;
@@ -346,14 +376,29 @@ SmtResult Solve(const std::vector<FPOINT>& points, const SmtOptions& options) {
     lowerBound = result.stopped ? kSteinerRatioBound * set.mstLength : set.mstLength;
   } else {
     const Clock::time_point concatStart = Clock::now();
-    Concatenation concatenation(d, set.fsts, options, deadline);
-    if (!concatenation.Solve(chosen, lowerBound, result.stopped)) {
+    std::vector<int> first(d - 1);
+    for (int j = 0; j < d - 1; ++j) first[j] = j;
+    if (haveNetwork) {
+      std::vector<int> fromNetwork = StartFromTree(network, terminalOf, d, set.fsts);
+      if (Length(set.fsts, fromNetwork) < Length(set.fsts, first)) first = std::move(fromNetwork);
+    }
+    Concatenation concatenation(d, set.fsts, std::move(first), options, deadline);
+    const bool solved = concatenation.Solve(chosen, lowerBound, result.stopped);
+    result.rounds = concatenation.Rounds();
+    result.cuts = concatenation.Cuts();
+    result.nodes = concatenation.Nodes();
+    if (!solved) {
       result.status = SmtStatus::kSolverFailed;
       return result;
     }
     result.concatSeconds = Seconds(concatStart);
   }
   Assemble(points, firstCopy, terminalOf, set.fsts, chosen, tree);
+  if (result.stopped && haveNetwork && network.length < tree.length) {
+    tree.steinerPoints = std::move(network.steinerPoints);
+    tree.edges = std::move(network.edges);
+    tree.length = network.length;
+  }
   tree.optimal = !result.stopped;
   // A stop before the first relaxation still leaves the Steiner ratio's bound.
   if (result.stopped) lowerBound = std::max(lowerBound, kSteinerRatioBound * set.mstLength);
