@@ -41,6 +41,11 @@ class Concatenation {
     for (const FullSteinerTree& fst : fsts) total += fst.length;
     if (total > 0.0) scale_ = 1e6 * static_cast<double>(fsts.size()) / total;
   }
+  ~Concatenation() {
+    if (lp_) glp_delete_prob(lp_);
+  }
+  Concatenation(const Concatenation&) = delete;
+  Concatenation& operator=(const Concatenation&) = delete;
 
   // False when the solver reported a failure.
   bool Solve(std::vector<char>& chosen, double& lowerBound, bool& stopped);
@@ -55,7 +60,8 @@ class Concatenation {
   void OnCallback(glp_tree* tree);
   static constexpr double kSlack = 1e-6;
   static constexpr int kSlackRounds = 3;
-  void DropSlackRows(glp_prob* lp, int firstCut, std::vector<int>& slackRounds);
+  void DropSlackRows(glp_prob* lp, int firstCut);
+  bool SolveProgram(std::vector<char>& chosen, double& lowerBound, bool& stopped);
   bool StopRequested() const {
     return (options_.cancel && options_.cancel->load()) || Clock::now() >= deadline_;
   }
@@ -69,8 +75,8 @@ class Concatenation {
   void AddRow(glp_prob* lp, const std::vector<std::pair<int, double>>& row, int type, double bound);
   void AddSubtourRow(glp_prob* lp, const std::vector<int>& set) {
     ++cuts_;
-    const SubtourSeparation::SparseRow row = separation_.Sparsest(set);
-    AddRow(lp, row.terms, row.atLeast ? GLP_LO : GLP_UP, row.bound);
+    sparse_ = separation_.Sparsest(set);
+    AddRow(lp, sparse_.terms, sparse_.atLeast ? GLP_LO : GLP_UP, sparse_.bound);
   }
 
   int n_;
@@ -87,6 +93,13 @@ class Concatenation {
   double scale_ = 1.0;  // the simplex's tolerances are absolute: trees differ by far less
   std::vector<int> ind_;
   std::vector<double> val_;
+  // The solve's storage (see SolveProgram).
+  glp_prob* lp_ = nullptr;
+  std::vector<std::pair<int, double>> row_;
+  std::vector<int> mark_, partners_, slackRounds_, drop_;
+  std::vector<double> x_, heuristic_;
+  std::vector<std::vector<int>> cutSets_;
+  SubtourSeparation::SparseRow sparse_;
 };
 
 void Concatenation::AddRow(glp_prob* lp, const std::vector<std::pair<int, double>>& row, int type,
@@ -102,8 +115,9 @@ void Concatenation::AddRow(glp_prob* lp, const std::vector<std::pair<int, double
 // Subtour rows that stayed slack several rounds running are dropped: dense rows slow every
 // solve, and one that is needed again is found again. The rows dropped are basic, so the basis
 // stays a basis and dual feasible.
-void Concatenation::DropSlackRows(glp_prob* lp, int firstCut, std::vector<int>& slackRounds) {
-  std::vector<int> drop{0};
+void Concatenation::DropSlackRows(glp_prob* lp, int firstCut) {
+  std::vector<int>& slackRounds = slackRounds_;
+  drop_.assign(1, 0);
   std::size_t kept = 0;
   for (int i = firstCut; i <= glp_get_num_rows(lp); ++i) {
     const double slack = glp_get_row_type(lp, i) == GLP_UP
@@ -112,12 +126,12 @@ void Concatenation::DropSlackRows(glp_prob* lp, int firstCut, std::vector<int>& 
     int& rounds = slackRounds[i - firstCut];
     rounds = glp_get_row_stat(lp, i) == GLP_BS && slack > kSlack ? rounds + 1 : 0;
     if (rounds >= kSlackRounds)
-      drop.push_back(i);
+      drop_.push_back(i);
     else
       slackRounds[kept++] = rounds;
   }
   slackRounds.resize(kept);
-  if (drop.size() > 1) glp_del_rows(lp, static_cast<int>(drop.size()) - 1, drop.data());
+  if (drop_.size() > 1) glp_del_rows(lp, static_cast<int>(drop_.size()) - 1, drop_.data());
 }
 
 void Concatenation::OnCallback(glp_tree* tree) {
@@ -137,18 +151,18 @@ void Concatenation::OnCallback(glp_tree* tree) {
   glp_prob* lp = glp_ios_get_prob(tree);
   const int m = static_cast<int>(fsts_.size());
   if (glp_ios_reason(tree) == GLP_IROWGEN) {
-    std::vector<double> x(m);
-    for (int j = 0; j < m; ++j) x[j] = glp_get_col_prim(lp, j + 1);
+    for (int j = 0; j < m; ++j) x_[j] = glp_get_col_prim(lp, j + 1);
     // An integral solution with a cycle shows it in a connected part of its support, since its
     // trees join n - 1 pairs in all; a fractional one needs the minimum cuts.
     bool integral = true;
-    for (double v : x) integral = integral && (v < 1e-9 || v > 1.0 - 1e-9);
-    for (const std::vector<int>& set : separation_.Violated(x, !integral)) AddSubtourRow(lp, set);
+    for (double v : x_) integral = integral && (v < 1e-9 || v > 1.0 - 1e-9);
+    cutSets_ = separation_.Violated(x_, !integral);
+    for (const std::vector<int>& set : cutSets_) AddSubtourRow(lp, set);
   } else if (glp_ios_reason(tree) == GLP_IHEUR && !heuristicGiven_) {
     heuristicGiven_ = true;
-    std::vector<double> x(m + 1, 0.0);
-    for (int f : start_) x[f + 1] = 1.0;
-    glp_ios_heur_sol(tree, x.data());
+    heuristic_.assign(m + 1, 0.0);
+    for (int f : start_) heuristic_[f + 1] = 1.0;
+    glp_ios_heur_sol(tree, heuristic_.data());
   }
 }
 
@@ -160,16 +174,33 @@ void OnGlpkError(void* info) {
   std::longjmp(static_cast<GlpkGuard*>(info)->env, 1);
 }
 
+// The library writes its error reports to standard output, where quelvo-cli writes its JSON.
+int Silence(void*, const char*) {
+  return 1;
+}
+
 bool Concatenation::Solve(std::vector<char>& chosen, double& lowerBound, bool& stopped) {
   GlpkGuard guard;
   glp_term_out(GLP_OFF);
+  glp_term_hook(Silence, nullptr);
   if (setjmp(guard.env)) {
-    // The library's state after an error is lost; free all of it.
+    // The library's state after an error is lost; free all of it, the problem with it.
     glp_free_env();
+    lp_ = nullptr;
     return false;
   }
   glp_error_hook(OnGlpkError, &guard);
-  glp_prob* lp = glp_create_prob();
+  const bool ok = SolveProgram(chosen, lowerBound, stopped);
+  glp_error_hook(nullptr, nullptr);
+  glp_term_hook(nullptr, nullptr);
+  return ok;
+}
+
+// Every call of the library here and in the callback runs with no object of this frame or the
+// callback's that needs freeing: an error jumps past them. What outlives a call is a member.
+bool Concatenation::SolveProgram(std::vector<char>& chosen, double& lowerBound, bool& stopped) {
+  lp_ = glp_create_prob();
+  glp_prob* lp = lp_;
   glp_set_obj_dir(lp, GLP_MIN);
   const int m = static_cast<int>(fsts_.size());
   glp_add_cols(lp, m);
@@ -178,30 +209,29 @@ bool Concatenation::Solve(std::vector<char>& chosen, double& lowerBound, bool& s
     glp_set_obj_coef(lp, j + 1, fsts_[j].length * scale_);
   }
   // The trees join n - 1 pairs in all, and every terminal is in one of them.
-  std::vector<std::pair<int, double>> row;
-  for (int j = 0; j < m; ++j) row.push_back({j, fsts_[j].terminals.size() - 1.0});
-  AddRow(lp, row, GLP_FX, n_ - 1.0);
+  row_.clear();
+  for (int j = 0; j < m; ++j) row_.push_back({j, fsts_[j].terminals.size() - 1.0});
+  AddRow(lp, row_, GLP_FX, n_ - 1.0);
   for (int t = 0; t < n_; ++t) {
-    row.clear();
-    for (int f : byTerminal_[t]) row.push_back({f, 1.0});
-    AddRow(lp, row, GLP_LO, 1.0);
+    row_.clear();
+    for (int f : byTerminal_[t]) row_.push_back({f, 1.0});
+    AddRow(lp, row_, GLP_LO, 1.0);
   }
   // At most one tree joins any two terminals (the subtour rows of the pairs).
-  std::vector<int> mark(n_, -1);
+  mark_.assign(n_, -1);
   for (int a = 0; a < n_; ++a) {
-    std::vector<std::vector<int>> withB;
-    std::vector<int> partners;
+    partners_.clear();
     for (int f : byTerminal_[a])
       for (int b : fsts_[f].terminals) {
         if (b <= a) continue;
-        if (mark[b] != a) mark[b] = a, partners.push_back(b);
+        if (mark_[b] != a) mark_[b] = a, partners_.push_back(b);
       }
-    for (int b : partners) {
-      row.clear();
+    for (int b : partners_) {
+      row_.clear();
       for (int f : byTerminal_[a])
         if (std::binary_search(fsts_[f].terminals.begin(), fsts_[f].terminals.end(), b))
-          row.push_back({f, 1.0});
-      if (row.size() >= 2) AddRow(lp, row, GLP_UP, 1.0);
+          row_.push_back({f, 1.0});
+      if (row_.size() >= 2) AddRow(lp, row_, GLP_UP, 1.0);
     }
   }
   // The root's cutting loop without the search around it; the dual simplex goes on from the
@@ -210,9 +240,9 @@ bool Concatenation::Solve(std::vector<char>& chosen, double& lowerBound, bool& s
   glp_smcp smcp;
   glp_init_smcp(&smcp);
   smcp.msg_lev = GLP_MSG_OFF;
-  std::vector<double> x(m);
+  x_.assign(m, 0.0);
   const int firstCut = glp_get_num_rows(lp) + 1;
-  std::vector<int> slackRounds;  // per subtour row added here
+  slackRounds_.clear();
   double rootBound = 0.0;
   bool rootStopped = false;
   for (int round = 0; round < kRootRounds; ++round) {
@@ -227,19 +257,15 @@ bool Concatenation::Solve(std::vector<char>& chosen, double& lowerBound, bool& s
       rootStopped = true;
       break;
     }
-    if (ret != 0 || glp_get_status(lp) != GLP_OPT) {
-      glp_delete_prob(lp);
-      glp_error_hook(nullptr, nullptr);
-      return false;
-    }
+    if (ret != 0 || glp_get_status(lp) != GLP_OPT) return false;
     smcp.meth = GLP_DUAL;
     rootBound = glp_get_obj_val(lp);
-    for (int j = 0; j < m; ++j) x[j] = glp_get_col_prim(lp, j + 1);
-    const std::vector<std::vector<int>> cuts = separation_.Violated(x, true);
-    if (cuts.empty()) break;
-    DropSlackRows(lp, firstCut, slackRounds);
-    for (const std::vector<int>& set : cuts) AddSubtourRow(lp, set);
-    slackRounds.resize(glp_get_num_rows(lp) - firstCut + 1, 0);
+    for (int j = 0; j < m; ++j) x_[j] = glp_get_col_prim(lp, j + 1);
+    cutSets_ = separation_.Violated(x_, true);
+    if (cutSets_.empty()) break;
+    DropSlackRows(lp, firstCut);
+    for (const std::vector<int>& set : cutSets_) AddSubtourRow(lp, set);
+    slackRounds_.resize(glp_get_num_rows(lp) - firstCut + 1, 0);
   }
   if (rootStopped) {
     // The first solution stands; the last relaxation solved bounds the optimum.
@@ -247,8 +273,6 @@ bool Concatenation::Solve(std::vector<char>& chosen, double& lowerBound, bool& s
     for (int f : start_) chosen[f] = 1;
     lowerBound = rootBound / scale_;
     stopped = true;
-    glp_delete_prob(lp);
-    glp_error_hook(nullptr, nullptr);
     return true;
   }
   glp_iocp iocp;
@@ -264,24 +288,20 @@ bool Concatenation::Solve(std::vector<char>& chosen, double& lowerBound, bool& s
   const int status = glp_mip_status(lp);
   const bool found = status == GLP_OPT || status == GLP_FEAS;
   const bool halted = ret == GLP_ETMLIM || ret == GLP_ESTOP;
-  const bool ok = (ret == 0 && found) || halted;
-  if (ok) {
-    chosen.assign(m, 0);
-    if (found) {
-      for (int j = 0; j < m; ++j) chosen[j] = glp_mip_col_val(lp, j + 1) > 0.5;
-    } else {
-      // Stopped before the first solution was offered: it stands.
-      for (int f : start_) chosen[f] = 1;
-    }
-    stopped = ret != 0 || status != GLP_OPT || stopped_;
-    // The root's relaxation bounds the optimum even before the search has a node bound.
-    const double best = found ? glp_mip_obj_val(lp) : std::numeric_limits<double>::infinity();
-    const double searchBound = std::max(std::min(bound_, best), rootBound);
-    lowerBound = (stopped ? searchBound : best) / scale_;
+  if (!(ret == 0 && found) && !halted) return false;
+  chosen.assign(m, 0);
+  if (found) {
+    for (int j = 0; j < m; ++j) chosen[j] = glp_mip_col_val(lp, j + 1) > 0.5;
+  } else {
+    // Stopped before the first solution was offered: it stands.
+    for (int f : start_) chosen[f] = 1;
   }
-  glp_delete_prob(lp);
-  glp_error_hook(nullptr, nullptr);
-  return ok;
+  stopped = ret != 0 || status != GLP_OPT || stopped_;
+  // The root's relaxation bounds the optimum even before the search has a node bound.
+  const double best = found ? glp_mip_obj_val(lp) : std::numeric_limits<double>::infinity();
+  const double searchBound = std::max(std::min(bound_, best), rootBound);
+  lowerBound = (stopped ? searchBound : best) / scale_;
+  return true;
 }
 
 double Length(const std::vector<FullSteinerTree>& fsts, const std::vector<int>& chosen) {
