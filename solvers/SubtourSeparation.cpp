@@ -4,6 +4,8 @@
 #include <limits>
 #include <set>
 
+#include "solvers/DisjointSets.h"
+
 namespace {
 
 constexpr double kSupport = 1e-9;
@@ -157,12 +159,7 @@ void SubtourSeparation::CutsThrough(const std::vector<int>& part, const std::vec
                                     std::vector<std::vector<int>>& out) {
   const int k = static_cast<int>(part.size());
   for (int i = 0; i < k; ++i) local_[part[i]] = i;
-  std::vector<int> parent(k);
-  for (int i = 0; i < k; ++i) parent[i] = i;
-  auto find = [&](int v) {
-    while (parent[v] != v) v = parent[v] = parent[parent[v]];
-    return v;
-  };
+  CDisjointSets sets(k);
   std::vector<int> trees;
   for (int t : part)
     for (int f : byTerminal_[t])
@@ -170,13 +167,12 @@ void SubtourSeparation::CutsThrough(const std::vector<int>& part, const std::vec
   for (int f : trees) {
     inside_[f] = 0;
     if (x[f] < 1.0 - kWhole) continue;
-    const int root = find(local_[fsts_[f].terminals[0]]);
-    for (int t : fsts_[f].terminals) parent[find(local_[t])] = root;
+    for (int t : fsts_[f].terminals) sets.Join(local_[fsts_[f].terminals[0]], local_[t]);
   }
   std::vector<int> groupOf(k, -1);
   std::vector<std::vector<int>> members;
   for (int i = 0; i < k; ++i) {
-    const int root = find(i);
+    const int root = sets.Find(i);
     if (groupOf[root] < 0) groupOf[root] = static_cast<int>(members.size()), members.emplace_back();
     groupOf[i] = groupOf[root];
     members[groupOf[i]].push_back(part[i]);
@@ -249,20 +245,15 @@ std::vector<std::vector<int>> SubtourSeparation::Pieces(const std::vector<int>& 
                                                         const std::vector<double>& x) {
   const int k = static_cast<int>(set.size());
   for (int i = 0; i < k; ++i) local_[set[i]] = i;
-  std::vector<int> parent(k);
-  for (int i = 0; i < k; ++i) parent[i] = i;
-  auto find = [&](int v) {
-    while (parent[v] != v) v = parent[v] = parent[parent[v]];
-    return v;
-  };
+  CDisjointSets sets(k);
   for (int i = 0; i < k; ++i)
     for (int f : byTerminal_[set[i]]) {
       if (x[f] <= kSupport) continue;
       for (int t : fsts_[f].terminals)
-        if (local_[t] >= 0) parent[find(local_[t])] = find(i);
+        if (local_[t] >= 0) sets.Join(i, local_[t]);
     }
   std::vector<std::vector<int>> byRoot(k);
-  for (int i = 0; i < k; ++i) byRoot[find(i)].push_back(set[i]);
+  for (int i = 0; i < k; ++i) byRoot[sets.Find(i)].push_back(set[i]);
   for (int t : set) local_[t] = -1;
   std::vector<std::vector<int>> pieces;
   for (auto& piece : byRoot)
