@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <cstdio>
+#include <utility>
 
 #include "app/AboutDlg.h"
 #include "app/DocFileCommands.h"
@@ -209,10 +210,24 @@ void CQuelvoApp::CreateDocumentFrameView() {
   m_pDocFileCommands = std::make_unique<CDocFileCommands>(
       *m_pDoc, [this](const QString& path) { AddToRecentFiles(path); });
   m_pFrame = std::make_unique<CMainFrame>(*m_pView, m_router);
-  m_pFrame->SetCloseGuard([this] { return m_pDocFileCommands->SaveModified(); });
   // The window computes off its thread whichever services are in force.
   m_pDocumentWork = std::make_unique<CDocumentWork>(*m_pDoc);
   m_pWorkRunner = std::make_unique<CQtWorkRunner>(m_pFrame.get());
+  m_pFrame->SetCloseGuard([this] {
+    // A close that comes while a command computes (before its progress dialog, which would
+    // hold it back, is up) waits for the command's end: the save question would otherwise ask
+    // about points the command has not finished with.
+    if (m_pWorkRunner->Running()) {
+      m_bCloseWhenIdle = true;
+      return false;
+    }
+    return m_pDocFileCommands->SaveModified();
+  });
+  QObject::connect(m_pWorkRunner.get(), &CQtWorkRunner::Idle, m_pFrame.get(), [this] {
+    if (!std::exchange(m_bCloseWhenIdle, false)) return;
+    // Once the command's handler has returned.
+    QMetaObject::invokeMethod(m_pFrame.get(), &QWidget::close, Qt::QueuedConnection);
+  });
   fw::SetWorkRunner(m_pWorkRunner.get());
   m_pFrame->SetRecentFileItems([this] {
     std::vector<std::pair<QString, UINT>> items;

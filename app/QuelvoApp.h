@@ -106,6 +106,7 @@ class CQuelvoApp : public CCmdTarget {
   std::unique_ptr<CQtDialogHost> m_pDialogHost;
   bool m_bQtServices;
   bool m_bExited = false;
+  bool m_bCloseWhenIdle = false;  // the window was closed while a command computed
   bool m_bOpenCancelled = false;  // the last OpenDocumentFile ended with a cancel
   int m_nExitCode = 0;
 };

@@ -21,11 +21,11 @@ void CTerminalProgress::Clear() {
   m_bShown = false;
 }
 
-void CTerminalProgress::Report(std::int64_t done, std::int64_t total, const char* what) {
+void CTerminalProgress::Report(const CProgressFigure& figure) {
   const Clock::time_point now = m_now();
   if (now - m_stepStart < kShowAfter) return;
   if (m_bShown && now - m_lastLine < kRefresh) return;
-  m_err << kEraseLine << m_step << ": " << fw::ProgressText(done, total, what) << std::flush;
+  m_err << kEraseLine << m_step << ": " << fw::ProgressText(figure) << std::flush;
   m_lastLine = now;
   m_bShown = true;
 }

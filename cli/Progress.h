@@ -26,7 +26,7 @@ class CTerminalProgress : public IProgress {
   // Erases the line, if one is shown.
   void Clear();
 
-  void Report(std::int64_t done, std::int64_t total, const char* what) override;
+  void Report(const CProgressFigure& figure) override;
   bool CancelRequested() override { return false; }
 
  private:

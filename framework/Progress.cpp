@@ -1,5 +1,8 @@
 #include "framework/Progress.h"
 
+#include <cmath>
+#include <cstdio>
+
 namespace fw {
 namespace {
 
@@ -16,7 +19,7 @@ IProgress* Progress() {
 }
 
 void ReportProgress(std::int64_t done, std::int64_t total, const char* what) {
-  if (t_progress) t_progress->Report(done, total, what);
+  if (t_progress) t_progress->Report({done, total, what});
 }
 
 bool CancelRequested() {
@@ -25,17 +28,22 @@ bool CancelRequested() {
 
 void Checkpoint(std::int64_t done, std::int64_t total, const char* what) {
   if (!t_progress) return;
-  t_progress->Report(done, total, what);
+  t_progress->Report({done, total, what});
   if (t_progress->CancelRequested()) throw CComputationCancelled();
 }
 void CheckCancel() {
   if (t_progress && t_progress->CancelRequested()) throw CComputationCancelled();
 }
 
-std::string ProgressText(std::int64_t done, std::int64_t total, const char* what) {
-  std::string text = std::to_string(done);
-  if (total > 0) text += " de " + std::to_string(total);
-  if (what && *what) text += std::string(" ") + what;
+std::string ProgressText(const CProgressFigure& figure) {
+  std::string text = std::to_string(figure.done);
+  if (figure.total > 0) text += " de " + std::to_string(figure.total);
+  if (figure.what && *figure.what) text += std::string(" ") + figure.what;
+  if (figure.percentWhat && std::isfinite(figure.percent)) {
+    char percent[32];
+    std::snprintf(percent, sizeof percent, "%.2f%%", figure.percent);
+    text += std::string(", ") + figure.percentWhat + " " + percent;
+  }
   return text;
 }
 

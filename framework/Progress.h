@@ -2,7 +2,19 @@
 
 #include <cstdint>
 #include <exception>
+#include <limits>
 #include <string>
+
+// What a progress display shows: `done` of `total` `what` ("12 de 1000 iteraciones"), `total` 0
+// when the end is not known, and beside it a percentage when the computation knows one ("120
+// nodos, diferencia 0.84%"). The texts are literals: they are kept, not copied.
+struct CProgressFigure {
+  std::int64_t done = 0;
+  std::int64_t total = 0;
+  const char* what = nullptr;
+  double percent = std::numeric_limits<double>::quiet_NaN();  // not a number: none
+  const char* percentWhat = nullptr;
+};
 
 // Where a long computation says how far it has come and learns that the user wants it stopped.
 // A runner that runs a command off the user-interface thread installs one for its worker; a
@@ -11,9 +23,7 @@
 class IProgress {
  public:
   virtual ~IProgress() = default;
-  // `done` of `total` `what` ("iteraciones"); `total` 0 when the end is not known. `what` is a
-  // literal: it is kept, not copied.
-  virtual void Report(std::int64_t done, std::int64_t total, const char* what) = 0;
+  virtual void Report(const CProgressFigure& figure) = 0;
   virtual bool CancelRequested() = 0;
 };
 
@@ -41,9 +51,9 @@ void Checkpoint(std::int64_t done, std::int64_t total, const char* what);
 // the one of the loop around them.
 void CheckCancel();
 
-// The figure a progress display shows: "12 de 1000 iteraciones", or "12 iteraciones" when the
-// end is not known.
-std::string ProgressText(std::int64_t done, std::int64_t total, const char* what);
+// The figure as a progress display shows it: "12 de 1000 iteraciones", "12 iteraciones" when the
+// end is not known, "120 nodos, diferencia 0.84%" with a percentage.
+std::string ProgressText(const CProgressFigure& figure);
 
 // Installs `progress` on the calling thread while it lives and puts the previous one back.
 class CProgressScope {

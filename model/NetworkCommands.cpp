@@ -4,7 +4,9 @@
 
 #include <glpk.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -23,8 +25,6 @@
 namespace {
 
 constexpr const char* kFstUnit = "pasos de árboles completos";
-constexpr const char* kSmtFstUnit = "árboles completos";
-constexpr const char* kSmtNodeUnit = "nodos";
 
 // GLPK keeps an environment per thread and frees it only when told: each solve on a worker
 // thread that then ends would leave one behind. Freed once the solve has returned, when no
@@ -56,9 +56,8 @@ void CQuelvoDoc::OnSolveFstNetwork() {
     fw::ReserveMemory(kFstNetworkBytesPerPoint * static_cast<std::uint64_t>(n));
     auto network = std::make_unique<SteinerTree>();
     std::atomic<std::int64_t> steps{0};
-    CSolverWatch watch([&steps](const char*& what) {
-      what = kFstUnit;
-      return steps.load(std::memory_order_relaxed);
+    CSolverWatch watch([&steps] {
+      return CProgressFigure{steps.load(std::memory_order_relaxed), 0, kFstUnit};
     });
     const EFstStatus status =
         BuildFstNetwork(m_pPoints.get(), n, *network, {}, {watch.CancelFlag(), &steps});
@@ -91,15 +90,7 @@ void CQuelvoDoc::SolveOptimalSteiner(int seconds) {
   try {
     const std::vector<FPOINT> points(m_pPoints.get(), m_pPoints.get() + m_nPoints);
     SmtProgress progress;
-    CSolverWatch watch([&progress](const char*& what) -> std::int64_t {
-      const int nodes = progress.nodes.load(std::memory_order_relaxed);
-      if (nodes > 0) {
-        what = kSmtNodeUnit;
-        return nodes;
-      }
-      what = kSmtFstUnit;
-      return progress.fsts.load(std::memory_order_relaxed);
-    });
+    CSolverWatch watch([&progress] { return OptimumFigure(progress); });
     SmtOptions options;
     options.seconds = seconds;
     options.cancel = watch.CancelFlag();

@@ -1,15 +1,42 @@
 #include "model/SolverWatch.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "framework/Progress.h"
+#include "solvers/SteinerExact.h"
 
 namespace {
 
 // Often enough that Cancelar is answered within a fraction of a second.
 constexpr std::chrono::milliseconds kWatchInterval{20};
 
+constexpr const char* kSmtFstUnit = "árboles completos";
+constexpr const char* kSmtNodeUnit = "nodos";
+constexpr const char* kSmtGapWord = "diferencia";
+
 }  // namespace
+
+// The gap is a share of the best tree's length; a bound a rounding above it counts as none.
+CProgressFigure OptimumFigure(const SmtProgress& progress) {
+  CProgressFigure figure;
+  const int nodes = progress.nodes.load(std::memory_order_relaxed);
+  if (nodes > 0) {
+    figure.done = nodes;
+    figure.what = kSmtNodeUnit;
+  } else {
+    figure.done = progress.fsts.load(std::memory_order_relaxed);
+    figure.what = kSmtFstUnit;
+  }
+  const double best = progress.best.load(std::memory_order_relaxed);
+  const double bound = progress.bound.load(std::memory_order_relaxed);
+  if (std::isfinite(best) && std::isfinite(bound) && best > 0.0) {
+    figure.percent = std::max(0.0, 100.0 * (best - bound) / best);
+    figure.percentWhat = kSmtGapWord;
+  }
+  return figure;
+}
 
 CSolverWatch::CSolverWatch(Figure figure)
     : m_pProgress(fw::Progress()), m_figure(std::move(figure)) {
@@ -40,9 +67,7 @@ void CSolverWatch::Stop() {
 void CSolverWatch::Watch() {
   std::unique_lock<std::mutex> lock(m_mutex);
   while (!m_bStop) {
-    const char* what = "";
-    const std::int64_t done = m_figure(what);
-    m_pProgress->Report(done, 0, what);
+    m_pProgress->Report(m_figure());
     if (!m_cancel.load() && m_pProgress->CancelRequested()) m_cancel.store(true);
     m_wake.wait_for(lock, kWatchInterval, [this] { return m_bStop; });
   }

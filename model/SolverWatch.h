@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-class IProgress;
+#include "framework/Progress.h"
 
 // Joins a solver that takes its own cancel flag and progress counter to the progress of the
 // calling thread: while it lives, a watch thread asks that progress every few hundredths of a
@@ -16,9 +16,8 @@ class IProgress;
 // clear.
 class CSolverWatch {
  public:
-  // `figure` is called on the watch thread and must read only atomics; it returns the count
-  // and sets `what` to its unit (a literal).
-  using Figure = std::function<std::int64_t(const char*& what)>;
+  // `figure` is called on the watch thread and must read only atomics.
+  using Figure = std::function<CProgressFigure()>;
   explicit CSolverWatch(Figure figure);
   ~CSolverWatch();
   CSolverWatch(const CSolverWatch&) = delete;
@@ -40,3 +39,10 @@ class CSolverWatch {
   bool m_bStop = false;
   std::thread m_thread;
 };
+
+struct SmtProgress;
+
+// The figure of an optimum being solved: full trees while they are generated, then the search's
+// nodes, with how far the best tree found may still lie above the optimum once the
+// concatenation has a bound ("120 nodos, diferencia 0.84%").
+CProgressFigure OptimumFigure(const SmtProgress& progress);

@@ -40,6 +40,7 @@ class Concatenation {
     double total = 0.0;
     for (const FullSteinerTree& fst : fsts) total += fst.length;
     if (total > 0.0) scale_ = 1e6 * static_cast<double>(fsts.size()) / total;
+    for (int f : start_) startLength_ += fsts[f].length;
   }
   ~Concatenation() {
     if (lp_) glp_delete_prob(lp_);
@@ -78,6 +79,12 @@ class Concatenation {
     sparse_ = separation_.Sparsest(set);
     AddRow(lp, sparse_.terms, sparse_.atLeast ? GLP_LO : GLP_UP, sparse_.bound);
   }
+  // Tells the progress the best tree and the bound so far, both in the objective's scale.
+  void Publish(double best, double bound) const {
+    if (!options_.progress) return;
+    options_.progress->best.store(std::min(best / scale_, startLength_));
+    options_.progress->bound.store(bound / scale_);
+  }
 
   int n_;
   const std::vector<FullSteinerTree>& fsts_;
@@ -90,7 +97,9 @@ class Concatenation {
   int rounds_ = 0, cuts_ = 0, nodes_ = 0;
   bool stopped_ = false;
   double bound_ = -std::numeric_limits<double>::infinity();
-  double scale_ = 1.0;  // the simplex's tolerances are absolute: trees differ by far less
+  double scale_ = 1.0;        // the simplex's tolerances are absolute: trees differ by far less
+  double startLength_ = 0.0;  // of the first solution
+  double rootBound_ = 0.0;    // the root relaxation's value, scaled
   std::vector<int> ind_;
   std::vector<double> val_;
   // The solve's storage (see SolveProgram).
@@ -143,12 +152,15 @@ void Concatenation::OnCallback(glp_tree* tree) {
   const int best = glp_ios_best_node(tree);
   if (best != 0) bound_ = std::max(bound_, glp_ios_node_bound(tree, best));
   glp_ios_tree_size(tree, nullptr, nullptr, &nodes_);
+  glp_prob* lp = glp_ios_get_prob(tree);
   if (options_.progress) {
     int active = 0, current = 0, total = 0;
     glp_ios_tree_size(tree, &active, &current, &total);
     options_.progress->nodes.store(total);
+    const bool found = glp_mip_status(lp) == GLP_FEAS || glp_mip_status(lp) == GLP_OPT;
+    Publish(found ? glp_mip_obj_val(lp) : std::numeric_limits<double>::infinity(),
+            std::max(bound_, rootBound_));
   }
-  glp_prob* lp = glp_ios_get_prob(tree);
   const int m = static_cast<int>(fsts_.size());
   if (glp_ios_reason(tree) == GLP_IROWGEN) {
     for (int j = 0; j < m; ++j) x_[j] = glp_get_col_prim(lp, j + 1);
@@ -243,7 +255,7 @@ bool Concatenation::SolveProgram(std::vector<char>& chosen, double& lowerBound, 
   x_.assign(m, 0.0);
   const int firstCut = glp_get_num_rows(lp) + 1;
   slackRounds_.clear();
-  double rootBound = 0.0;
+  double& rootBound = rootBound_;
   bool rootStopped = false;
   for (int round = 0; round < kRootRounds; ++round) {
     if (StopRequested()) {
@@ -260,6 +272,7 @@ bool Concatenation::SolveProgram(std::vector<char>& chosen, double& lowerBound, 
     if (ret != 0 || glp_get_status(lp) != GLP_OPT) return false;
     smcp.meth = GLP_DUAL;
     rootBound = glp_get_obj_val(lp);
+    Publish(std::numeric_limits<double>::infinity(), rootBound);
     for (int j = 0; j < m; ++j) x_[j] = glp_get_col_prim(lp, j + 1);
     cutSets_ = separation_.Violated(x_, true);
     if (cutSets_.empty()) break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <limits>
 #include <vector>
 
 #include "model/SteinerTree.h"
@@ -15,6 +16,10 @@ inline constexpr const char* kMsgSmtSolverFailed = "El programa lineal del árbo
 struct SmtProgress {
   std::atomic<int> fsts{0};   // full trees kept so far
   std::atomic<int> nodes{0};  // branch-and-bound nodes solved
+  // Once the concatenation has begun: the length of the best tree found so far and the best
+  // lower bound proven so far (infinite before).
+  std::atomic<double> best{std::numeric_limits<double>::infinity()};
+  std::atomic<double> bound{-std::numeric_limits<double>::infinity()};
 };
 
 struct SmtOptions {

@@ -28,10 +28,12 @@ constexpr int kRefreshMs = 100;
 class CQtWorkRunner::WorkerProgress : public IProgress {
  public:
   explicit WorkerProgress(CQtWorkRunner& runner) : m_runner(runner) {}
-  void Report(std::int64_t done, std::int64_t total, const char* what) override {
-    m_runner.m_nDone.store(done, std::memory_order_relaxed);
-    m_runner.m_nTotal.store(total, std::memory_order_relaxed);
-    m_runner.m_pWhat.store(what, std::memory_order_relaxed);
+  void Report(const CProgressFigure& figure) override {
+    m_runner.m_nDone.store(figure.done, std::memory_order_relaxed);
+    m_runner.m_nTotal.store(figure.total, std::memory_order_relaxed);
+    m_runner.m_pWhat.store(figure.what, std::memory_order_relaxed);
+    m_runner.m_dPercent.store(figure.percent, std::memory_order_relaxed);
+    m_runner.m_pPercentWhat.store(figure.percentWhat, std::memory_order_relaxed);
   }
   bool CancelRequested() override {
     if (!m_runner.m_bCancel.load(std::memory_order_relaxed)) return false;
@@ -110,7 +112,15 @@ void CQtWorkRunner::WakeUiThread() {
 bool CQtWorkRunner::Run(const std::string& title, const std::function<void()>& work) {
   // One computation at a time: the window takes no command while one runs.
   if (m_bRunning) return false;
+  struct IdleAfter {
+    CQtWorkRunner& runner;
+    ~IdleAfter() { emit runner.Idle(); }
+  } idle{*this};
   const QScopedValueRollback<bool> running(m_bRunning, true);
+  return RunWork(title, work);
+}
+
+bool CQtWorkRunner::RunWork(const std::string& title, const std::function<void()>& work) {
   m_title = QString::fromStdString(title);
   m_pCall = nullptr;
   m_bCallDone = false;
@@ -120,6 +130,7 @@ bool CQtWorkRunner::Run(const std::string& title, const std::function<void()>& w
   m_nDone = 0;
   m_nTotal = 0;
   m_pWhat = nullptr;
+  m_pPercentWhat = nullptr;
 
   bool cancelled = false;
   std::exception_ptr error;
@@ -262,12 +273,16 @@ void CQtWorkRunner::ShowProgress() {
 
 void CQtWorkRunner::UpdateProgress() {
   if (!m_pDialog || m_bCancel) return;
-  const std::int64_t done = m_nDone.load(std::memory_order_relaxed);
-  const std::int64_t total = m_nTotal.load(std::memory_order_relaxed);
-  const char* what = m_pWhat.load(std::memory_order_relaxed);
+  CProgressFigure figure;
+  figure.done = m_nDone.load(std::memory_order_relaxed);
+  figure.total = m_nTotal.load(std::memory_order_relaxed);
+  figure.what = m_pWhat.load(std::memory_order_relaxed);
+  figure.percent = m_dPercent.load(std::memory_order_relaxed);
+  figure.percentWhat = m_pPercentWhat.load(std::memory_order_relaxed);
+  const std::int64_t total = figure.total;
   QString label = m_title;
-  if (what || done > 0 || total > 0) {
-    label += QLatin1Char('\n') + QString::fromStdString(fw::ProgressText(done, total, what));
+  if (figure.what || figure.done > 0 || total > 0) {
+    label += QLatin1Char('\n') + QString::fromStdString(fw::ProgressText(figure));
   }
   if (m_pDialog->labelText() != label) m_pDialog->setLabelText(label);
   if (total <= 0) {
@@ -279,7 +294,7 @@ void CQtWorkRunner::UpdateProgress() {
   while (total / scale > INT_MAX) scale *= 2;
   const int maximum = static_cast<int>(total / scale);
   if (m_pDialog->maximum() != maximum || m_pDialog->minimum() != 0) m_pDialog->setRange(0, maximum);
-  m_pDialog->setValue(static_cast<int>(std::min(done, total) / scale));
+  m_pDialog->setValue(static_cast<int>(std::min(figure.done, total) / scale));
 }
 
 void CQtWorkRunner::HideProgress() {

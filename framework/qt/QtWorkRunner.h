@@ -51,10 +51,15 @@ class CQtWorkRunner : public QObject, public IWorkRunner {
   // reaches the caller.
   void CallOnUiThread(const std::function<void()>& call);
 
+ signals:
+  // A computation has ended (and Running() is false again), whatever its outcome.
+  void Idle();
+
  private:
   class WorkerProgress;
   class Services;
 
+  bool RunWork(const std::string& title, const std::function<void()>& work);
   bool OnUiThread() const;
   void WakeUiThread();
   void KeepWindowAlive();
@@ -81,4 +86,6 @@ class CQtWorkRunner : public QObject, public IWorkRunner {
   std::atomic<std::int64_t> m_nDone{0};
   std::atomic<std::int64_t> m_nTotal{0};
   std::atomic<const char*> m_pWhat{nullptr};
+  std::atomic<double> m_dPercent{0.0};
+  std::atomic<const char*> m_pPercentWhat{nullptr};
 };

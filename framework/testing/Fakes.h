@@ -63,14 +63,8 @@ class CFakeClock : public IClock {
 // for 0, never while it is negative).
 class CScriptedProgress : public IProgress {
  public:
-  struct Entry {
-    std::int64_t done;
-    std::int64_t total;
-    const char* what;
-  };
-  void Report(std::int64_t done, std::int64_t total, const char* what) override {
-    m_reports.push_back({done, total, what});
-  }
+  using Entry = CProgressFigure;
+  void Report(const CProgressFigure& figure) override { m_reports.push_back(figure); }
   bool CancelRequested() override {
     return m_nCancelAfter >= 0 && static_cast<int>(m_reports.size()) >= m_nCancelAfter;
   }

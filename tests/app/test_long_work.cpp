@@ -305,6 +305,56 @@ class LongWorkTest : public QObject {
     QVERIFY(!p.runner().ProgressDialog());
   }
 
+  // Closing the window while a command computes, before its progress dialog is up, waits for
+  // the command: nothing is asked and the window stays until the command has ended; then the
+  // close goes on, with its question when the points are not saved. (It used to be lost
+  // without a word over unsaved points, and to close the window under the command otherwise.)
+  void closeWhileComputingWaitsForTheCommand_data() {
+    QTest::addColumn<bool>("modified");
+    QTest::newRow("unsaved points") << true;
+    QTest::newRow("saved points") << false;
+  }
+  void closeWhileComputingWaitsForTheCommand() {
+    QFETCH(bool, modified);
+    Program p;
+    QVERIFY(p.started);
+    QVERIFY(QTest::qWaitForWindowExposed(&p.frame()));
+    p.Generate(kSearchPoints);
+    p.frame().OnCommand(ID_SOLVE_MST);
+    p.doc().SetModifiedFlag(modified);
+
+    bool closedEarly = true;
+    size_t questionsDuringWork = 99;
+    bool runningAtClose = false;
+    Watcher watcher(p.runner(), [&] {
+      if (!runningAtClose) {
+        // The first look, well inside the first half-second.
+        runningAtClose = p.runner().Running() && !p.runner().ProgressDialog();
+        p.frame().close();
+        return false;
+      }
+      closedEarly = !p.frame().isVisible();
+      questionsDuringWork = p.fakes.messages.m_questions.size();
+      if (QProgressDialog* dialog = p.runner().ProgressDialog()) {
+        if (QPushButton* cancel = CancelButton(dialog)) cancel->click();
+        return true;
+      }
+      return false;
+    });
+    p.fakes.dialogs.Push(
+        {IDOK, {{IDC_ITERATIONS, kSearchIterations}, {IDC_CANDIDATES, kSearchCandidates}}});
+    p.frame().OnCommand(ID_SOLVE_RANDOM_STEINER);
+
+    QVERIFY(!watcher.timedOut);
+    QVERIFY(runningAtClose);
+    QVERIFY(!closedEarly);
+    QCOMPARE(questionsDuringWork, size_t{0});
+    QVERIFY(p.frame().isVisible());
+    // The close comes back once the command's handler has returned.
+    QTRY_VERIFY_WITH_TIMEOUT(!p.frame().isVisible(), 5000);
+    QCOMPARE(p.fakes.messages.m_questions.size(), size_t{modified ? 1u : 0u});
+  }
+
   // Every computing command through the window leaves, bit for bit, what running it on the
   // document directly leaves; the search runs long enough for its progress dialog to show.
   void windowResultsEqualADirectRun() {

@@ -36,19 +36,19 @@ TEST(CliProgress, ALineOnlyAfterHalfASecondAtMostTenTimesASecond) {
   ManualClock clock;
   CTerminalProgress progress(err, clock.Source());
   progress.BeginStep("random");
-  progress.Report(1, 10, "iteraciones");
+  progress.Report({1, 10, "iteraciones"});
   clock.now += 499ms;
-  progress.Report(2, 10, "iteraciones");
+  progress.Report({2, 10, "iteraciones"});
   EXPECT_EQ(err.str(), "");
 
   clock.now += 1ms;
-  progress.Report(3, 10, "iteraciones");
+  progress.Report({3, 10, "iteraciones"});
   EXPECT_EQ(err.str(), "\r\x1b[Krandom: 3 de 10 iteraciones");
   clock.now += 99ms;
-  progress.Report(4, 10, "iteraciones");
+  progress.Report({4, 10, "iteraciones"});
   EXPECT_EQ(err.str(), "\r\x1b[Krandom: 3 de 10 iteraciones");
   clock.now += 1ms;
-  progress.Report(5, 10, "iteraciones");
+  progress.Report({5, 10, "iteraciones"});
   EXPECT_EQ(err.str(), "\r\x1b[Krandom: 3 de 10 iteraciones\r\x1b[Krandom: 5 de 10 iteraciones");
 
   err.str("");
@@ -60,9 +60,9 @@ TEST(CliProgress, ALineOnlyAfterHalfASecondAtMostTenTimesASecond) {
   // The next step starts its own half second.
   err.str("");
   progress.BeginStep("a1");
-  progress.Report(1, 0, "iteraciones");
+  progress.Report({1, 0, "iteraciones"});
   clock.now += 600ms;
-  progress.Report(2, 0, "iteraciones");
+  progress.Report({2, 0, "iteraciones"});
   EXPECT_EQ(err.str(), "\r\x1b[Ka1: 2 iteraciones");
   EXPECT_FALSE(progress.CancelRequested());
 }

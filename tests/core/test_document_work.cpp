@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -22,8 +23,10 @@
 #include "model/DocumentWork.h"
 #include "model/ProgramIds.h"
 #include "model/QuelvoDoc.h"
+#include "model/SolverWatch.h"
 #include "solvers/EdgeTable.h"
 #include "solvers/PrunedSort.h"
+#include "solvers/SteinerExact.h"
 #include "tests/support/DocumentChecks.h"
 
 namespace {
@@ -436,9 +439,37 @@ TEST(Progress, ScopePutsThePreviousBack) {
 }
 
 TEST(Progress, TextOfTheFigure) {
-  EXPECT_EQ(fw::ProgressText(12, 1000, "iteraciones"), "12 de 1000 iteraciones");
-  EXPECT_EQ(fw::ProgressText(7, 0, "puntos"), "7 puntos");
-  EXPECT_EQ(fw::ProgressText(3, 4, nullptr), "3 de 4");
+  EXPECT_EQ(fw::ProgressText({12, 1000, "iteraciones"}), "12 de 1000 iteraciones");
+  EXPECT_EQ(fw::ProgressText({7, 0, "puntos"}), "7 puntos");
+  EXPECT_EQ(fw::ProgressText({3, 4, nullptr}), "3 de 4");
+  EXPECT_EQ(fw::ProgressText({120, 0, "nodos", 0.8449, "diferencia"}),
+            "120 nodos, diferencia 0.84%");
+  // A percentage not known yet, or without its word, is left out.
+  EXPECT_EQ(fw::ProgressText({5, 0, "nodos", std::nan(""), "diferencia"}), "5 nodos");
+  EXPECT_EQ(fw::ProgressText({5, 0, "nodos", 3.0, nullptr}), "5 nodos");
+}
+
+TEST(Progress, FigureOfTheOptimum) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    int fsts, nodes;
+    double best, bound;
+    const char* text;
+  } cases[] = {
+      {40, 0, inf, -inf, "40 árboles completos"},
+      {40, 0, 10.0, 9.5, "40 árboles completos, diferencia 5.00%"},  // the root's cutting loop
+      {40, 7, 10.0, 9.75, "7 nodos, diferencia 2.50%"},
+      {40, 7, 10.0, 10.0 + 1e-12, "7 nodos, diferencia 0.00%"},  // never negative
+      {40, 7, inf, 9.0, "7 nodos"},
+  };
+  for (const Case& c : cases) {
+    SmtProgress progress;
+    progress.fsts = c.fsts;
+    progress.nodes = c.nodes;
+    progress.best = c.best;
+    progress.bound = c.bound;
+    EXPECT_EQ(fw::ProgressText(OptimumFigure(progress)), c.text);
+  }
 }
 
 TEST(WorkRunner, TheDefaultRunsAtOnceAndReportsACancel) {

@@ -155,6 +155,24 @@ TEST(SteinerExact, TimeLimitStopsTheConcatenation) {
   EXPECT_LE(result.tree.lowerBound, ExhaustiveSteinerLength(points));
 }
 
+// What a progress display reads while the search runs brackets the optimum at the end.
+TEST(SteinerExact, ProgressHoldsTheBestTreeAndTheBound) {
+  CDraws draws(31);
+  std::vector<FPOINT> points;
+  for (int i = 0; i < 40; ++i) points.push_back({draws.Unit(), draws.Unit()});
+  SmtProgress progress;
+  SmtOptions options;
+  options.progress = &progress;
+  const SmtResult result = SolveSteinerMinimalTree(points, options);
+  ASSERT_EQ(result.status, SmtStatus::kSolved);
+  ASSERT_TRUE(result.tree.optimal);
+  EXPECT_GT(progress.fsts.load(), 0);
+  EXPECT_LE(progress.best.load(), result.mstLength * (1 + 1e-12));
+  EXPECT_GE(progress.best.load(), result.tree.length * (1 - 1e-12));
+  EXPECT_GT(progress.bound.load(), 0.824 * result.mstLength);
+  EXPECT_LE(progress.bound.load(), result.tree.length * (1 + 1e-12));
+}
+
 TEST(SteinerExact, TooManyPointsAreRefused) {
   const std::vector<FPOINT> points(kMaxNodes + 1, FPOINT{0.25f, 0.5f});
   EXPECT_EQ(SolveSteinerMinimalTree(points, {}).status, SmtStatus::kTooManyPoints);
