@@ -41,6 +41,9 @@ void BM_SteinerExact(benchmark::State& state) {
   state.counters["fst_s"] = result.fstSeconds;
   state.counters["concat_s"] = result.concatSeconds;
   state.counters["fsts"] = result.tree.fsts;
+  state.counters["rounds"] = result.rounds;
+  state.counters["cuts"] = result.cuts;
+  state.counters["nodes"] = result.nodes;
   state.counters["optimal"] = result.tree.optimal;
   state.counters["saving_%"] = 100.0 * (1.0 - result.tree.length / result.mstLength);
   state.counters["gap_%"] = 100.0 * (1.0 - result.tree.lowerBound / result.tree.length);

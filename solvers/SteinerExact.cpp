@@ -9,6 +9,8 @@
 #include <limits>
 #include <new>
 
+#include "solvers/FstNetwork.h"
+#include "solvers/FstStart.h"
 #include "solvers/SteinerFst.h"
 #include "solvers/SubtourSeparation.h"
 
@@ -26,10 +28,11 @@ double Seconds(Clock::time_point since) {
 // The hypergraph spanning tree problem over the full trees, and the subtour rows found so far.
 class Concatenation {
  public:
-  Concatenation(int terminals, const std::vector<FullSteinerTree>& fsts, const SmtOptions& options,
-                Clock::time_point deadline)
+  Concatenation(int terminals, const std::vector<FullSteinerTree>& fsts, std::vector<int> start,
+                const SmtOptions& options, Clock::time_point deadline)
       : n_(terminals),
         fsts_(fsts),
+        start_(std::move(start)),
         options_(options),
         deadline_(deadline),
         separation_(terminals, fsts),
@@ -37,18 +40,29 @@ class Concatenation {
     double total = 0.0;
     for (const FullSteinerTree& fst : fsts) total += fst.length;
     if (total > 0.0) scale_ = 1e6 * static_cast<double>(fsts.size()) / total;
-    // The first n - 1 full trees are the spanning tree's edges, the search's first solution.
-    for (int j = 0; j + 1 < terminals; ++j) spanningLength_ += fsts[j].length;
+    for (int f : start_) startLength_ += fsts[f].length;
   }
+  ~Concatenation() {
+    if (lp_) glp_delete_prob(lp_);
+  }
+  Concatenation(const Concatenation&) = delete;
+  Concatenation& operator=(const Concatenation&) = delete;
 
   // False when the solver reported a failure.
   bool Solve(std::vector<char>& chosen, double& lowerBound, bool& stopped);
+  int Rounds() const { return rounds_; }
+  int Cuts() const { return cuts_; }
+  int Nodes() const { return nodes_; }
 
  private:
   static void Callback(glp_tree* tree, void* info) {
     static_cast<Concatenation*>(info)->OnCallback(tree);
   }
   void OnCallback(glp_tree* tree);
+  static constexpr double kSlack = 1e-6;
+  static constexpr int kSlackRounds = 3;
+  void DropSlackRows(glp_prob* lp, int firstCut);
+  bool SolveProgram(std::vector<char>& chosen, double& lowerBound, bool& stopped);
   bool StopRequested() const {
     return (options_.cancel && options_.cancel->load()) || Clock::now() >= deadline_;
   }
@@ -60,27 +74,41 @@ class Concatenation {
     return static_cast<int>(std::clamp(left * 1000.0, 1.0, 2e9));
   }
   void AddRow(glp_prob* lp, const std::vector<std::pair<int, double>>& row, int type, double bound);
+  void AddSubtourRow(glp_prob* lp, const std::vector<int>& set) {
+    ++cuts_;
+    sparse_ = separation_.Sparsest(set);
+    AddRow(lp, sparse_.terms, sparse_.atLeast ? GLP_LO : GLP_UP, sparse_.bound);
+  }
   // Tells the progress the best tree and the bound so far, both in the objective's scale.
   void Publish(double best, double bound) const {
     if (!options_.progress) return;
-    options_.progress->best.store(std::min(best / scale_, spanningLength_));
+    options_.progress->best.store(std::min(best / scale_, startLength_));
     options_.progress->bound.store(bound / scale_);
   }
 
   int n_;
   const std::vector<FullSteinerTree>& fsts_;
+  std::vector<int> start_;  // a spanning tree of full trees, the search's first solution
   const SmtOptions& options_;
   Clock::time_point deadline_;
   SubtourSeparation separation_;
   const std::vector<std::vector<int>>& byTerminal_;  // the full trees through each terminal
   bool heuristicGiven_ = false;
+  int rounds_ = 0, cuts_ = 0, nodes_ = 0;
   bool stopped_ = false;
   double bound_ = -std::numeric_limits<double>::infinity();
-  double scale_ = 1.0;  // the simplex's tolerances are absolute: trees differ by far less
-  double spanningLength_ = 0.0;
-  double rootBound_ = 0.0;  // the root relaxation's value, scaled
+  double scale_ = 1.0;        // the simplex's tolerances are absolute: trees differ by far less
+  double startLength_ = 0.0;  // of the first solution
+  double rootBound_ = 0.0;    // the root relaxation's value, scaled
   std::vector<int> ind_;
   std::vector<double> val_;
+  // The solve's storage (see SolveProgram).
+  glp_prob* lp_ = nullptr;
+  std::vector<std::pair<int, double>> row_;
+  std::vector<int> mark_, partners_, slackRounds_, drop_;
+  std::vector<double> x_, heuristic_;
+  std::vector<std::vector<int>> cutSets_;
+  SubtourSeparation::SparseRow sparse_;
 };
 
 void Concatenation::AddRow(glp_prob* lp, const std::vector<std::pair<int, double>>& row, int type,
@@ -93,6 +121,28 @@ void Concatenation::AddRow(glp_prob* lp, const std::vector<std::pair<int, double
   glp_set_row_bnds(lp, r, type, bound, bound);
 }
 
+// Subtour rows that stayed slack several rounds running are dropped: dense rows slow every
+// solve, and one that is needed again is found again. The rows dropped are basic, so the basis
+// stays a basis and dual feasible.
+void Concatenation::DropSlackRows(glp_prob* lp, int firstCut) {
+  std::vector<int>& slackRounds = slackRounds_;
+  drop_.assign(1, 0);
+  std::size_t kept = 0;
+  for (int i = firstCut; i <= glp_get_num_rows(lp); ++i) {
+    const double slack = glp_get_row_type(lp, i) == GLP_UP
+                             ? glp_get_row_ub(lp, i) - glp_get_row_prim(lp, i)
+                             : glp_get_row_prim(lp, i) - glp_get_row_lb(lp, i);
+    int& rounds = slackRounds[i - firstCut];
+    rounds = glp_get_row_stat(lp, i) == GLP_BS && slack > kSlack ? rounds + 1 : 0;
+    if (rounds >= kSlackRounds)
+      drop_.push_back(i);
+    else
+      slackRounds[kept++] = rounds;
+  }
+  slackRounds.resize(kept);
+  if (drop_.size() > 1) glp_del_rows(lp, static_cast<int>(drop_.size()) - 1, drop_.data());
+}
+
 void Concatenation::OnCallback(glp_tree* tree) {
   if (StopRequested()) {
     stopped_ = true;
@@ -101,6 +151,7 @@ void Concatenation::OnCallback(glp_tree* tree) {
   }
   const int best = glp_ios_best_node(tree);
   if (best != 0) bound_ = std::max(bound_, glp_ios_node_bound(tree, best));
+  glp_ios_tree_size(tree, nullptr, nullptr, &nodes_);
   glp_prob* lp = glp_ios_get_prob(tree);
   if (options_.progress) {
     int active = 0, current = 0, total = 0;
@@ -112,20 +163,18 @@ void Concatenation::OnCallback(glp_tree* tree) {
   }
   const int m = static_cast<int>(fsts_.size());
   if (glp_ios_reason(tree) == GLP_IROWGEN) {
-    std::vector<double> x(m);
-    for (int j = 0; j < m; ++j) x[j] = glp_get_col_prim(lp, j + 1);
+    for (int j = 0; j < m; ++j) x_[j] = glp_get_col_prim(lp, j + 1);
     // An integral solution with a cycle shows it in a connected part of its support, since its
     // trees join n - 1 pairs in all; a fractional one needs the minimum cuts.
     bool integral = true;
-    for (double v : x) integral = integral && (v < 1e-9 || v > 1.0 - 1e-9);
-    for (const std::vector<int>& set : separation_.Violated(x, !integral))
-      AddRow(lp, separation_.Row(set), GLP_UP, static_cast<double>(set.size()) - 1.0);
+    for (double v : x_) integral = integral && (v < 1e-9 || v > 1.0 - 1e-9);
+    cutSets_ = separation_.Violated(x_, !integral);
+    for (const std::vector<int>& set : cutSets_) AddSubtourRow(lp, set);
   } else if (glp_ios_reason(tree) == GLP_IHEUR && !heuristicGiven_) {
-    // The spanning tree: the first n - 1 full trees are its edges.
     heuristicGiven_ = true;
-    std::vector<double> x(m + 1, 0.0);
-    for (int j = 0; j < n_ - 1; ++j) x[j + 1] = 1.0;
-    glp_ios_heur_sol(tree, x.data());
+    heuristic_.assign(m + 1, 0.0);
+    for (int f : start_) heuristic_[f + 1] = 1.0;
+    glp_ios_heur_sol(tree, heuristic_.data());
   }
 }
 
@@ -137,16 +186,33 @@ void OnGlpkError(void* info) {
   std::longjmp(static_cast<GlpkGuard*>(info)->env, 1);
 }
 
+// The library writes its error reports to standard output, where quelvo-cli writes its JSON.
+int Silence(void*, const char*) {
+  return 1;
+}
+
 bool Concatenation::Solve(std::vector<char>& chosen, double& lowerBound, bool& stopped) {
   GlpkGuard guard;
   glp_term_out(GLP_OFF);
+  glp_term_hook(Silence, nullptr);
   if (setjmp(guard.env)) {
-    // The library's state after an error is lost; free all of it.
+    // The library's state after an error is lost; free all of it, the problem with it.
     glp_free_env();
+    lp_ = nullptr;
     return false;
   }
   glp_error_hook(OnGlpkError, &guard);
-  glp_prob* lp = glp_create_prob();
+  const bool ok = SolveProgram(chosen, lowerBound, stopped);
+  glp_error_hook(nullptr, nullptr);
+  glp_term_hook(nullptr, nullptr);
+  return ok;
+}
+
+// Every call of the library here and in the callback runs with no object of this frame or the
+// callback's that needs freeing: an error jumps past them. What outlives a call is a member.
+bool Concatenation::SolveProgram(std::vector<char>& chosen, double& lowerBound, bool& stopped) {
+  lp_ = glp_create_prob();
+  glp_prob* lp = lp_;
   glp_set_obj_dir(lp, GLP_MIN);
   const int m = static_cast<int>(fsts_.size());
   glp_add_cols(lp, m);
@@ -155,30 +221,29 @@ bool Concatenation::Solve(std::vector<char>& chosen, double& lowerBound, bool& s
     glp_set_obj_coef(lp, j + 1, fsts_[j].length * scale_);
   }
   // The trees join n - 1 pairs in all, and every terminal is in one of them.
-  std::vector<std::pair<int, double>> row;
-  for (int j = 0; j < m; ++j) row.push_back({j, fsts_[j].terminals.size() - 1.0});
-  AddRow(lp, row, GLP_FX, n_ - 1.0);
+  row_.clear();
+  for (int j = 0; j < m; ++j) row_.push_back({j, fsts_[j].terminals.size() - 1.0});
+  AddRow(lp, row_, GLP_FX, n_ - 1.0);
   for (int t = 0; t < n_; ++t) {
-    row.clear();
-    for (int f : byTerminal_[t]) row.push_back({f, 1.0});
-    AddRow(lp, row, GLP_LO, 1.0);
+    row_.clear();
+    for (int f : byTerminal_[t]) row_.push_back({f, 1.0});
+    AddRow(lp, row_, GLP_LO, 1.0);
   }
   // At most one tree joins any two terminals (the subtour rows of the pairs).
-  std::vector<int> mark(n_, -1);
+  mark_.assign(n_, -1);
   for (int a = 0; a < n_; ++a) {
-    std::vector<std::vector<int>> withB;
-    std::vector<int> partners;
+    partners_.clear();
     for (int f : byTerminal_[a])
       for (int b : fsts_[f].terminals) {
         if (b <= a) continue;
-        if (mark[b] != a) mark[b] = a, partners.push_back(b);
+        if (mark_[b] != a) mark_[b] = a, partners_.push_back(b);
       }
-    for (int b : partners) {
-      row.clear();
+    for (int b : partners_) {
+      row_.clear();
       for (int f : byTerminal_[a])
         if (std::binary_search(fsts_[f].terminals.begin(), fsts_[f].terminals.end(), b))
-          row.push_back({f, 1.0});
-      if (row.size() >= 2) AddRow(lp, row, GLP_UP, 1.0);
+          row_.push_back({f, 1.0});
+      if (row_.size() >= 2) AddRow(lp, row_, GLP_UP, 1.0);
     }
   }
   // The root's cutting loop without the search around it; the dual simplex goes on from the
@@ -187,7 +252,9 @@ bool Concatenation::Solve(std::vector<char>& chosen, double& lowerBound, bool& s
   glp_smcp smcp;
   glp_init_smcp(&smcp);
   smcp.msg_lev = GLP_MSG_OFF;
-  std::vector<double> x(m);
+  x_.assign(m, 0.0);
+  const int firstCut = glp_get_num_rows(lp) + 1;
+  slackRounds_.clear();
   double& rootBound = rootBound_;
   bool rootStopped = false;
   for (int round = 0; round < kRootRounds; ++round) {
@@ -197,32 +264,28 @@ bool Concatenation::Solve(std::vector<char>& chosen, double& lowerBound, bool& s
     }
     smcp.tm_lim = MillisecondsLeft();
     const int ret = glp_simplex(lp, &smcp);
+    ++rounds_;
     if (ret == GLP_ETMLIM) {
       rootStopped = true;
       break;
     }
-    if (ret != 0 || glp_get_status(lp) != GLP_OPT) {
-      glp_delete_prob(lp);
-      glp_error_hook(nullptr, nullptr);
-      return false;
-    }
+    if (ret != 0 || glp_get_status(lp) != GLP_OPT) return false;
     smcp.meth = GLP_DUAL;
     rootBound = glp_get_obj_val(lp);
     Publish(std::numeric_limits<double>::infinity(), rootBound);
-    for (int j = 0; j < m; ++j) x[j] = glp_get_col_prim(lp, j + 1);
-    const std::vector<std::vector<int>> cuts = separation_.Violated(x, true);
-    if (cuts.empty()) break;
-    for (const std::vector<int>& set : cuts)
-      AddRow(lp, separation_.Row(set), GLP_UP, static_cast<double>(set.size()) - 1.0);
+    for (int j = 0; j < m; ++j) x_[j] = glp_get_col_prim(lp, j + 1);
+    cutSets_ = separation_.Violated(x_, true);
+    if (cutSets_.empty()) break;
+    DropSlackRows(lp, firstCut);
+    for (const std::vector<int>& set : cutSets_) AddSubtourRow(lp, set);
+    slackRounds_.resize(glp_get_num_rows(lp) - firstCut + 1, 0);
   }
   if (rootStopped) {
-    // The spanning tree stands; the last relaxation solved bounds the optimum.
+    // The first solution stands; the last relaxation solved bounds the optimum.
     chosen.assign(m, 0);
-    for (int j = 0; j < n_ - 1; ++j) chosen[j] = 1;
+    for (int f : start_) chosen[f] = 1;
     lowerBound = rootBound / scale_;
     stopped = true;
-    glp_delete_prob(lp);
-    glp_error_hook(nullptr, nullptr);
     return true;
   }
   glp_iocp iocp;
@@ -236,19 +299,28 @@ bool Concatenation::Solve(std::vector<char>& chosen, double& lowerBound, bool& s
   iocp.tm_lim = MillisecondsLeft();
   const int ret = glp_intopt(lp, &iocp);
   const int status = glp_mip_status(lp);
-  bool ok = ret == 0 || ret == GLP_ETMLIM || ret == GLP_ESTOP;
-  ok = ok && (status == GLP_OPT || status == GLP_FEAS);
-  if (ok) {
-    chosen.assign(m, 0);
+  const bool found = status == GLP_OPT || status == GLP_FEAS;
+  const bool halted = ret == GLP_ETMLIM || ret == GLP_ESTOP;
+  if (!(ret == 0 && found) && !halted) return false;
+  chosen.assign(m, 0);
+  if (found) {
     for (int j = 0; j < m; ++j) chosen[j] = glp_mip_col_val(lp, j + 1) > 0.5;
-    stopped = ret != 0 || status != GLP_OPT || stopped_;
-    // The root's relaxation bounds the optimum even before the search has a node bound.
-    const double searchBound = std::max(std::min(bound_, glp_mip_obj_val(lp)), rootBound);
-    lowerBound = (stopped ? searchBound : glp_mip_obj_val(lp)) / scale_;
+  } else {
+    // Stopped before the first solution was offered: it stands.
+    for (int f : start_) chosen[f] = 1;
   }
-  glp_delete_prob(lp);
-  glp_error_hook(nullptr, nullptr);
-  return ok;
+  stopped = ret != 0 || status != GLP_OPT || stopped_;
+  // The root's relaxation bounds the optimum even before the search has a node bound.
+  const double best = found ? glp_mip_obj_val(lp) : std::numeric_limits<double>::infinity();
+  const double searchBound = std::max(std::min(bound_, best), rootBound);
+  lowerBound = (stopped ? searchBound : best) / scale_;
+  return true;
+}
+
+double Length(const std::vector<FullSteinerTree>& fsts, const std::vector<int>& chosen) {
+  double length = 0.0;
+  for (int f : chosen) length += fsts[f].length;
+  return length;
 }
 
 // The tree over the document's points from the chosen full trees over the distinct points.
@@ -304,6 +376,13 @@ SmtResult Solve(const std::vector<FPOINT>& points, const SmtOptions& options) {
     }
     terminalOf[i] = static_cast<int>(distinct.size()) - 1;
   }
+  // The FST network, near the optimum and quick: the search's first solution, and the tree kept
+  // when the limit stops a search whose best is longer.
+  SteinerTree network;
+  FstControl control;
+  control.cancel = options.cancel;
+  const bool haveNetwork =
+      n >= 3 && BuildFstNetwork(points.data(), n, network, {}, control) == EFstStatus::kDone;
   FstLimits limits;
   limits.deadline = deadline;
   limits.cancel = options.cancel;
@@ -330,14 +409,29 @@ SmtResult Solve(const std::vector<FPOINT>& points, const SmtOptions& options) {
     lowerBound = result.stopped ? kSteinerRatioBound * set.mstLength : set.mstLength;
   } else {
     const Clock::time_point concatStart = Clock::now();
-    Concatenation concatenation(d, set.fsts, options, deadline);
-    if (!concatenation.Solve(chosen, lowerBound, result.stopped)) {
+    std::vector<int> first(d - 1);
+    for (int j = 0; j < d - 1; ++j) first[j] = j;
+    if (haveNetwork) {
+      std::vector<int> fromNetwork = StartFromTree(network, terminalOf, d, set.fsts);
+      if (Length(set.fsts, fromNetwork) < Length(set.fsts, first)) first = std::move(fromNetwork);
+    }
+    Concatenation concatenation(d, set.fsts, std::move(first), options, deadline);
+    const bool solved = concatenation.Solve(chosen, lowerBound, result.stopped);
+    result.rounds = concatenation.Rounds();
+    result.cuts = concatenation.Cuts();
+    result.nodes = concatenation.Nodes();
+    if (!solved) {
       result.status = SmtStatus::kSolverFailed;
       return result;
     }
     result.concatSeconds = Seconds(concatStart);
   }
   Assemble(points, firstCopy, terminalOf, set.fsts, chosen, tree);
+  if (result.stopped && haveNetwork && network.length < tree.length) {
+    tree.steinerPoints = std::move(network.steinerPoints);
+    tree.edges = std::move(network.edges);
+    tree.length = network.length;
+  }
   tree.optimal = !result.stopped;
   // A stop before the first relaxation still leaves the Steiner ratio's bound.
   if (result.stopped) lowerBound = std::max(lowerBound, kSteinerRatioBound * set.mstLength);

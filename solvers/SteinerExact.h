@@ -38,6 +38,9 @@ struct SmtResult {
   double fstSeconds = 0.0;
   double concatSeconds = 0.0;
   bool stopped = false;  // the limit or the cancel flag ended the search
+  int rounds = 0;        // of the root's cutting loop
+  int cuts = 0;          // subtour rows added, at the root and in the search
+  int nodes = 0;         // of the branch and bound
 };
 
 // The Euclidean Steiner minimal tree over `points`: the full Steiner trees that can take part

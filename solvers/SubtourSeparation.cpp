@@ -4,10 +4,13 @@
 #include <limits>
 #include <set>
 
+#include "solvers/DisjointSets.h"
+
 namespace {
 
 constexpr double kSupport = 1e-9;
 constexpr double kViolation = 1e-6;
+constexpr double kWhole = 1e-9;       // a tree this close to 1 counts as whole
 constexpr std::size_t kMaxCuts = 30;  // rows added per round
 
 // Maximum flow by Dinic's method over a small graph built per cut.
@@ -70,7 +73,11 @@ class MaxFlow {
 }  // namespace
 
 SubtourSeparation::SubtourSeparation(int terminals, const std::vector<FullSteinerTree>& fsts)
-    : n_(terminals), fsts_(fsts), byTerminal_(terminals), inside_(fsts.size(), 0) {
+    : n_(terminals),
+      fsts_(fsts),
+      byTerminal_(terminals),
+      inside_(fsts.size(), 0),
+      local_(terminals, -1) {
   for (int i = 0; i < static_cast<int>(fsts.size()); ++i)
     for (int t : fsts[i].terminals) byTerminal_[t].push_back(i);
 }
@@ -85,6 +92,33 @@ std::vector<std::pair<int, double>> SubtourSeparation::Row(const std::vector<int
     if (inside_[f] >= 2) row.push_back({f, inside_[f] - 1.0});
     inside_[f] = 0;
   }
+  return row;
+}
+
+SubtourSeparation::SparseRow SubtourSeparation::Sparsest(const std::vector<int>& set) {
+  std::vector<int> touched;
+  for (int t : set)
+    for (int f : byTerminal_[t])
+      if (inside_[f]++ == 0) touched.push_back(f);
+  std::size_t crossing = 0, within = 0;
+  for (int f : touched) {
+    crossing += inside_[f] >= 2;
+    within += inside_[f] == static_cast<int>(fsts_[f].terminals.size());
+  }
+  SparseRow row;
+  row.atLeast = fsts_.size() - within < crossing;
+  if (row.atLeast) {
+    row.bound = static_cast<double>(n_) - static_cast<double>(set.size());
+    for (std::size_t f = 0; f < fsts_.size(); ++f) {
+      const int k = static_cast<int>(fsts_[f].terminals.size());
+      if (inside_[f] < k) row.terms.push_back({static_cast<int>(f), k - std::max(1, inside_[f])});
+    }
+  } else {
+    row.bound = static_cast<double>(set.size()) - 1.0;
+    for (int f : touched)
+      if (inside_[f] >= 2) row.terms.push_back({f, inside_[f] - 1.0});
+  }
+  for (int f : touched) inside_[f] = 0;
   return row;
 }
 
@@ -117,46 +151,114 @@ std::vector<std::vector<int>> SubtourSeparation::SupportParts(const std::vector<
 
 // The set S through r that maximises sum over t in S of (sum of x over trees through t, - 1),
 // less the x of every tree touching S: a closure, found by a minimum cut. S violates its row
-// exactly when that value exceeds -1. Terminals already tried are kept out of the later sets.
+// exactly when that value exceeds -1. Adding a terminal that a tree at x = 1 joins to S never
+// lowers the value, so the terminals such trees join are taken as one (a group), and a group
+// already tried is kept out of the later sets. Once a set is found, groups inside a found set
+// are not tried again: one violated set is enough to go on.
 void SubtourSeparation::CutsThrough(const std::vector<int>& part, const std::vector<double>& x,
                                     std::vector<std::vector<int>>& out) {
-  std::vector<int> local(n_, -1);
-  for (std::size_t i = 0; i < part.size(); ++i) local[part[i]] = static_cast<int>(i);
+  const int k = static_cast<int>(part.size());
+  for (int i = 0; i < k; ++i) local_[part[i]] = i;
+  CDisjointSets sets(k);
   std::vector<int> trees;
   for (int t : part)
     for (int f : byTerminal_[t])
       if (x[f] > kSupport && inside_[f]++ == 0) trees.push_back(f);
-  for (int f : trees) inside_[f] = 0;
-  const int k = static_cast<int>(part.size());
-  const int source = k + static_cast<int>(trees.size()), sink = source + 1;
+  for (int f : trees) {
+    inside_[f] = 0;
+    if (x[f] < 1.0 - kWhole) continue;
+    for (int t : fsts_[f].terminals) sets.Join(local_[fsts_[f].terminals[0]], local_[t]);
+  }
+  std::vector<int> groupOf(k, -1);
+  std::vector<std::vector<int>> members;
+  for (int i = 0; i < k; ++i) {
+    const int root = sets.Find(i);
+    if (groupOf[root] < 0) groupOf[root] = static_cast<int>(members.size()), members.emplace_back();
+    groupOf[i] = groupOf[root];
+    members[groupOf[i]].push_back(part[i]);
+  }
+  const int g = static_cast<int>(members.size());
+  // A group's weight: its terminals' sums less one, less the trees within it, which touch S
+  // exactly when the group is in S. The other trees join two or more groups.
+  std::vector<double> weight(g, 0.0);
+  for (int i = 0; i < k; ++i) {
+    weight[groupOf[i]] -= 1.0;
+    for (int f : byTerminal_[part[i]]) weight[groupOf[i]] += x[f];
+  }
+  std::vector<int> joining;
+  std::vector<std::vector<int>> groupsOf;
+  for (int f : trees) {
+    std::vector<int> touched;
+    for (int t : fsts_[f].terminals) touched.push_back(groupOf[local_[t]]);
+    std::sort(touched.begin(), touched.end());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+    if (touched.size() == 1) {
+      weight[touched[0]] -= x[f];
+    } else {
+      joining.push_back(f);
+      groupsOf.push_back(std::move(touched));
+    }
+  }
+  for (int t : part) local_[t] = -1;
+  const int source = g + static_cast<int>(joining.size()), sink = source + 1;
   const double big = 1e9;
   std::set<std::vector<int>> found;
-  for (int r = 0; r < k; ++r) {
+  std::vector<char> covered(g, 0);
+  for (int r = 0; r < g; ++r) {
+    if (covered[r]) continue;
     MaxFlow flow(sink + 1);
-    for (int i = 0; i < k; ++i) {
-      double w = -1.0;
-      for (int f : byTerminal_[part[i]]) w += x[f];
+    for (int i = 0; i < g; ++i) {
       if (i == r)
         flow.Add(source, i, big);
       else if (i < r)
         flow.Add(i, sink, big);
-      if (w > 0.0)
-        flow.Add(source, i, w);
-      else if (w < 0.0)
-        flow.Add(i, sink, -w);
+      if (weight[i] > 0.0)
+        flow.Add(source, i, weight[i]);
+      else if (weight[i] < 0.0)
+        flow.Add(i, sink, -weight[i]);
     }
-    for (std::size_t j = 0; j < trees.size(); ++j) {
-      flow.Add(k + static_cast<int>(j), sink, x[trees[j]]);
-      for (int t : fsts_[trees[j]].terminals)
-        if (local[t] >= 0) flow.Add(local[t], k + static_cast<int>(j), big);
+    for (std::size_t j = 0; j < joining.size(); ++j) {
+      flow.Add(g + static_cast<int>(j), sink, x[joining[j]]);
+      for (int i : groupsOf[j]) flow.Add(i, g + static_cast<int>(j), big);
     }
     flow.Run(source, sink);
     std::vector<int> set;
-    for (int i = 0; i < k; ++i)
-      if (flow.SourceSide(i)) set.push_back(part[i]);
-    if (set.size() >= 2 && Excess(set, x) > kViolation && found.insert(set).second)
-      out.push_back(set);
+    std::vector<int> chosenGroups;
+    for (int i = 0; i < g; ++i)
+      if (flow.SourceSide(i)) {
+        chosenGroups.push_back(i);
+        set.insert(set.end(), members[i].begin(), members[i].end());
+      }
+    std::sort(set.begin(), set.end());
+    if (set.size() < 2 || Excess(set, x) <= kViolation) continue;
+    for (int i : chosenGroups) covered[i] = 1;
+    for (std::vector<int>& piece : Pieces(set, x))
+      if (piece.size() >= 2 && Excess(piece, x) > kViolation && found.insert(piece).second)
+        out.push_back(std::move(piece));
   }
+}
+
+// The value of S, its row's excess less one, adds up over the pieces that no tree of the
+// support joins (a tree meets one piece at most in two or more terminals), so a violated set
+// has a violated piece; the pieces are smaller and sparser rows.
+std::vector<std::vector<int>> SubtourSeparation::Pieces(const std::vector<int>& set,
+                                                        const std::vector<double>& x) {
+  const int k = static_cast<int>(set.size());
+  for (int i = 0; i < k; ++i) local_[set[i]] = i;
+  CDisjointSets sets(k);
+  for (int i = 0; i < k; ++i)
+    for (int f : byTerminal_[set[i]]) {
+      if (x[f] <= kSupport) continue;
+      for (int t : fsts_[f].terminals)
+        if (local_[t] >= 0) sets.Join(i, local_[t]);
+    }
+  std::vector<std::vector<int>> byRoot(k);
+  for (int i = 0; i < k; ++i) byRoot[sets.Find(i)].push_back(set[i]);
+  for (int t : set) local_[t] = -1;
+  std::vector<std::vector<int>> pieces;
+  for (auto& piece : byRoot)
+    if (!piece.empty()) pieces.push_back(std::move(piece));
+  return pieces;
 }
 
 std::vector<std::vector<int>> SubtourSeparation::Violated(const std::vector<double>& x,

@@ -17,6 +17,15 @@ class SubtourSeparation {
   std::vector<std::vector<int>> Violated(const std::vector<double>& x, bool exact);
   // The row of S: (tree, coefficient) pairs.
   std::vector<std::pair<int, double>> Row(const std::vector<int>& set);
+  // The row of S or, when it has fewer terms, the same row less the equation that the trees
+  // join n - 1 pairs in all: sum over trees not inside S of (|F| - 1 - max(0, |F & S| - 1)) x_F
+  // >= n - |S|. The rows of large sets are far sparser that way.
+  struct SparseRow {
+    std::vector<std::pair<int, double>> terms;
+    bool atLeast = false;  // the second form
+    double bound = 0.0;
+  };
+  SparseRow Sparsest(const std::vector<int>& set);
   // How far x exceeds the row of S.
   double Excess(const std::vector<int>& set, const std::vector<double>& x);
 
@@ -28,8 +37,12 @@ class SubtourSeparation {
   void CutsThrough(const std::vector<int>& part, const std::vector<double>& x,
                    std::vector<std::vector<int>>& out);
 
+  // S split where no tree of the support joins it.
+  std::vector<std::vector<int>> Pieces(const std::vector<int>& set, const std::vector<double>& x);
+
   int n_;
   const std::vector<FullSteinerTree>& fsts_;
   std::vector<std::vector<int>> byTerminal_;
   std::vector<int> inside_;  // scratch: terminals of a tree inside the set
+  std::vector<int> local_;   // scratch: a terminal's place in the set, or -1
 };

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "solvers/ConnectionBound.h"
+#include "solvers/FstNetwork.h"
+#include "solvers/FstStart.h"
 #include "solvers/SteinerExact.h"
+#include "solvers/SteinerFst.h"
 #include "tests/support/Draws.h"
 #include "tests/support/ExhaustiveSteiner.h"
 #include "tests/support/SteinerTreeChecks.h"
@@ -208,7 +211,8 @@ TEST(SteinerExact, TimeLimitStopsALargeSet) {
 }
 
 // Three points: the full trees are through before the generation first reads the clock, so a
-// limit already past stops the concatenation, which keeps the spanning tree and a sound bound.
+// limit already past stops the concatenation, which keeps its first solution (the FST network's
+// tree, here the optimum) and a sound bound.
 TEST(SteinerExact, TimeLimitStopsTheConcatenation) {
   const std::vector<FPOINT> points{{0, 0}, {1, 0}, {0.5f, 0.8f}};
   SmtOptions options;
@@ -219,7 +223,8 @@ TEST(SteinerExact, TimeLimitStopsTheConcatenation) {
   EXPECT_TRUE(result.stopped);
   EXPECT_GT(result.concatSeconds, 0.0);
   EXPECT_FALSE(result.tree.optimal);
-  EXPECT_DOUBLE_EQ(result.tree.length, result.mstLength);
+  EXPECT_NEAR(result.tree.length, ExhaustiveSteinerLength(points), 1e-9);
+  EXPECT_LT(result.tree.length, result.mstLength);
   EXPECT_GE(result.tree.lowerBound, 0.824 * result.mstLength);
   EXPECT_LE(result.tree.lowerBound, ExhaustiveSteinerLength(points));
 }
@@ -257,6 +262,62 @@ TEST(SteinerExact, CancelStopsTheSearch) {
   const SmtResult result = SolveSteinerMinimalTree(points, options);
   EXPECT_EQ(result.status, SmtStatus::kCancelled);
   EXPECT_TRUE(result.tree.edges.empty());
+}
+
+// The first solution of the search: a spanning tree of full trees (n - 1 pairs joined, no
+// cycle) built from the FST network. Mostly every full component of the network is a generated
+// full tree and the two lengths agree; a component that cannot be in an optimum is made up by
+// spanning edges. A tree with no full components gives the spanning tree.
+TEST(SteinerExact, FirstSolutionFromTheNetwork) {
+  CDraws draws(31);
+  int asNetwork = 0;
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::vector<FPOINT> points;
+    for (int i = 0; i < 40; ++i) points.push_back({draws.Unit(), draws.Unit()});
+    std::vector<int> order(points.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+      return points[a].x != points[b].x ? points[a].x < points[b].x : points[a].y < points[b].y;
+    });
+    std::vector<int> terminalOf(points.size());
+    std::vector<DPOINT> distinct;
+    for (int i : order) {
+      terminalOf[i] = static_cast<int>(distinct.size());
+      distinct.push_back({points[i].x, points[i].y});
+    }
+    const FstSet set = GenerateFsts(distinct, {});
+    SteinerTree network;
+    ASSERT_EQ(BuildFstNetwork(points.data(), static_cast<int>(points.size()), network),
+              EFstStatus::kDone);
+    const int d = static_cast<int>(distinct.size());
+    const std::vector<int> start = StartFromTree(network, terminalOf, d, set.fsts);
+    std::vector<int> parent(d);
+    for (int t = 0; t < d; ++t) parent[t] = t;
+    auto find = [&](int v) {
+      while (parent[v] != v) v = parent[v];
+      return v;
+    };
+    int pairs = 0;
+    double length = 0.0;
+    for (int f : start) {
+      const std::vector<int>& terminals = set.fsts[f].terminals;
+      for (std::size_t i = 1; i < terminals.size(); ++i) {
+        const int a = find(terminals[0]), b = find(terminals[i]);
+        EXPECT_NE(a, b);
+        parent[b] = a;
+        ++pairs;
+      }
+      length += set.fsts[f].length;
+    }
+    EXPECT_EQ(pairs, d - 1);
+    if (std::abs(length - network.length) < 1e-9) ++asNetwork;
+    EXPECT_LT(length, set.mstLength);
+    std::vector<int> spanning(d - 1);
+    for (int j = 0; j < d - 1; ++j) spanning[j] = j;
+    EXPECT_EQ(StartFromTree(SteinerTree{}, terminalOf, d, set.fsts), spanning);
+  }
+  EXPECT_GE(asNetwork, 4);
 }
 
 }  // namespace

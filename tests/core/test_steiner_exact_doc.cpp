@@ -1,3 +1,4 @@
+#include <glpk.h>
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -120,6 +121,34 @@ TEST(SteinerExactDocumentDeathTest, FailedAllocationLeavesNoOptimalTree) {
   GTEST_FLAG_SET(death_test_style, "fast");
   EXPECT_EXIT(SolveWithoutRoom(), ::testing::ExitedWithCode(0), "");
 #endif
+}
+
+// GLPK reports a failure (here its memory limit, set for this thread's environment, which the
+// solve then uses): the message, no optimal tree, the points and the MST untouched, and a
+// later solve works again.
+TEST(SteinerExactDocument, SolverFailureLeavesNoOptimalTree) {
+  CFakeServices services;
+  CQuelvoDoc doc;
+  std::vector<FPOINT> points;
+  CDraws draws(12);
+  for (int i = 0; i < 200; ++i) points.push_back({draws.Unit(), draws.Unit()});
+  LoadPoints(doc, points);
+  doc.OnSolveMst();
+  const float mst = doc.m_fMstLength;
+  glp_mem_limit(1);
+  doc.SolveOptimalSteiner(0);
+  const auto& shown = services.messages.m_messages;
+  EXPECT_FALSE(doc.m_pOptimalTree);
+  EXPECT_EQ(doc.m_dOptimalMstLength, 0.0);
+  EXPECT_EQ(doc.m_nPoints, 200);
+  EXPECT_TRUE(doc.m_pMstAdj);
+  EXPECT_EQ(doc.m_fMstLength, mst);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, kMsgSmtSolverFailed);
+  EXPECT_EQ(shown[0].caption, "error");
+  doc.SolveOptimalSteiner(0);  // the environment with the limit is gone with the failure
+  EXPECT_TRUE(doc.m_pOptimalTree);
+  EXPECT_EQ(shown.size(), 1u);
 }
 
 // A tree the time limit left unproven may be longer than the networks beside it: the line says
