@@ -55,6 +55,12 @@ class FstGenerator {
     if (limits_.cancel && limits_.cancel->load(std::memory_order_relaxed)) return true;
     return std::chrono::steady_clock::now() >= limits_.deadline;
   }
+  // Looked at for every pair a pairing visits: on sets with many equal distances (a lattice)
+  // a single part meets millions of others, so a look per part can come seconds late.
+  bool Halted() {
+    if (!halted_ && (++visits_ & 1023) == 0) halted_ = Stopped();
+    return halted_;
+  }
   double CrossBottleneck(std::span<const int> a, std::span<const int> b) const;
   bool Combine(int p, int q, double bound, ArcStep& step);
   std::uint64_t Signature(int code) const {
@@ -80,7 +86,9 @@ class FstGenerator {
   BottleneckDistance bsd_;
   std::vector<int> pts_index_;  // i at i: each terminal's set of one
   std::vector<ArcStep> eqs_;
-  std::vector<int> pool_;  // 0 to n - 1, then the sorted terminal sets of the steps
+  std::vector<int> pool_;     // 0 to n - 1, then the sorted terminal sets of the steps
+  std::uint32_t visits_ = 0;  // pairs a pairing looked at, for the looks at the clock
+  bool halted_ = false;       // the clock or the cancel stopped a pairing
   PointGrid terminalGrid_;
   // Each part has an anchor, the terminal of its set nearest to its feasible arc, which every
   // feasible point is within `slack` of. The bottleneck distance is an ultrametric no larger
@@ -539,7 +547,7 @@ void FstGenerator::PairWithAnchor(const Part& part, int i, int k, const ByAnchor
   const double window =
       (part.reach + others.reach[v] + 2.0 * boundAbove * (1.0 + 2.0 * kSlack)) * (1.0 + 1e-6);
   auto consider = [&](const Part& other, bool ccw, bool cw) {
-    if (other.slack < cut) return;
+    if (Halted() || other.slack < cut) return;
     const int q = other.code;
     double bound = 0.0;
     if (i == k - i && q <= p) return;
@@ -577,7 +585,7 @@ void FstGenerator::PairWithAnchor(const Part& part, int i, int k, const ByAnchor
   for (int side = 0; side < 2; ++side) {
     const double centre = part.heading + (side ? -kArc : kArc);
     ForHeadings(others, v, Normalize(centre), spread, [&](const Part& other) {
-      if (std::abs(other.middle.x - part.middle.x) > window) return;
+      if (Halted() || std::abs(other.middle.x - part.middle.x) > window) return;
       const bool ccw = HeadingsMeet(part, other, kArc);
       const bool cw = HeadingsMeet(part, other, -kArc);
       // A part both ways round was taken by the first window.
@@ -646,6 +654,10 @@ FstSet FstGenerator::Run() {
             const int* set = pool_.data() + part.first;
             if (std::binary_search(set, set + part.count, a.v)) continue;
             PairWithAnchor(part, i, k, others, a.v, need, a.bound, bySize[k]);
+          }
+          if (halted_) {
+            out_.status = FstStatus::kStopped;
+            return std::move(out_);
           }
           if (eqs_.size() > limits_.maxEquilateralPoints) {
             out_.status = FstStatus::kOutOfMemory;
