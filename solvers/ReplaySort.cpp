@@ -40,6 +40,15 @@
 //    then the median of three, and asking the range before the step for the position reached.
 //    Readers walk these descriptions in step with the scans that use them, so a sweep over a
 //    range costs a few bit operations per description below it.
+//    The bits are stored rather than found again. Whether a position is marked is known from its
+//    content before the step (an upward stop in [lo + 1, uK] or a downward one in [dK, hi - 2],
+//    uK and dK the last pair swapped), but its partner needs the number of marks below it, and
+//    the entries of a later, smaller part lie spread over the whole range of every step above
+//    it. So counting the marks again costs every later step a pass over those whole ranges,
+//    where the bits cost it only the entries it reads: at the largest node count, with the first
+//    step's marks recomputed from the table, every later step recomputed some 600 million
+//    lengths, and a falling-back solve took half as long again although it stored five steps
+//    instead of eight.
 // 4. A range that fits the budget is read out once into arrays and sorted there by the table's
 //    own code: the steps on it touch nothing outside it, and the midpoint (lo + hi) / 2 equals
 //    lo + (hi - lo) / 2, so the local run takes the same steps. The insertion pass never moves
