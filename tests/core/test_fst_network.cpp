@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
-#include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "tests/support/AddressSpace.h"
 #include "tests/support/Draws.h"
 #include "tests/support/ExhaustiveSteiner.h"
+#include "tests/support/Points.h"
 #include "tests/support/SteinerTreeChecks.h"
 
 namespace {
@@ -28,16 +28,6 @@ std::vector<DPOINT> ToDouble(const std::vector<FPOINT>& points) {
   std::vector<DPOINT> out;
   for (FPOINT p : points) out.push_back({p.x, p.y});
   return out;
-}
-
-std::vector<FPOINT> RegularPolygon(int corners, bool withCentre) {
-  std::vector<FPOINT> points;
-  for (int i = 0; i < corners; ++i) {
-    const double a = 2.0 * std::numbers::pi * i / corners;
-    points.push_back({static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))});
-  }
-  if (withCentre) points.push_back({0.0f, 0.0f});
-  return points;
 }
 
 std::vector<FPOINT> RandomPoints(CDraws& draws, int count) {

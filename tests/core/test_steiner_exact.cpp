@@ -15,21 +15,12 @@
 #include "solvers/SteinerFst.h"
 #include "tests/support/Draws.h"
 #include "tests/support/ExhaustiveSteiner.h"
+#include "tests/support/Points.h"
 #include "tests/support/SteinerTreeChecks.h"
 
 namespace {
 
 const float kH = static_cast<float>(std::sqrt(3.0) / 2.0);
-
-std::vector<FPOINT> Polygon(int corners, bool centre) {
-  std::vector<FPOINT> points;
-  for (int i = 0; i < corners; ++i) {
-    const double a = 2.0 * std::numbers::pi * i / corners;
-    points.push_back({static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))});
-  }
-  if (centre) points.push_back({0.0f, 0.0f});
-  return points;
-}
 
 OptimalSteinerTree SolveChecked(const std::vector<FPOINT>& points, double seconds = 0.0) {
   SmtOptions options;
@@ -54,15 +45,16 @@ double Dist(FPOINT a, FPOINT b) {
 
 TEST(SteinerExact, ClassicalCases) {
   const std::vector<FPOINT> obtuse{{0, 0}, {1, 0}, {-0.7f, 0.2f}};  // about 164 degrees at 0
-  const std::vector<FPOINT> pentagon = Polygon(5, false);
+  const std::vector<FPOINT> pentagon = RegularPolygon(5, false);
   const std::vector<ClassicalCase> cases = {
       {"EquilateralTriangle", {{0, 0}, {1, 0}, {0.5f, kH}}, 0.0, 1},
       {"UnitSquare", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 1.0 + std::sqrt(3.0), 2},
       {"Rectangle2x1", {{0, 0}, {2, 0}, {2, 1}, {0, 1}}, 2.0 + std::sqrt(3.0), 2},
       {"Angle120OrMore", obtuse, Dist(obtuse[0], obtuse[1]) + Dist(obtuse[0], obtuse[2]), 0},
       {"RegularPentagon", pentagon, 4.574329190218, 3},
-      {"RegularHexagon", Polygon(6, false), 0.0, -1},  // ties with trees through Steiner points
-      {"HexagonWithCentre", Polygon(6, true), 0.0, -1},
+      {"RegularHexagon", RegularPolygon(6, false), 0.0,
+       -1},  // ties with trees through Steiner points
+      {"HexagonWithCentre", RegularPolygon(6, true), 0.0, -1},
       {"Collinear", {{3, 1}, {0, 1}, {2, 1}, {1, 1}, {5, 1}}, 5.0, 0},
   };
   for (const ClassicalCase& c : cases) {
@@ -164,7 +156,7 @@ TEST(SteinerExact, SetsNearThePruningBoundsEqualExhaustiveSearch) {
     sets.push_back({"clusters " + std::to_string(round), clusters});
   }
   for (int round = 0; round < 6; ++round) {
-    std::vector<FPOINT> hexagon = Polygon(6, round % 2 == 0);
+    std::vector<FPOINT> hexagon = RegularPolygon(6, round % 2 == 0);
     for (FPOINT& p : hexagon)
       p.x += 0.01f * (draws.Unit() - 0.5f), p.y += 0.01f * (draws.Unit() - 0.5f);
     sets.push_back({"hexagon " + std::to_string(round), hexagon});

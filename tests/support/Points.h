@@ -1,8 +1,10 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
+#include <numbers>
 #include <optional>
 #include <vector>
 
@@ -37,4 +39,16 @@ inline std::vector<FPOINT> IntegerLattice(int count, int side, std::uint32_t see
   for (FPOINT& q : p)
     q = {static_cast<float>(draws.Int(side)), static_cast<float>(draws.Int(side))};
   return p;
+}
+
+// The corners of the regular polygon of circumradius 1 centred on the origin, the first on the
+// positive x axis, and the centre after them when asked for.
+inline std::vector<FPOINT> RegularPolygon(int corners, bool withCentre) {
+  std::vector<FPOINT> points;
+  for (int i = 0; i < corners; ++i) {
+    const double a = 2.0 * std::numbers::pi * i / corners;
+    points.push_back({static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))});
+  }
+  if (withCentre) points.push_back({0.0f, 0.0f});
+  return points;
 }
