@@ -55,8 +55,9 @@ class FstGenerator {
     if (limits_.cancel && limits_.cancel->load(std::memory_order_relaxed)) return true;
     return std::chrono::steady_clock::now() >= limits_.deadline;
   }
-  // Looked at for every pair a pairing visits: on sets with many equal distances (a lattice)
-  // a single part meets millions of others, so a look per part can come seconds late.
+  // Looked at for every part and every pair a pairing visits, and for every step tried as part
+  // of a full tree: on sets with many equal distances (a lattice) a single part meets millions
+  // of others, so looking only once per part can come seconds late.
   bool Halted() {
     if (!halted_ && (++visits_ & 1023) == 0) halted_ = Stopped();
     return halted_;
@@ -87,8 +88,8 @@ class FstGenerator {
   std::vector<int> pts_index_;  // i at i: each terminal's set of one
   std::vector<ArcStep> eqs_;
   std::vector<int> pool_;     // 0 to n - 1, then the sorted terminal sets of the steps
-  std::uint32_t visits_ = 0;  // pairs a pairing looked at, for the looks at the clock
-  bool halted_ = false;       // the clock or the cancel stopped a pairing
+  std::uint32_t visits_ = 0;  // work done since the start, for the looks at the clock
+  bool halted_ = false;       // the clock or the cancel stopped the generation
   PointGrid terminalGrid_;
   // Each part has an anchor, the terminal of its set nearest to its feasible arc, which every
   // feasible point is within `slack` of. The bottleneck distance is an ultrametric no larger
@@ -618,7 +619,6 @@ FstSet FstGenerator::Run() {
   std::vector<ByAnchor> anchors(2);
   bySize[1] = pts_index_;
   BuildByAnchor(anchors[1], pts_index_);
-  std::size_t checks = 0;
   std::vector<NearAnchor> near;
   for (int k = 2; k < n; ++k) {
     bySize.emplace_back();
@@ -643,10 +643,6 @@ FstSet FstGenerator::Run() {
         });
         for (int j = mine.start[u]; j < mine.start[u + 1]; ++j) {
           const Part& part = mine.parts[j];
-          if ((++checks & 63) == 0 && Stopped()) {
-            out_.status = FstStatus::kStopped;
-            return std::move(out_);
-          }
           for (const NearAnchor& a : near) {
             const double need = a.key - part.slack;
             if (need > others.slack[a.v]) continue;
@@ -655,7 +651,8 @@ FstSet FstGenerator::Run() {
             if (std::binary_search(set, set + part.count, a.v)) continue;
             PairWithAnchor(part, i, k, others, a.v, need, a.bound, bySize[k]);
           }
-          if (halted_) {
+          // After the part's pairings, so a pairing the clock cut short is never taken whole.
+          if (Halted()) {
             out_.status = FstStatus::kStopped;
             return std::move(out_);
           }
@@ -670,7 +667,7 @@ FstSet FstGenerator::Run() {
     anchors.emplace_back();
     BuildByAnchor(anchors[k], bySize[k]);
     for (int code : bySize[k]) {
-      if ((++checks & 63) == 0 && Stopped()) {
+      if (Halted()) {
         out_.status = FstStatus::kStopped;
         return std::move(out_);
       }
