@@ -8,6 +8,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,8 +24,8 @@
 constexpr int kWatchdogMs = 120000;
 
 struct Program {
-  Program() {
-    fw::SetFixedSeed(21);
+  explicit Program(std::uint32_t seed = 21) {
+    fw::SetFixedSeed(seed);
     app = std::make_unique<CQuelvoApp>(false);
     started = app->InitInstance({});
     if (!started) return;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ShellTestSupport.h"
+#include "WindowProgram.h"
 #include "app/MainFrame.h"
 #include "app/QuelvoApp.h"
 #include "framework/CommandIds.h"
@@ -36,32 +37,12 @@ constexpr int kPoints = 500;
 #endif
 constexpr int kMoves = 2000;
 
-// The program with every service faked, its window 800 x 600 on screen.
-struct Program {
-  Program() {
-    fw::SetFixedSeed(8);
-    app = std::make_unique<CQuelvoApp>(false);
-    QVERIFY(app->InitInstance({}));
-    app->Frame().resize(800, 600);
-    app->Frame().showNormal();
-  }
-  ~Program() {
-    app->ExitInstance();
-    app.reset();
-  }
-  CMainFrame& frame() { return app->Frame(); }
-  CQuelvoDoc& doc() { return app->Document(); }
+// The window's program, with the mouse in the view.
+struct DragProgram : Program {
+  DragProgram() : Program(8) {}
   CQtViewWidget& widget() { return *frame().ViewWidget(); }
 
   void Command(UINT id) { frame().OnCommand(id); }
-
-  void Generate(int count) {
-    fakes.dialogs.Push({IDOK,
-                        {{IDC_POINT_COUNT, std::to_string(count)},
-                         {IDC_FIELD_WIDTH, "1"},
-                         {IDC_FIELD_HEIGHT, "1"}}});
-    Command(ID_GENERATE_POINTS);
-  }
 
   void SolveMstAndA1() {
     Command(ID_SOLVE_MST);
@@ -86,9 +67,6 @@ struct Program {
   void Press(QPoint at) { Mouse(QEvent::MouseButtonPress, at, Qt::LeftButton); }
   void Release(QPoint at) { Mouse(QEvent::MouseButtonRelease, at, Qt::NoButton); }
   void DragTo(QPoint at) { Mouse(QEvent::MouseMove, at, Qt::LeftButton); }
-
-  CFakeServices fakes;
-  std::unique_ptr<CQuelvoApp> app;
 };
 
 std::string Join(const std::vector<std::string>& lines) {
@@ -98,7 +76,7 @@ std::string Join(const std::vector<std::string>& lines) {
 }
 
 // The document's invariants, and a repaint through the window's own painting.
-void CheckConsistent(Program& p, const char* when) {
+void CheckConsistent(DragProgram& p, const char* when) {
   const std::vector<std::string> problems = CheckDocument(p.doc(), SteinerOrigin::kSteinerA1);
   QVERIFY2(problems.empty(), (std::string(when) + ":\n" + Join(problems)).c_str());
   const std::vector<std::string> drawing = CheckDrawing(p.app->View(), p.doc());
@@ -126,7 +104,8 @@ class LongInteractionTest : public QObject {
  private slots:
   // The window shows a busy cursor while a command runs, and the ordinary one afterwards.
   void busyCursorWhileACommandRuns() {
-    Program p;
+    DragProgram p;
+    QVERIFY(p.started);
     struct CursorProbe : IMessageBox {
       void Show(const std::string&, const std::string&) override {
         shape = window->cursor().shape();
@@ -148,7 +127,8 @@ class LongInteractionTest : public QObject {
   // context takes on the window's backing store change no pixel, with the view placed below the
   // menu and toolbar.
   void windowShowsThePlainDrawing() {
-    Program p;
+    DragProgram p;
+    QVERIFY(p.started);
     p.Generate(2000);
     p.SolveMstAndA1();
     p.Command(ID_SOLVE_CONTOUR);
@@ -176,7 +156,8 @@ class LongInteractionTest : public QObject {
   }
 
   void dragThroughThousandsOfMovesStaysConsistent() {
-    Program p;
+    DragProgram p;
+    QVERIFY(p.started);
     p.Generate(kPoints);
     QCOMPARE(p.doc().m_nPoints, kPoints);
     p.SolveMstAndA1();
