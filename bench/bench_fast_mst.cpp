@@ -153,7 +153,7 @@ BENCHMARK(BM_MstPeerDelaunay)
     ->Unit(benchmark::kMillisecond);
 
 // "Resolver MST" on a field the fast path cannot certify: the attempt, then the replayed method.
-void BM_MstPrunedFallback(benchmark::State& state) {
+void BM_MstReplayedFallback(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   CFakeServices services;
   CQuelvoDoc doc;
@@ -166,11 +166,11 @@ void BM_MstPrunedFallback(benchmark::State& state) {
     doc.OnSolveMst();
     peak = std::max(peak, HeapPeakMegabytes(start));
   }
-  state.counters["pruned"] = ways.pruned;
+  state.counters["replayed"] = ways.replayed;
   state.counters["full"] = ways.full;
   state.counters["peak_MB"] = peak;
 }
-BENCHMARK(BM_MstPrunedFallback)
+BENCHMARK(BM_MstReplayedFallback)
     ->Arg(5000)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond)
@@ -314,7 +314,7 @@ void RandomSearchBench(benchmark::State& state, bool fullMethod) {
   }
   state.counters["kept"] = doc.m_nSteinerPoints;
   state.counters["fast_passes"] = ways.fast;
-  state.counters["pruned_passes"] = ways.pruned;
+  state.counters["replayed_passes"] = ways.replayed;
   state.counters["peak_MB"] = peak;
 }
 

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "solvers/Delaunay.h"
+#include "solvers/DisjointSets.h"
 
 namespace {
 
@@ -23,17 +24,10 @@ std::vector<std::pair<int, int>> MstByDelaunay(const std::vector<DPOINT>& points
   std::vector<int> order(edges.size());
   for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int>(k);
   std::sort(order.begin(), order.end(), [&](int a, int b) { return lengths[a] < lengths[b]; });
-  std::vector<int> parent(points.size());
-  for (std::size_t k = 0; k < parent.size(); ++k) parent[k] = static_cast<int>(k);
-  auto find = [&](int v) {
-    while (parent[v] != v) v = parent[v] = parent[parent[v]];
-    return v;
-  };
+  CDisjointSets sets(static_cast<int>(points.size()));
   std::vector<std::pair<int, int>> tree;
-  for (int k : order) {
-    const int a = find(edges[k].first), b = find(edges[k].second);
-    if (a != b) parent[a] = b, tree.push_back(edges[k]);
-  }
+  for (int k : order)
+    if (sets.Join(edges[k].first, edges[k].second)) tree.push_back(edges[k]);
   return tree;
 }
 

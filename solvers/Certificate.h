@@ -18,8 +18,7 @@ enum class ECertificate {
 // distinct locations plus a zero-length edge from every further copy of a location to the one
 // before it, a Kruskal pass over them with the four-neighbour rule, then a certificate that the
 // table method (every pair, its tie order, the same rule) gives exactly this network. Only a
-// certified network is the result; otherwise `net` still holds the candidates' tree, whose
-// longest edge bounds the pruned method over a stored table when it spans (see FastMst.h).
+// certified network is the result; otherwise `net` still holds the candidates' tree.
 //
 // Why a certified network is the table method's. Call T the candidates' tree. The table method
 // takes the entries in increasing length, ties in its own order, and refuses an entry when an

@@ -10,25 +10,7 @@
 #include "model/QuelvoDoc.h"
 #include "solvers/DisjointSets.h"
 #include "solvers/EdgeTable.h"
-#include "solvers/PrunedSort.h"
 #include "solvers/ReplaySort.h"
-
-bool PrunedPass(CEdgeTableRef table, int count, float bound, CSpanningNetwork& net) {
-  net.Reset(count);
-  const int prefix = SortEdgePrefix(table.length, table.key, EdgeCount(count), bound);
-  CDisjointSets sets(count);
-  KruskalOverTable(table.length, table.key, prefix, count, sets, net.Slots(), net);
-  return net.edges == count - 1 || count <= 1;
-}
-
-bool PrunedSpanningNetwork(const FPOINT* nodes, int count, float bound, CSpanningNetwork& net) {
-  const int entries = EdgeCount(count);
-  auto length = std::make_unique_for_overwrite<float[]>(entries);
-  auto key = std::make_unique_for_overwrite<std::uint32_t[]>(entries);
-  FillEdgeTable(
-      count, [nodes](int i) -> const FPOINT& { return nodes[i]; }, length.get(), key.get());
-  return PrunedPass({length.get(), key.get()}, count, bound, net);
-}
 
 void ReplayedSpanningNetwork(const FPOINT* nodes, int count, const CReplayOptions& options,
                              CSpanningNetwork& net) {
@@ -58,8 +40,8 @@ ESpanningMethod Counted(const CSpanningOptions& options, ESpanningMethod way) {
       case ESpanningMethod::kFast:
         ++counters->fast;
         break;
-      case ESpanningMethod::kPruned:
-        ++counters->pruned;
+      case ESpanningMethod::kReplayed:
+        ++counters->replayed;
         break;
       case ESpanningMethod::kFull:
         ++counters->full;
@@ -78,7 +60,7 @@ ESpanningMethod SolveSpanningNetwork(const FPOINT* nodes, int count,
   if (verdict == ECertificate::kCertified) return Counted(options, ESpanningMethod::kFast);
   if (Replayable(verdict)) {
     ReplayedSpanningNetwork(nodes, count, options.replay, net);
-    return Counted(options, ESpanningMethod::kPruned);
+    return Counted(options, ESpanningMethod::kReplayed);
   }
   return Counted(options, ESpanningMethod::kFull);
 }

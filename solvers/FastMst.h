@@ -9,26 +9,6 @@
 
 class CQuelvoDoc;
 
-// A candidate table filled as the table method fills it (FillEdgeTable), for the pruned method
-// over a stored table (the cascade replays the ordering instead, see below).
-struct CEdgeTableRef {
-  float* length;
-  std::uint32_t* key;
-};
-
-// Exact, without the fast path's proof: orders only the prefix of the table up to `bound` (see
-// SortEdgePrefix) and runs the Kruskal pass over it. Returns false, with `net` unspecified, when
-// the prefix does not span all nodes; the full method is then needed.
-//
-// Why a spanning prefix gives the table method's network: the prefix holds every entry of length
-// at most `bound`, in the full ordering's order, and the passes' states after it are equal entry
-// by entry. Once it spans, the table method refuses every later entry (KruskalOverTable). The
-// bound only decides how likely the prefix spans, never the result.
-bool PrunedPass(CEdgeTableRef table, int count, float bound, CSpanningNetwork& net);
-
-// The same over a table of its own, filled from `nodes`.
-bool PrunedSpanningNetwork(const FPOINT* nodes, int count, float bound, CSpanningNetwork& net);
-
 // The table method's result without the table: its Kruskal pass over the replayed ordering (see
 // ReplaySortedPrefix), holding at most the options' budget at once. Exact for every set of
 // finite lengths: the table method's pass joins every node before the ordered table runs out
@@ -38,10 +18,10 @@ bool PrunedSpanningNetwork(const FPOINT* nodes, int count, float bound, CSpannin
 void ReplayedSpanningNetwork(const FPOINT* nodes, int count, const CReplayOptions& options,
                              CSpanningNetwork& net);
 
-enum class ESpanningMethod { kFast, kPruned, kFull };
+enum class ESpanningMethod { kFast, kReplayed, kFull };
 
 // The cascade every spanning pass takes: the certified fast path, then the replayed method
-// (kPruned), which needs no table; kFull only for lengths that are not finite (or when forced),
+// (kReplayed), which needs no table; kFull only for lengths that are not finite (or when forced),
 // and the caller then runs the table method itself. Counts the way taken in `options.counters`.
 ESpanningMethod SolveSpanningNetwork(const FPOINT* nodes, int count,
                                      const CSpanningOptions& options, CSpanningNetwork& net);

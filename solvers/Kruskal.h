@@ -17,8 +17,7 @@ struct CSlotTables {
 
 // What a pass has taken so far.
 struct CKruskalTally {
-  float total = 0.0f;    // square roots of the accepted lengths, rounded to float at every step
-  float longest = 0.0f;  // the last (so the longest) squared length accepted
+  float total = 0.0f;  // square roots of the accepted lengths, rounded to float at every step
   int edges = 0;
 };
 
@@ -36,11 +35,11 @@ struct CSpanningNetwork : CKruskalTally {
   CSlotTables Slots() { return {adjacency.data(), degree.data()}; }
 };
 
-// The accept step of every Kruskal pass (the table method, the pruned and the replayed methods
-// and the fast path's candidates): the edge i-j is taken unless an end already holds four
-// neighbours or the edge closes a cycle. The slot test comes first, so no slot outside a node's own
-// four is written and `components` never records a join that has no edge. `components.Join(i, j)`
-// joins the two components and returns false when they are one already.
+// The accept step of every Kruskal pass (the table method, the replayed method and the fast
+// path's candidates): the edge i-j is taken unless an end already holds four neighbours or the
+// edge closes a cycle. The slot test comes first, so no slot outside a node's own four is written
+// and `components` never records a join that has no edge. `components.Join(i, j)` joins the two
+// components and returns false when they are one already.
 template <class Components>
 bool OfferEdge(CSlotTables tables, CKruskalTally& tally, Components& components, int i, int j,
                float length) {
@@ -52,7 +51,6 @@ bool OfferEdge(CSlotTables tables, CKruskalTally& tally, Components& components,
   ++tables.degree[j];
   tally.total =
       static_cast<float>(static_cast<double>(tally.total) + std::sqrt(static_cast<double>(length)));
-  tally.longest = length;
   ++tally.edges;
   return true;
 }

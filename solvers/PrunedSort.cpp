@@ -22,9 +22,17 @@ void SwapEntries(float* length, std::uint32_t* key, int a, int b) {
   std::swap(key[a], key[b]);
 }
 
-// The stop bits of 64 lengths: bit k of `up` is !(at[k] < pivot), of `down` !(at[k] > pivot),
-// both true for a length that is not a number. Four lanes at a time where the processor has them
-// (the same comparisons, so the same bits).
+// The stop bits of n lengths (64 at most): bit k of `up` is !(at[k] < pivot), of `down`
+// !(at[k] > pivot), both true for a length that is not a number.
+void StopBits(const float* at, int n, float pivot, std::uint64_t& up, std::uint64_t& down) {
+  for (int k = 0; k < n; ++k) {
+    up |= static_cast<std::uint64_t>(!(at[k] < pivot)) << k;
+    down |= static_cast<std::uint64_t>(!(at[k] > pivot)) << k;
+  }
+}
+
+// The same for 64 lengths, four lanes at a time where the processor has them (the same
+// comparisons, so the same bits).
 void WholeWord(const float* at, float pivot, std::uint64_t& up, std::uint64_t& down) {
 #if defined(__SSE__)
   const __m128 p = _mm_set1_ps(pivot);
@@ -34,10 +42,7 @@ void WholeWord(const float* at, float pivot, std::uint64_t& up, std::uint64_t& d
     down |= static_cast<std::uint64_t>(_mm_movemask_ps(_mm_cmpngt_ps(v, p))) << k;
   }
 #else
-  for (int k = 0; k < 64; ++k) {
-    up |= static_cast<std::uint64_t>(!(at[k] < pivot)) << k;
-    down |= static_cast<std::uint64_t>(!(at[k] > pivot)) << k;
-  }
+  StopBits(at, 64, pivot, up, down);
 #endif
 }
 
@@ -167,10 +172,7 @@ class CBlockScans {
     if (n == 64) {
       WholeWord(at, m_pivot, up, down);
     } else {
-      for (int k = 0; k < n; ++k) {
-        up |= static_cast<std::uint64_t>(!(at[k] < m_pivot)) << k;
-        down |= static_cast<std::uint64_t>(!(at[k] > m_pivot)) << k;
-      }
+      StopBits(at, n, m_pivot, up, down);
     }
     m_up[w] = up;
     m_down[w] = down;

@@ -27,7 +27,8 @@
 //    scans position lk holds what rk held before them and the other way round. Between two swaps
 //    a scan reads only positions no swap has touched yet, except that it may stop at the
 //    position the last swap gave the other side (which then bounds it); so the scans follow from
-//    the two scans' stop sequences on the contents before them (the step's constructor says how).
+//    the two scans' stop sequences on the contents before them (CBlockScans in PrunedSort.cpp
+//    says how).
 //    Every swapped position with lk < rk is marked in a bitset over the range. Every lk lies at
 //    or below the left part's end j and every rk at or above the pivot's place i (each scan stops
 //    at the latest at the position the last swap gave the other side); a swap with lk = rk changes
@@ -513,16 +514,10 @@ CStage::CStage(const CStage& before, int lo, int hi)
   std::copy(std::begin(from), std::end(from), m_medianFrom);
   m_pivot = value[2].length;
 
-  // The scans. Let u1 < u2 < ... be the upward scan's stops on the contents after the median of
-  // three and d1 > d2 > ... the downward one's. While uk < dk, round k of the scans stops at
-  // exactly uk and dk and swaps them: each scan has met no swapped position yet, the upward one
-  // having stayed below d(k-1) and the downward one above u(k-1). Let K be the last such round.
-  // In round K + 1 the upward scan stops at min(u(K+1), dK), the first stop or the content dK
-  // received, and the downward one at max(d(K+1), uK); the rounds end there, unless
-  // u(K+1) = d(K+1) = x, an entry equal to the pivot that swaps with itself, after which they end
-  // at min(u(K+2), dK) and max(d(K+2), uK). So the step follows from the two stop sequences, and
-  // these are read in words: a word of upward stops all below a word of downward stops pairs off
-  // as many of each as the smaller word holds.
+  // The scans, from the two stop sequences on the contents after the median of three, as the
+  // block scans of a stored table take them (the proof is beside CBlockScans in PrunedSort.cpp):
+  // whole words of upward stops all below a word of downward stops pair off as many of each as
+  // the smaller word holds, and CrossScans ends the step.
   m_bits.assign((static_cast<size_t>(hi - lo) + 64) / 64 + 1, 0);
   std::unique_ptr<CReader> upReader = before.Reader();
   std::unique_ptr<CReader> downReader = before.Reader();

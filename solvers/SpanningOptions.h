@@ -10,7 +10,7 @@ constexpr int kWalkLocations = 24;
 // How often the spanning-network cascade took each way.
 struct CSpanningCounters {
   int fast = 0;
-  int pruned = 0;
+  int replayed = 0;
   int full = 0;
 };
 

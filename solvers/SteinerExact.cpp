@@ -25,6 +25,12 @@ double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
+double Length(const std::vector<FullSteinerTree>& fsts, const std::vector<int>& chosen) {
+  double length = 0.0;
+  for (int f : chosen) length += fsts[f].length;
+  return length;
+}
+
 // The hypergraph spanning tree problem over the full trees, and the subtour rows found so far.
 class Concatenation {
  public:
@@ -40,7 +46,7 @@ class Concatenation {
     double total = 0.0;
     for (const FullSteinerTree& fst : fsts) total += fst.length;
     if (total > 0.0) scale_ = 1e6 * static_cast<double>(fsts.size()) / total;
-    for (int f : start_) startLength_ += fsts[f].length;
+    startLength_ = Length(fsts, start_);
   }
   ~Concatenation() {
     if (lp_) glp_delete_prob(lp_);
@@ -125,21 +131,20 @@ void Concatenation::AddRow(glp_prob* lp, const std::vector<std::pair<int, double
 // solve, and one that is needed again is found again. The rows dropped are basic, so the basis
 // stays a basis and dual feasible.
 void Concatenation::DropSlackRows(glp_prob* lp, int firstCut) {
-  std::vector<int>& slackRounds = slackRounds_;
   drop_.assign(1, 0);
   std::size_t kept = 0;
   for (int i = firstCut; i <= glp_get_num_rows(lp); ++i) {
     const double slack = glp_get_row_type(lp, i) == GLP_UP
                              ? glp_get_row_ub(lp, i) - glp_get_row_prim(lp, i)
                              : glp_get_row_prim(lp, i) - glp_get_row_lb(lp, i);
-    int& rounds = slackRounds[i - firstCut];
+    int& rounds = slackRounds_[i - firstCut];
     rounds = glp_get_row_stat(lp, i) == GLP_BS && slack > kSlack ? rounds + 1 : 0;
     if (rounds >= kSlackRounds)
       drop_.push_back(i);
     else
-      slackRounds[kept++] = rounds;
+      slackRounds_[kept++] = rounds;
   }
-  slackRounds.resize(kept);
+  slackRounds_.resize(kept);
   if (drop_.size() > 1) glp_del_rows(lp, static_cast<int>(drop_.size()) - 1, drop_.data());
 }
 
@@ -255,7 +260,6 @@ bool Concatenation::SolveProgram(std::vector<char>& chosen, double& lowerBound, 
   x_.assign(m, 0.0);
   const int firstCut = glp_get_num_rows(lp) + 1;
   slackRounds_.clear();
-  double& rootBound = rootBound_;
   bool rootStopped = false;
   for (int round = 0; round < kRootRounds; ++round) {
     if (StopRequested()) {
@@ -271,8 +275,8 @@ bool Concatenation::SolveProgram(std::vector<char>& chosen, double& lowerBound, 
     }
     if (ret != 0 || glp_get_status(lp) != GLP_OPT) return false;
     smcp.meth = GLP_DUAL;
-    rootBound = glp_get_obj_val(lp);
-    Publish(std::numeric_limits<double>::infinity(), rootBound);
+    rootBound_ = glp_get_obj_val(lp);
+    Publish(std::numeric_limits<double>::infinity(), rootBound_);
     for (int j = 0; j < m; ++j) x_[j] = glp_get_col_prim(lp, j + 1);
     cutSets_ = separation_.Violated(x_, true);
     if (cutSets_.empty()) break;
@@ -284,7 +288,7 @@ bool Concatenation::SolveProgram(std::vector<char>& chosen, double& lowerBound, 
     // The first solution stands; the last relaxation solved bounds the optimum.
     chosen.assign(m, 0);
     for (int f : start_) chosen[f] = 1;
-    lowerBound = rootBound / scale_;
+    lowerBound = rootBound_ / scale_;
     stopped = true;
     return true;
   }
@@ -312,15 +316,9 @@ bool Concatenation::SolveProgram(std::vector<char>& chosen, double& lowerBound, 
   stopped = ret != 0 || status != GLP_OPT || stopped_;
   // The root's relaxation bounds the optimum even before the search has a node bound.
   const double best = found ? glp_mip_obj_val(lp) : std::numeric_limits<double>::infinity();
-  const double searchBound = std::max(std::min(bound_, best), rootBound);
+  const double searchBound = std::max(std::min(bound_, best), rootBound_);
   lowerBound = (stopped ? searchBound : best) / scale_;
   return true;
-}
-
-double Length(const std::vector<FullSteinerTree>& fsts, const std::vector<int>& chosen) {
-  double length = 0.0;
-  for (int f : chosen) length += fsts[f].length;
-  return length;
 }
 
 // The tree over the document's points from the chosen full trees over the distinct points.

@@ -18,8 +18,19 @@ using namespace steiner_geometry;
 // For the pairing's filters, which keep a margin far wider than the last bit hypot would get
 // right: the plain square root is several times faster.
 double RoughDistance(DPOINT a, DPOINT b) {
-  const double dx = a.x - b.x, dy = a.y - b.y;
-  return std::sqrt(dx * dx + dy * dy);
+  return std::sqrt(SquaredDistance(a, b));
+}
+
+// The first and the last of 0 to count - 1 for which passes() holds; false when none does. Only
+// the outermost ones move the ends of an arc, so the ones between are not tried.
+template <class Passes>
+bool OutermostPassing(int count, Passes&& passes, int& first, int& last) {
+  first = 0;
+  while (first < count && !passes(first)) ++first;
+  if (first == count) return false;
+  last = count - 1;
+  while (last > first && !passes(last)) --last;
+  return true;
 }
 
 class FstGenerator {
@@ -162,11 +173,10 @@ class FstGenerator {
   template <class Visit>
   static void ForHeadings(const ByAnchor& list, int anchor, double centre, double half,
                           Visit&& visit);
-  // Calls visit(anchor) for the terminals that could anchor a part combinable with `code`, at
-  // most `factor` times their bottleneck distance apart (2 for two parts, 1 for a root).
+  // Calls visit(root) for the terminals that could be the root of a full tree over `code`: at
+  // most their bottleneck distance from the part's feasible points.
   template <class Visit>
-  void NearAnchors(int code, const PointGrid& grid, double otherSlack,
-                   const std::vector<double>* slack, double factor, Visit&& visit) const;
+  void NearRoots(int code, Visit&& visit) const;
   FstSet out_;
   std::vector<int> merged_;
   ConnectionBound connection_;
@@ -291,11 +301,8 @@ bool FstGenerator::NarrowEdgeToChild(ArcStep& step, const ArcStep& child, double
     }
     return true;
   };
-  // Only the outermost samples that pass move the ends.
-  int first = 0, last = kSamples;
-  while (first <= kSamples && !passes(first)) ++first;
-  if (first > kSamples) return false;
-  while (last > first && !passes(last)) --last;
+  int first = 0, last = 0;
+  if (!OutermostPassing(kSamples + 1, passes, first, last)) return false;
   const double a = step.t0 + (first - 0.5) * h, b = step.t0 + (last + 0.5) * h;
   step.t0 = std::max(step.t0, a);
   step.t1 = std::min(step.t1, b);
@@ -332,11 +339,8 @@ bool FstGenerator::CutBySubtreeBound(ArcStep& step, const std::vector<int>& set)
     if (shortest > total * (1.0 + kSlack)) return false;
     return shortest <= (total - connection_.SteinerSavings()) * (1.0 + kSlack);
   };
-  // Only the outermost pieces that pass move the ends.
-  int first = 0, last = kPieces - 1;
-  while (first < kPieces && !passes(first)) ++first;
-  if (first == kPieces) return false;
-  while (last > first && !passes(last)) --last;
+  int first = 0, last = 0;
+  if (!OutermostPassing(kPieces, passes, first, last)) return false;
   const double t0 = step.t0;
   if (first > 0) step.t0 = t0 + first * h;
   if (last < kPieces - 1) step.t1 = t0 + (last + 1) * h;
@@ -411,7 +415,7 @@ bool FstGenerator::PassesLunes(const FullSteinerTree& tree) const {
 // terminal.
 void FstGenerator::TryFullTrees(int code) {
   const std::span<const int> set = Terminals(code);
-  NearAnchors(code, terminalGrid_, 0.0, nullptr, 1.0, [&](int root, double) {
+  NearRoots(code, [&](int root) {
     if (root >= set.front()) return;
     FullSteinerTree tree;
     tree.terminals.assign(set.begin(), set.end());
@@ -515,21 +519,17 @@ void FstGenerator::ForHeadings(const ByAnchor& list, int anchor, double centre, 
 }
 
 template <class Visit>
-void FstGenerator::NearAnchors(int code, const PointGrid& grid, double otherSlack,
-                               const std::vector<double>* slack, double factor,
-                               Visit&& visit) const {
+void FstGenerator::NearRoots(int code, Visit&& visit) const {
   const int u = Anchor(code);
   const double own = AnchorSlack(code);
-  const double radius = factor * bsd_.LongestEdge() * (1.0 + kSlack) + own + otherSlack;
+  const double radius = bsd_.LongestEdge() * (1.0 + kSlack) + own;
   const std::span<const int> set = Terminals(code);
-  grid.Near(pts_[u], radius, [&](int v) {
-    // A part anchored at v can be close enough only with at least `need` of slack.
-    const double need =
-        RoughDistance(pts_[u], pts_[v]) - own - factor * bsd_(u, v) * (1.0 + kSlack);
-    if (need > (slack ? (*slack)[v] : 0.0)) return;
-    // A part anchored in this one's set overlaps it.
+  terminalGrid_.Near(pts_[u], radius, [&](int v) {
+    // Every feasible point is within `own` of the anchor u.
+    if (RoughDistance(pts_[u], pts_[v]) - own - bsd_(u, v) * (1.0 + kSlack) > 0.0) return;
+    // A terminal of the part's own set is no root of it.
     if (std::binary_search(set.begin(), set.end(), v)) return;
-    visit(v, need);
+    visit(v);
   });
 }
 

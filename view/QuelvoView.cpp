@@ -145,8 +145,8 @@ void CQuelvoView::OnDraw(CDC* pDC) {
   const CPen red{RGB(255, 0, 0)};
   const CPen black{RGB(0, 0, 0)};
   const CPen blue{RGB(0, 0, 255)};
-  const CPen orange{RGB(255, 128, 0)};
-  const CPen green{RGB(0, 160, 0)};
+  const CPen orange{kFstNetworkColour};
+  const CPen green{kOptimalTreeColour};
   const CPen* oldPen = pDC->SelectPen(&black);
 
   const FieldMapping map = MapField(rect, pDoc->m_fWidth, pDoc->m_fHeight);

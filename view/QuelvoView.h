@@ -8,6 +8,10 @@
 
 class CQuelvoDoc;
 
+// The pens of the FST network and of the exact optimum, which is drawn over it.
+inline constexpr COLORREF kFstNetworkColour = RGB(255, 128, 0);
+inline constexpr COLORREF kOptimalTreeColour = RGB(0, 160, 0);
+
 // The plot view: draws the document and turns clicks and drags into document edits.
 class CQuelvoView : public CView {
  public:

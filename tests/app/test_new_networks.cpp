@@ -26,25 +26,17 @@
 #include "model/ProgramIds.h"
 #include "model/QuelvoDoc.h"
 #include "tests/support/DocumentChecks.h"
+#include "tests/support/Pixels.h"
 #include "view/QuelvoView.h"
 
 namespace {
 
-constexpr QRgb kOrange = qRgb(255, 128, 0);
-constexpr QRgb kGreen = qRgb(0, 160, 0);
+const QRgb kOrange = PixelOf(kFstNetworkColour);
+const QRgb kGreen = PixelOf(kOptimalTreeColour);
 
 void SolveOptimal(Program& p, const char* seconds) {
   p.fakes.dialogs.Push({IDOK, {{IDC_TIME_LIMIT, seconds}}});
   p.frame().OnCommand(ID_SOLVE_STEINER_OPTIMAL);
-}
-
-int CountColour(const QImage& image, QRgb colour) {
-  int count = 0;
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x)
-      count += (image.pixel(x, y) & 0xffffff) == (colour & 0xffffff);
-  }
-  return count;
 }
 
 QImage Screen(Program& p) {

@@ -20,7 +20,9 @@
 #include "cli/Steps.h"
 #include "model/QuelvoDoc.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/Pixels.h"
 #include "tests/support/SmallPictures.h"
+#include "view/QuelvoView.h"
 
 namespace {
 
@@ -322,18 +324,11 @@ TEST(Cli, ProgramRendersTheFstNetworkAndTheOptimum) {
                                 120);
   EXPECT_FALSE(run.TimedOut());
   ASSERT_EQ(run.status, 0) << "signal " << run.signal << "\n" << run.err;
-  const auto count = [](const QImage& image, QRgb colour) {
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y) {
-      for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == colour;
-    }
-    return n;
-  };
   const QImage before(QString::fromStdString(fst));
   const QImage after(QString::fromStdString(smt));
-  EXPECT_GT(count(before, qRgb(255, 128, 0)), 100);
-  EXPECT_EQ(count(before, qRgb(0, 160, 0)), 0);
-  EXPECT_GT(count(after, qRgb(0, 160, 0)), 100);
+  EXPECT_GT(CountColour(before, PixelOf(kFstNetworkColour)), 100);
+  EXPECT_EQ(CountColour(before, PixelOf(kOptimalTreeColour)), 0);
+  EXPECT_GT(CountColour(after, PixelOf(kOptimalTreeColour)), 100);
   std::filesystem::remove_all(dir);
 }
 

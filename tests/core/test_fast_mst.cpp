@@ -16,22 +16,19 @@
 #include "framework/testing/Fakes.h"
 #include "model/Dialogs.h"
 #include "model/QuelvoDoc.h"
+#include "solvers/DisjointSets.h"
 #include "solvers/EdgeTable.h"
 #include "solvers/FastMst.h"
 #include "solvers/PairCheck.h"
 #include "solvers/PrunedSort.h"
+#include "solvers/ReplaySort.h"
 #include "tests/support/Draws.h"
+#include "tests/support/MstRuns.h"
 #include "tests/support/Points.h"
 
 namespace {
 
 using Points = std::vector<FPOINT>;
-
-struct MstResult {
-  std::vector<std::int16_t> slots;
-  std::uint32_t lengthBits = 0;
-  std::array<int, 5> degreeCount{};
-};
 
 // The table method alone.
 CSpanningOptions FullMethod() {
@@ -41,18 +38,7 @@ CSpanningOptions FullMethod() {
 }
 
 MstResult SolveMst(const Points& points, const CSpanningOptions& options) {
-  CQuelvoDoc doc;
-  LoadPoints(doc, points);
-  doc.m_spanningOptions = options;
-  doc.OnSolveMst();
-  MstResult r;
-  r.slots.assign(doc.m_pMstAdj.get(), doc.m_pMstAdj.get() + 4 * points.size());
-  r.lengthBits = std::bit_cast<std::uint32_t>(doc.m_fMstLength);
-  std::copy(std::begin(doc.m_nDegreeCount), std::end(doc.m_nDegreeCount), r.degreeCount.begin());
-  EXPECT_FALSE(doc.m_pEdgeLength);
-  EXPECT_FALSE(doc.m_pEdgeKey);
-  EXPECT_FALSE(doc.m_pLabel);
-  return r;
+  return SolveMstWith(points, options);
 }
 
 // Solves with the fast path (under `options`) and with the table method, checks that both agree
@@ -67,7 +53,7 @@ ESpanningMethod ExpectSameAsFullMethod(const Points& points, const std::string& 
   EXPECT_EQ(fast.lengthBits, full.lengthBits) << what;
   EXPECT_EQ(fast.degreeCount, full.degreeCount) << what;
   if (ways.fast != 0) return ESpanningMethod::kFast;
-  if (ways.pruned != 0) return ESpanningMethod::kPruned;
+  if (ways.replayed != 0) return ESpanningMethod::kReplayed;
   return ESpanningMethod::kFull;
 }
 
@@ -312,7 +298,7 @@ TEST_F(FastMstTest, DroppedCandidatesOnlyCauseFallbacks) {
   CSpanningOptions none;
   none.dropCandidate = [](int, int) { return true; };
   EXPECT_EQ(ExpectSameAsFullMethod(GeneratedField(100, 1.0f, 1.0f, 3), "no candidates", none),
-            ESpanningMethod::kPruned);
+            ESpanningMethod::kReplayed);
 }
 
 TEST_F(FastMstTest, CertificateVerdicts) {
@@ -383,14 +369,28 @@ TEST_F(FastMstTest, PrefixOrderingMatchesTheTableOrdering) {
   }
 }
 
+// The Kruskal pass over the ordered prefix up to `bound` only; true when it spans.
+bool PrunedSpanningNetwork(const Points& p, float bound, CSpanningNetwork& net) {
+  const int n = static_cast<int>(p.size());
+  net.Reset(n);
+  CDisjointSets sets(n);
+  ReplaySortedPrefix(p.data(), n, bound, {},
+                     [&](const float* length, const std::uint32_t* key, int run) {
+                       KruskalOverTable(length, key, run, n, sets, net.Slots(), net);
+                       return true;
+                     });
+  return net.edges == n - 1;
+}
+
+// A prefix that spans gives the table method's network: the prefix end never decides it.
 TEST_F(FastMstTest, PrunedMethodIsExactOrDeclines) {
   const Points grid = Grid(12, 10, 1.0f, 0.0f, 0);
   const MstResult full = SolveMst(grid, FullMethod());
   CSpanningNetwork net;
-  ASSERT_TRUE(PrunedSpanningNetwork(grid.data(), static_cast<int>(grid.size()), 1.0f, net));
+  ASSERT_TRUE(PrunedSpanningNetwork(grid, 1.0f, net));
   EXPECT_EQ(net.adjacency, full.slots);
   EXPECT_EQ(std::bit_cast<std::uint32_t>(net.total), full.lengthBits);
-  EXPECT_FALSE(PrunedSpanningNetwork(grid.data(), static_cast<int>(grid.size()), 0.5f, net));
+  EXPECT_FALSE(PrunedSpanningNetwork(grid, 0.5f, net));
 }
 
 // --- The random search: every Kruskal pass through the fast path, the whole document compared ---
@@ -447,7 +447,7 @@ TEST_F(FastMstTest, RandomSearchGivesTheSameDocument) {
     const SearchRun fast =
         RunSearch(c.points, c.width, c.height, c.iterations, c.candidates, false);
     EXPECT_EQ(fast.json, full.json) << c.name;
-    EXPECT_EQ(full.ways.fast + full.ways.pruned, 0) << c.name;
+    EXPECT_EQ(full.ways.fast + full.ways.replayed, 0) << c.name;
     fastPasses += fast.ways.fast;
   }
   EXPECT_GT(fastPasses, 0);

@@ -339,7 +339,6 @@ TEST_F(FstDocument, NoMemoryGivesTheMessageAndNoNetwork) {
   EXPECT_TRUE(fakes.messages.m_messages[0].text.starts_with("No hay memoria suficiente"));
 }
 
-#ifndef QUELVO_ASAN
 // An allocation that fails inside the solve, past the up-front reservation: the message, the
 // old network gone and no new one. Runs in a child process with a capped address space and
 // exits 0 when all holds.
@@ -361,15 +360,9 @@ TEST_F(FstDocument, NoMemoryGivesTheMessageAndNoNetwork) {
                   shown[0].caption == "error";
   std::_Exit(ok ? 0 : 1);
 }
-#endif
 
 TEST(FstDocumentDeathTest, FailedAllocationLeavesNoNetwork) {
-#ifdef QUELVO_ASAN
-  GTEST_SKIP() << "the sanitizer's shadow memory needs an unlimited address space";
-#else
-  GTEST_FLAG_SET(death_test_style, "fast");
-  EXPECT_EXIT(SolveWithoutRoom(), ::testing::ExitedWithCode(0), "");
-#endif
+  ExpectCleanExitInChild(SolveWithoutRoom);
 }
 
 }  // namespace

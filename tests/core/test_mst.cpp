@@ -311,7 +311,6 @@ TEST(Mst, RefusedResolveDropsATreeThatNoLongerFits) {
   EXPECT_EQ(doc.UpdateCount(), 2);
 }
 
-#ifndef QUELVO_ASAN
 // A solve whose table does not fit ends with the out-of-memory message and leaves no tree,
 // table or labels behind; the Steiner network and the contour stay. Runs in a child process
 // with a capped address space and exits 0 when all holds.
@@ -339,15 +338,9 @@ TEST(Mst, RefusedResolveDropsATreeThatNoLongerFits) {
                   doc.UpdateCount() == 2;
   std::_Exit(ok ? 0 : 1);
 }
-#endif
 
 TEST(MstDeathTest, FailedAllocationLeavesNoHalfBuiltTree) {
-#ifdef QUELVO_ASAN
-  GTEST_SKIP() << "the sanitizer's shadow memory needs an unlimited address space";
-#else
-  GTEST_FLAG_SET(death_test_style, "fast");
-  EXPECT_EXIT(SolveWithoutRoomForTheTable(), ::testing::ExitedWithCode(0), "");
-#endif
+  ExpectCleanExitInChild(SolveWithoutRoomForTheTable);
 }
 
 // Uniform points of the generator's lattice, as "Generar puntos..." draws them.

@@ -344,7 +344,6 @@ TEST(RandomSteiner, MoreNodesThanTheIndexSpaceHoldsAreRefused) {
   EXPECT_EQ(doc.UpdateCount(), 0);
 }
 
-#ifndef QUELVO_ASAN
 // A search whose edge table does not fit ends with the out-of-memory message and leaves no
 // Steiner network, no Steiner points and no working table; the MST and the contour stay. Runs in
 // a child process with a capped address space and exits 0 when all holds.
@@ -374,15 +373,9 @@ TEST(RandomSteiner, MoreNodesThanTheIndexSpaceHoldsAreRefused) {
                   doc.UpdateCount() == 1;
   std::_Exit(ok ? 0 : 1);
 }
-#endif
 
 TEST(RandomSteinerDeathTest, FailedAllocationLeavesNoUnfilledNetwork) {
-#ifdef QUELVO_ASAN
-  GTEST_SKIP() << "the sanitizer's shadow memory needs an unlimited address space";
-#else
-  GTEST_FLAG_SET(death_test_style, "fast");
-  EXPECT_EXIT(SearchWithoutRoomForTheTable(), ::testing::ExitedWithCode(0), "");
-#endif
+  ExpectCleanExitInChild(SearchWithoutRoomForTheTable);
 }
 
 }  // namespace

@@ -60,7 +60,9 @@ Ordered ReplayedOrder(const Points& p, float bound, std::uint64_t budgetBytes, i
   return out;
 }
 
-Points Doubled(Points p) {
+// Five more copies of every fifth point (of a count divisible by five), appended in a scrambled
+// order.
+Points EveryFifthSixTimes(Points p) {
   const size_t n = p.size();
   for (size_t i = 0; i < n; ++i) p.push_back(p[(i * 5 + 3) % n]);
   return p;
@@ -77,7 +79,8 @@ std::vector<Case> Cases() {
       {"generated 32767 x 32767", GeneratedField(260, 32767.0f, 32767.0f, 2)},
       {"lattice 12 x 12", IntegerLattice(250, 12, 3)},
       {"lattice 4 x 4", IntegerLattice(120, 4, 4)},
-      {"every point twice", Doubled(GeneratedField(150, 1.0f, 1.0f, 5))},
+      {"every point twice", EveryPointDoubled(GeneratedField(150, 1.0f, 1.0f, 5))},
+      {"every fifth point six times", EveryFifthSixTimes(GeneratedField(150, 1.0f, 1.0f, 5))},
       {"one location", Points(60, FPOINT{0.5f, 0.5f})},
       {"a few points", GeneratedField(7, 1.0f, 1.0f, 6)},
   };

@@ -3,9 +3,6 @@
 // small enough that even a few hundred points are replayed.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <array>
-#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,6 +17,7 @@
 #include "solvers/FastMst.h"
 #include "solvers/ReplaySort.h"
 #include "tests/support/Draws.h"
+#include "tests/support/MstRuns.h"
 #include "tests/support/Points.h"
 
 namespace {
@@ -28,13 +26,6 @@ using Points = std::vector<FPOINT>;
 
 constexpr std::uint64_t kTinyBudget = 256;        // a few dozen entries: nearly every step replayed
 constexpr std::uint64_t kSmallBudget = 64 << 10;  // a few replayed steps, then stored parts
-
-struct Mst {
-  std::vector<std::int16_t> slots;
-  std::uint32_t totalBits = 0;
-  std::array<int, 5> degrees{};
-  bool operator==(const Mst&) const = default;
-};
 
 enum class EWay { kTable, kReplayed, kCascade };
 
@@ -50,24 +41,10 @@ CSpanningOptions Way(EWay way, std::uint64_t budget, CSpanningCounters* ways = n
 }
 
 // "Resolver MST" the given way.
-Mst SolveMst(const Points& p, EWay way, std::uint64_t budget = kTinyBudget,
-             CSpanningCounters* ways = nullptr) {
+MstResult SolveMst(const Points& p, EWay way, std::uint64_t budget = kTinyBudget,
+                   CSpanningCounters* ways = nullptr) {
   CFakeServices services;
-  CQuelvoDoc doc;
-  LoadPoints(doc, p);
-  doc.m_spanningOptions = Way(way, budget, ways);
-  doc.OnSolveMst();
-  Mst r;
-  r.slots.assign(doc.m_pMstAdj.get(), doc.m_pMstAdj.get() + 4 * p.size());
-  r.totalBits = std::bit_cast<std::uint32_t>(doc.m_fMstLength);
-  std::copy(std::begin(doc.m_nDegreeCount), std::end(doc.m_nDegreeCount), r.degrees.begin());
-  return r;
-}
-
-Points EveryPointDoubled(Points p) {
-  const size_t n = p.size();
-  for (size_t i = 0; i < n; ++i) p.push_back(p[(i * 11 + 5) % n]);
-  return p;
+  return SolveMstWith(p, Way(way, budget, ways));
 }
 
 struct Case {
@@ -87,10 +64,10 @@ TEST(ReplayedMstTest, SmallTieFamiliesReplayedAlmostEntirely) {
       {"two points", {{0.0f, 0.0f}, {3.0f, 4.0f}}},
   };
   for (const Case& c : cases) {
-    const Mst table = SolveMst(c.points, EWay::kTable);
+    const MstResult table = SolveMst(c.points, EWay::kTable);
     CSpanningCounters ways;
     EXPECT_EQ(SolveMst(c.points, EWay::kReplayed, kTinyBudget, &ways), table) << c.name;
-    EXPECT_EQ(ways.pruned, 1) << c.name;
+    EXPECT_EQ(ways.replayed, 1) << c.name;
     EXPECT_EQ(SolveMst(c.points, EWay::kReplayed, kSmallBudget), table) << c.name;
     EXPECT_EQ(SolveMst(c.points, EWay::kCascade, kTinyBudget), table) << c.name;
   }
@@ -100,7 +77,7 @@ TEST(ReplayedMstTest, SmallTieFamiliesReplayedAlmostEntirely) {
 TEST(ReplayedMstTest, SlowLatticeFieldsOfThousands) {
   for (int count : {2000, 3500, 5000}) {
     const Points p = GeneratedField(count, 32767.0f, 32767.0f, 60 + count);
-    const Mst table = SolveMst(p, EWay::kTable);
+    const MstResult table = SolveMst(p, EWay::kTable);
     EXPECT_EQ(SolveMst(p, EWay::kCascade, CReplayOptions{}.budgetBytes), table) << count;
     EXPECT_EQ(SolveMst(p, EWay::kCascade, 4 << 20), table) << count;
   }
@@ -159,7 +136,7 @@ TEST(ReplayedMstTest, RandomSearchGivesTheSameDocument) {
     const std::string replayed =
         SearchJson(c.points, 1.0f, 4, 60, Way(EWay::kReplayed, kTinyBudget, &ways));
     EXPECT_EQ(replayed, table) << c.name;
-    EXPECT_GT(ways.pruned, 0) << c.name;
+    EXPECT_GT(ways.replayed, 0) << c.name;
     EXPECT_EQ(ways.fast + ways.full, 0) << c.name;
   }
 }

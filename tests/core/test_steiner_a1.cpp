@@ -363,7 +363,6 @@ TEST(SteinerA1, GeneratedFieldsKeepTheInvariants) {
   }
 }
 
-#ifndef QUELVO_ASAN
 // A run whose arrays do not fit ends with the out-of-memory message: the previous Steiner
 // network is released, no array of the new one is left half made, and the MST stays. Runs in a
 // child process with a capped address space and exits 0 when all holds.
@@ -388,15 +387,9 @@ TEST(SteinerA1, GeneratedFieldsKeepTheInvariants) {
                   shown[0].caption == "error" && doc.UpdateCount() == 1;
   std::_Exit(ok ? 0 : 1);
 }
-#endif
 
 TEST(SteinerA1DeathTest, FailedAllocationLeavesNoHalfMadeNetwork) {
-#ifdef QUELVO_ASAN
-  GTEST_SKIP() << "the sanitizer's shadow memory needs an unlimited address space";
-#else
-  GTEST_FLAG_SET(death_test_style, "fast");
-  EXPECT_EXIT(RunWithoutRoomForTheNetwork(), ::testing::ExitedWithCode(0), "");
-#endif
+  ExpectCleanExitInChild(RunWithoutRoomForTheNetwork);
 }
 
 // Seven points with one decimal. The MST has a point of four neighbours (3: 5, 1, 6, 4); the run

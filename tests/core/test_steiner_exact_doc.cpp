@@ -89,7 +89,6 @@ TEST(SteinerExactDocument, CliNotesAStoppedSearch) {
   EXPECT_EQ(RunSteps(With(kRectangle, {"smt", "-1"})).status, 1);
 }
 
-#ifndef QUELVO_ASAN
 // A solve that runs out of memory shows the message and leaves no optimal tree; the points and
 // the MST stay. Runs in a child process with a capped address space, exits 0 when all holds.
 [[noreturn]] void SolveWithoutRoom() {
@@ -112,15 +111,9 @@ TEST(SteinerExactDocument, CliNotesAStoppedSearch) {
                   shown[0].text == kMsgSmtOutOfMemory && shown[0].caption == "error";
   std::_Exit(ok ? 0 : 1);
 }
-#endif
 
 TEST(SteinerExactDocumentDeathTest, FailedAllocationLeavesNoOptimalTree) {
-#ifdef QUELVO_ASAN
-  GTEST_SKIP() << "the sanitizer's shadow memory needs an unlimited address space";
-#else
-  GTEST_FLAG_SET(death_test_style, "fast");
-  EXPECT_EXIT(SolveWithoutRoom(), ::testing::ExitedWithCode(0), "");
-#endif
+  ExpectCleanExitInChild(SolveWithoutRoom);
 }
 
 // GLPK reports a failure (here its memory limit, set for this thread's environment, which the

@@ -502,8 +502,8 @@ TEST_F(ViewDraw, ZeroHeightFieldPutsThePointsOnALine) {
 
 namespace {
 
-constexpr COLORREF kOrange = RGB(255, 128, 0);
-constexpr COLORREF kGreen = RGB(0, 160, 0);
+constexpr COLORREF kOrange = kFstNetworkColour;
+constexpr COLORREF kGreen = kOptimalTreeColour;
 
 // Points 0 to 2 and one Steiner point, node 3, joined to all three.
 std::unique_ptr<SteinerTree> Star(DPOINT centre) {

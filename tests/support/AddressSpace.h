@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -30,4 +31,17 @@ inline bool CapAddressSpace(long room) {
   const auto limit = static_cast<rlim_t>(AddressSpaceInUse() + room);
   const rlimit rl{limit, limit};
   return setrlimit(RLIMIT_AS, &rl) == 0;
+}
+
+// Runs `body` in a child process (a death test in the fast style) and expects exit code 0: the
+// body ends the process itself, with 0 when everything it checked held. A body that caps the
+// address space cannot run under the address sanitizer, so the test is skipped there.
+inline void ExpectCleanExitInChild(void (*body)()) {
+#ifdef QUELVO_ASAN
+  (void)body;
+  GTEST_SKIP() << "the sanitizer's shadow memory needs an unlimited address space";
+#else
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(body(), ::testing::ExitedWithCode(0), "");
+#endif
 }

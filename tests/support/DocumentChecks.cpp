@@ -315,8 +315,8 @@ Segment MakeSegment(CPoint a, CPoint b) {
 
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
-constexpr COLORREF kOrange = RGB(255, 128, 0);
-constexpr COLORREF kGreen = RGB(0, 160, 0);
+constexpr COLORREF kOrange = kFstNetworkColour;
+constexpr COLORREF kGreen = kOptimalTreeColour;
 
 // Each expected marker or edge must be among the drawn ones; each drawn one serves once.
 class DrawnSet {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <numbers>
+#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -51,4 +52,14 @@ inline std::vector<FPOINT> RegularPolygon(int corners, bool withCentre) {
   }
   if (withCentre) points.push_back({0.0f, 0.0f});
   return points;
+}
+
+// The points followed by a copy of every one of them, the copies in a scrambled order: index
+// (11 i + 5) mod n, or with the next stride coprime to n, so that each point is copied once.
+inline std::vector<FPOINT> EveryPointDoubled(std::vector<FPOINT> p) {
+  const size_t n = p.size();
+  size_t stride = 11;
+  while (n > 1 && std::gcd(stride, n) != 1) ++stride;
+  for (size_t i = 0; i < n; ++i) p.push_back(p[(i * stride + 5) % n]);
+  return p;
 }
