@@ -17,10 +17,12 @@
 #include "app/UiTables.h"
 #include "framework/CommandIds.h"
 #include "framework/Services.h"
+#include "framework/BackgroundWork.h"
 #include "framework/WorkRunner.h"
 #include "framework/qt/QtDialogHost.h"
 #include "framework/qt/QtFileDialog.h"
 #include "framework/qt/QtMessageBox.h"
+#include "framework/qt/QtBackgroundWork.h"
 #include "framework/qt/QtWorkRunner.h"
 #include "model/DocumentWork.h"
 #include "model/ProgramIds.h"
@@ -127,6 +129,7 @@ CQuelvoApp::~CQuelvoApp() {
   }
   m_router.SetChain({});
   if (m_pWorkRunner) fw::SetWorkRunner(nullptr);
+  if (m_pBackgroundWork) fw::SetBackgroundWork(nullptr);
   m_pFrame.reset();  // the view's window goes before the view
 }
 
@@ -229,6 +232,9 @@ void CQuelvoApp::CreateDocumentFrameView() {
     QMetaObject::invokeMethod(m_pFrame.get(), &QWidget::close, Qt::QueuedConnection);
   });
   fw::SetWorkRunner(m_pWorkRunner.get());
+  // The optimum that follows the edits solves on a thread of its own; the drag never waits.
+  m_pBackgroundWork = std::make_unique<CQtBackgroundWork>();
+  fw::SetBackgroundWork(m_pBackgroundWork.get());
   m_pFrame->SetRecentFileItems([this] {
     std::vector<std::pair<QString, UINT>> items;
     for (int i = 0; i < m_recentFiles.Count(); ++i) {

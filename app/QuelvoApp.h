@@ -10,6 +10,7 @@
 #include "framework/CmdTarget.h"
 
 class CDocFileCommands;
+class CQtBackgroundWork;
 class CDocumentWork;
 class CMainFrame;
 class CQtDialogHost;
@@ -94,6 +95,9 @@ class CQuelvoApp : public CCmdTarget {
   CQtPrintDialogs m_qtPrintDialogs;
   IPrintDialogs* m_pPrintDialogs = nullptr;
   CCommandRouter m_router;
+  // Declared before the document, so it goes after it: the document cancels its background
+  // solve as it goes, and the runner then waits only for that solve's next checkpoint.
+  std::unique_ptr<CQtBackgroundWork> m_pBackgroundWork;
   std::unique_ptr<CQuelvoDoc> m_pDoc;
   std::unique_ptr<CQuelvoView> m_pView;
   std::unique_ptr<CViewPrintCommands> m_pPrintCommands;

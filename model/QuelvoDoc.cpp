@@ -86,6 +86,9 @@ void CQuelvoDoc::FreeFstNetwork() {
 void CQuelvoDoc::FreeOptimalTree() {
   m_pOptimalTree.reset();
   m_dOptimalMstLength = 0.0;
+  // Nothing is left to follow the points: a solve under way would bring back what was released.
+  m_bOptimalStale = false;
+  m_liveOptimum.Cancel();
 }
 
 void CQuelvoDoc::ClearMst() {

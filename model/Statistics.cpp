@@ -2,6 +2,7 @@
 
 #include "framework/FieldText.h"
 #include "model/QuelvoDoc.h"
+#include "model/StaleOptimum.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ StatisticsText StatisticsOf(const CQuelvoDoc& doc) {
                            "  Reduccion= " + fw::FormatFixed(reduction, 6) + "%");
   }
   if (const OptimalSteinerTree* optimal = doc.m_pOptimalTree.get()) {
+    const std::size_t firstOptimumLine = text.summary.size();
     const double optimum = optimal->length;
     if (optimal->optimal) {
       // Measured against the spanning tree the solve itself started from.
@@ -58,6 +60,9 @@ StatisticsText StatisticsOf(const CQuelvoDoc& doc) {
       if (doc.m_pFstNetwork)
         text.summary.push_back("FST sobre optimo= " + over(doc.m_pFstNetwork->length));
     }
+    // A stale tree's figures are of the previous position: every line of the optimum says so.
+    const std::string stale = StaleOptimumNote(doc);
+    for (std::size_t i = firstOptimumLine; i < text.summary.size(); ++i) text.summary[i] += stale;
   }
 
   text.column.push_back("Puntos originales= " + std::to_string(doc.m_nPoints));

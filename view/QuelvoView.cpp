@@ -147,6 +147,7 @@ void CQuelvoView::OnDraw(CDC* pDC) {
   const CPen blue{RGB(0, 0, 255)};
   const CPen orange{kFstNetworkColour};
   const CPen green{kOptimalTreeColour};
+  const CPen lightGreen{kStaleOptimalTreeColour};
   const CPen* oldPen = pDC->SelectPen(&black);
 
   const FieldMapping map = MapField(rect, pDoc->m_fWidth, pDoc->m_fHeight);
@@ -214,7 +215,7 @@ void CQuelvoView::OnDraw(CDC* pDC) {
   if (field && m_bShowFstNet && pDoc->m_pFstNetwork) {
     DrawSteinerTree(paint, *pDoc, *pDoc->m_pFstNetwork);
   }
-  pDC->SelectPen(&green);
+  pDC->SelectPen(pDoc->m_bOptimalStale ? &lightGreen : &green);
   if (field && m_bShowOptimalTree && pDoc->m_pOptimalTree) {
     DrawSteinerTree(paint, *pDoc, *pDoc->m_pOptimalTree);
   }
@@ -263,6 +264,8 @@ void CQuelvoView::OnShowFstNet() {
 }
 void CQuelvoView::OnShowOptimalTree() {
   m_bShowOptimalTree = Flipped(m_bShowOptimalTree);
+  // A hidden optimum is not solved after the edits; shown again, it catches up.
+  if (CQuelvoDoc* pDoc = GetDocument()) pDoc->SetOptimumFollows(m_bShowOptimalTree != FALSE);
   Invalidate();
 }
 
