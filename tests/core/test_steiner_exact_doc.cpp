@@ -37,15 +37,14 @@ std::vector<std::string> With(std::vector<std::string> args, const std::vector<s
   return args;
 }
 
-TEST(SteinerExactDocument, EveryPointEditReleasesTheOptimum) {
+// A new point set starts afresh; the edits of one point re-solve it (see test_live_optimum).
+TEST(SteinerExactDocument, ANewPointSetReleasesTheOptimum) {
   CFakeServices fakes;
   CQuelvoDoc doc;
   const std::vector<FPOINT> square{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   using Edit = void (*)(CQuelvoDoc&);
   const std::vector<std::pair<const char*, Edit>> edits = {
       {"clear", [](CQuelvoDoc& d) { d.OnClearPoints(); }},
-      {"add", [](CQuelvoDoc& d) { d.AddPoint(0.5f, 2.0f); }},
-      {"move", [](CQuelvoDoc& d) { d.MovePoint(1, 0.1f, 0.0f); }},
       {"generate", [](CQuelvoDoc& d) { d.GeneratePoints(5); }},
   };
   for (const auto& [name, edit] : edits) {
@@ -79,12 +78,42 @@ TEST(SteinerExactDocument, CliStepJsonAndStatistics) {
   EXPECT_NE(RunSteps(With(kRectangle, {"json"})).out.find("\"smt\":null"), std::string::npos);
 }
 
+// The optimum's part of the JSON, without its time.
+std::string SmtJson(const std::string& out) {
+  const std::size_t start = out.find("\"smt\":");
+  return out.substr(start, out.find("\"time_ms\"", start) - start);
+}
+
+// After `smt`, each `move` and `add` solves the optimum again before the next step: the run
+// ends with the tree a solve of the final points gives.
+TEST(SteinerExactDocument, CliMoveAndAddSolveTheOptimumAgain) {
+  const std::vector<std::string> edits{"move", "1",    "0.5", "0.25", "add", "1",
+                                       "2",    "move", "4",   "-0.5", "0"};
+  const CliRun followed = RunSteps(With(With(kRectangle, {"smt", "0"}), With(edits, {"json"})));
+  const CliRun fresh = RunSteps(With(With(kRectangle, edits), {"smt", "0", "json"}));
+  EXPECT_EQ(followed.status, 0) << followed.err;
+  EXPECT_EQ(followed.err, "");
+  EXPECT_NE(SmtJson(followed.out).find("\"optimal\":true"), std::string::npos);
+  EXPECT_EQ(SmtJson(followed.out), SmtJson(fresh.out));
+  // Without `smt` first the edits solve nothing.
+  EXPECT_NE(RunSteps(With(kRectangle, With(edits, {"json"}))).out.find("\"smt\":null"),
+            std::string::npos);
+}
+
 TEST(SteinerExactDocument, CliNotesAStoppedSearch) {
   const CliRun run = RunSteps({"--seed", "3", "generate", "3000", "1", "1", "smt", "1", "json"});
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.err.find("quelvo-cli: smt: el límite de tiempo paró la búsqueda"),
             std::string::npos);
   EXPECT_NE(run.out.find("\"optimal\":false"), std::string::npos);
+  // The solve after a move keeps the limit and says so under the step's name.
+  const CliRun moved = RunSteps(
+      {"--seed", "3", "generate", "3000", "1", "1", "smt", "1", "move", "0", "0.001", "0", "json"});
+  EXPECT_EQ(moved.status, 0);
+  EXPECT_NE(moved.err.find("quelvo-cli: move: el límite de tiempo paró la búsqueda"),
+            std::string::npos)
+      << moved.err;
+  EXPECT_NE(moved.out.find("\"optimal\":false"), std::string::npos);
   EXPECT_EQ(RunSteps({"smt"}).status, 2);
   EXPECT_EQ(RunSteps(With(kRectangle, {"smt", "-1"})).status, 1);
 }
