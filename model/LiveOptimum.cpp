@@ -1,25 +1,23 @@
 #include "model/LiveOptimum.h"
 
-#include <glpk.h>
-
 #include <utility>
 
 #include "framework/BackgroundWork.h"
 
 namespace {
 
-class CGlpkThreadRelease {
+class CSolverThreadRelease {
  public:
-  CGlpkThreadRelease() = default;
-  ~CGlpkThreadRelease() { glp_free_env(); }
-  CGlpkThreadRelease(const CGlpkThreadRelease&) = delete;
-  CGlpkThreadRelease& operator=(const CGlpkThreadRelease&) = delete;
+  CSolverThreadRelease() = default;
+  ~CSolverThreadRelease() { ReleaseSolverThreadState(); }
+  CSolverThreadRelease(const CSolverThreadRelease&) = delete;
+  CSolverThreadRelease& operator=(const CSolverThreadRelease&) = delete;
 };
 
 }  // namespace
 
 SmtResult SolveOptimumHere(const std::vector<FPOINT>& points, const SmtOptions& options) {
-  const CGlpkThreadRelease release;
+  const CSolverThreadRelease release;
   return SolveSteinerMinimalTree(points, options);
 }
 

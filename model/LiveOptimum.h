@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "model/Types.h"
-#include "solvers/SteinerExact.h"
+#include "geometry/Types.h"
+#include "steiner/exact/SteinerExact.h"
 
 // The exact solve that follows the edits of the points. Each Start hands a copy of the points
 // to the framework's background work and cancels the solve before it through the solver's own
@@ -43,7 +43,6 @@ class CLiveOptimum {
   bool m_bEnabled = true;
 };
 
-// The exact solve on the calling thread. GLPK keeps an environment per thread and frees it only
-// when told: a worker thread would gather one at every solve. It is freed once the solve has
-// returned, when no problem of the library is alive on this thread.
+// The exact solve on the calling thread, with the solver's per-thread state released once it
+// has returned: a worker thread would otherwise gather it at every solve.
 SmtResult SolveOptimumHere(const std::vector<FPOINT>& points, const SmtOptions& options);

@@ -15,11 +15,12 @@
 #include "framework/Services.h"
 #include "model/Dialogs.h"
 #include "model/LiveOptimum.h"
+#include "model/Mst.h"
 #include "model/QuelvoDoc.h"
 #include "model/SolverWatch.h"
-#include "solvers/FstNetwork.h"
-#include "solvers/Mst.h"
-#include "solvers/SteinerExact.h"
+#include "spanning/Slots.h"
+#include "steiner/exact/SteinerExact.h"
+#include "steiner/fst/FstNetwork.h"
 
 namespace {
 

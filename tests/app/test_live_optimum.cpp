@@ -19,9 +19,9 @@
 #include "model/Dialogs.h"
 #include "model/ProgramIds.h"
 #include "model/QuelvoDoc.h"
-#include "solvers/SteinerExact.h"
-#include "tests/support/DocumentChecks.h"
+#include "steiner/exact/SteinerExact.h"
 #include "tests/support/Pixels.h"
+#include "tests/support/document/DocumentChecks.h"
 #include "view/FieldMapping.h"
 #include "view/QuelvoView.h"
 
