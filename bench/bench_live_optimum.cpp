@@ -135,6 +135,40 @@ BENCHMARK(BM_LiveOptimumLatency)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
+// A drag that does not wait: 20 steps 16 ms apart (a pointer at 60 Hz), each cancelling the
+// solve of the one before, then the time from the last step to its fresh tree on screen; ten
+// such drags. Beyond the solve itself it holds how soon a cancelled solve gives the worker back.
+void BM_LiveOptimumAfterDrag(benchmark::State& state) {
+  if (!NeedsGui(state)) return;
+  LiveScene scene(static_cast<int>(state.range(0)), true);
+  std::vector<double> fresh;
+  int k = 0;
+  for (auto _ : state) {
+    for (int drag = 0; drag < 10; ++drag) {
+      Clock::time_point last;
+      for (int s = 0; s < 20; ++s) {
+        last = Clock::now();
+        scene.Step(k++);
+        QCoreApplication::processEvents();
+        while (Clock::now() - last < std::chrono::milliseconds(16)) {
+          QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+      }
+      scene.WaitForFreshOptimum();
+      fresh.push_back(Ms(Clock::now() - last));
+    }
+  }
+  state.counters["fresh_median_ms"] = Quantile(fresh, 0.5);
+  state.counters["fresh_max_ms"] = Quantile(fresh, 1.0);
+}
+BENCHMARK(BM_LiveOptimumAfterDrag)
+    ->ArgNames({"points"})
+    ->Arg(100)
+    ->Arg(250)
+    ->Arg(1000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 // Where a solve's time goes over the same recorded drag, each step solved from scratch: the
 // full trees (with the FST network that starts the search) and the concatenation. What a reuse
 // of the previous solve could save is bounded by these.

@@ -5,9 +5,9 @@
 // Runs work that follows the user in the background: the user-interface thread hands it over
 // and goes on at once, never waiting for it. `work` touches only what it was handed (a copy);
 // `done` runs afterwards on the user-interface thread and is where its result reaches the
-// document, in one step. Works run one at a time in the order they were posted, each `done`
-// after its `work`. Nothing is cancelled here: whoever posts a work gives it its own cancel flag
-// and decides in `done` whether the result still belongs.
+// document, in one step, after its own `work`. Works may run side by side and end in any
+// order. Nothing is cancelled here: whoever posts a work gives it its own cancel flag and
+// decides in `done` whether the result still belongs.
 class IBackgroundWork {
  public:
   virtual ~IBackgroundWork() = default;

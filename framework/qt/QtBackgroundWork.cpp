@@ -2,16 +2,27 @@
 
 #include <QMetaObject>
 
-CQtBackgroundWork::CQtBackgroundWork() : m_worker([this] { Serve(); }) {}
+CQtBackgroundWork::CQtBackgroundWork() {
+  try {
+    for (int k = 0; k < kWorkers; ++k) m_workers.emplace_back([this] { Serve(); });
+  } catch (...) {
+    Stop();  // no destructor runs for an object whose construction failed
+    throw;
+  }
+}
 
 CQtBackgroundWork::~CQtBackgroundWork() {
+  Stop();
+}
+
+void CQtBackgroundWork::Stop() {
   {
     const std::lock_guard lock(m_mutex);
     m_bStop = true;
     m_queue.clear();
   }
   m_wake.notify_all();
-  m_worker.join();
+  for (std::thread& worker : m_workers) worker.join();
 }
 
 void CQtBackgroundWork::Post(std::function<void()> work, std::function<void()> done) {
@@ -19,7 +30,7 @@ void CQtBackgroundWork::Post(std::function<void()> work, std::function<void()> d
     const std::lock_guard lock(m_mutex);
     m_queue.emplace_back(std::move(work), std::move(done));
   }
-  m_wake.notify_all();
+  m_wake.notify_one();
 }
 
 void CQtBackgroundWork::Serve() {

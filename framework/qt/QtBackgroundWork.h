@@ -7,15 +7,20 @@
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "framework/BackgroundWork.h"
 
-// Runs the background works on one worker thread of its own, in the order posted, and hands
+// Runs the background works on worker threads of its own, taken in the order posted, and hands
 // each `done` to the event loop of the thread that created it (the user-interface thread).
-// Post only queues: the caller never waits. Going away, it waits for the work that is running
-// (its poster has asked it to stop by then) and drops the rest: no `done` runs afterwards.
+// Post only queues: the caller never waits. Two workers: a cancelled work winding down to its
+// next checkpoint does not hold back the one that replaced it. Going away, it waits for the
+// works that are running (their poster has asked them to stop by then) and drops the rest: no
+// `done` runs afterwards.
 class CQtBackgroundWork : public IBackgroundWork {
  public:
+  static constexpr int kWorkers = 2;
+
   CQtBackgroundWork();
   ~CQtBackgroundWork() override;
   CQtBackgroundWork(const CQtBackgroundWork&) = delete;
@@ -26,6 +31,7 @@ class CQtBackgroundWork : public IBackgroundWork {
  private:
   using Item = std::pair<std::function<void()>, std::function<void()>>;
   void Serve();
+  void Stop();
 
   // Receives the queued calls of `done`; its destruction drops those not yet delivered.
   QObject m_receiver;
@@ -33,5 +39,5 @@ class CQtBackgroundWork : public IBackgroundWork {
   std::condition_variable m_wake;
   std::deque<Item> m_queue;
   bool m_bStop = false;
-  std::thread m_worker;
+  std::vector<std::thread> m_workers;
 };
