@@ -262,8 +262,24 @@ TEST_F(LiveFixture, ACommandOnACopyLeavesTheSolveGoing) {
   runner.RunAll();
   ExpectFreshOptimum(doc);
 
-  // The window's own exact solve replaces the optimum: the solve under way is dropped.
+  // The window's import runs on a copy too: the document solves the imported points.
+  const std::filesystem::path table =
+      std::filesystem::temp_directory_path() / ("quelvo_live_copy_" + std::to_string(getpid()));
+  {
+    std::ofstream out(table);
+    out << "NUMERO DE PUNTOS\n4\nPUNTOS\n0 0\n2 0\n2 1\n0 1\n";
+  }
   doc.MovePoint(4, 0.03f, 0.0f);
+  fakes.files.m_path = table.string();
+  ASSERT_TRUE(work.RunOnCopy("import", [](CQuelvoDoc& copy) { copy.OnImportPoints(); }));
+  std::filesystem::remove(table);
+  ASSERT_EQ(doc.m_nPoints, 4);
+  EXPECT_EQ(runner.Pending(), 2);  // the cancelled solve of the old points, and the new one
+  runner.RunAll();
+  ExpectFreshOptimum(doc);
+
+  // The window's own exact solve replaces the optimum: the solve under way is dropped.
+  doc.MovePoint(2, 0.03f, 0.0f);
   ASSERT_TRUE(work.RunOnCopy("SMT", [](CQuelvoDoc& copy) { copy.SolveOptimalSteiner(30); }));
   EXPECT_FALSE(doc.OptimumBeingSolved());
   ExpectFreshOptimum(doc);
