@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -109,11 +110,15 @@ void CQuelvoDoc::BeginPointDrag() {
 }
 
 void CQuelvoDoc::MovePoint(int index, float dx, float dy) {
+  const FPOINT before = m_pPoints[index];
   m_pPoints[index].x = m_pPoints[index].x + dx;
   m_pPoints[index].y = m_pPoints[index].y + dy;
   SetModifiedFlag();
-  // Started first: it solves in the background while the networks below are re-solved here.
-  OptimumFollowsEdit();
+  // Started first: it solves in the background while the networks below are re-solved here. A
+  // step that leaves the point's bits as they were (a movement within the pixel, a shift the
+  // float absorbs) gives the solver the same input, so the optimum, or its solve under way,
+  // still holds for it.
+  if (std::memcmp(&before, &m_pPoints[index], sizeof before) != 0) OptimumFollowsEdit();
   if (m_pMstAdj) OnSolveMst();
   // A run of Steiner A1 that refused (it then does not notify the views) refuses again at every
   // later movement of the same drag: it is not tried again until the next press.

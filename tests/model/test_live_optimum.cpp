@@ -154,6 +154,20 @@ TEST_F(LiveFixture, AClickRenumbersTheStaleTreesSteinerPoints) {
   ExpectFreshOptimum(doc);
 }
 
+// A step that leaves the point where it was (no movement, or one the float absorbs) keeps the
+// optimum and the solve under way: the solver would get the same points.
+TEST_F(LiveFixture, AStepThatMovesNothingKeepsTheOptimum) {
+  Solve(10);
+  doc.MovePoint(2, 0.0f, 0.0f);
+  EXPECT_EQ(runner.m_nPosted, 0);
+  EXPECT_FALSE(doc.m_bOptimalStale);
+  doc.MovePoint(2, 0.01f, 0.0f);
+  doc.MovePoint(2, 1e-12f, 0.0f);  // below half a unit in the last place of the coordinate
+  EXPECT_EQ(runner.m_nPosted, 1);
+  runner.RunAll();
+  ExpectFreshOptimum(doc);
+}
+
 // A newer edit cancels the solve under way: the older solve's result never comes in, even when
 // it ends after the newer one began, and the newest's does.
 TEST_F(LiveFixture, ANewerEditCancelsTheSolveUnderWay) {
