@@ -198,6 +198,7 @@ void CMainFrame::OnCommand(UINT id) {
   }
   UpdateCaption();
   UpdateToolbar();
+  if (m_commandEnded) m_commandEnded(id);
 }
 
 void CMainFrame::UpdateCaption() {

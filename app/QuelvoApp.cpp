@@ -25,6 +25,7 @@
 #include "model/DocumentWork.h"
 #include "model/ProgramIds.h"
 #include "model/QuelvoDoc.h"
+#include "model/Statistics.h"
 #include "view/QuelvoView.h"
 
 namespace {
@@ -229,6 +230,12 @@ void CQuelvoApp::CreateDocumentFrameView() {
     QMetaObject::invokeMethod(m_pFrame.get(), &QWidget::close, Qt::QueuedConnection);
   });
   fw::SetWorkRunner(m_pWorkRunner.get());
+  m_pFrame->SetCommandEnded([this](UINT id) {
+    // An optimum the search did not prove reads as what it is in the message pane too.
+    if (id != ID_SOLVE_STEINER_OPTIMAL) return;
+    const std::string note = UnprovenOptimumNote(*m_pDoc);
+    if (!note.empty()) m_pFrame->SetMessageText(QString::fromStdString(note));
+  });
   m_pFrame->SetRecentFileItems([this] {
     std::vector<std::pair<QString, UINT>> items;
     for (int i = 0; i < m_recentFiles.Count(); ++i) {

@@ -72,6 +72,11 @@ void CQuelvoDoc::OnSolveFstNetwork() {
 }
 
 void CQuelvoDoc::OnSolveSteinerOptimal() {
+  // Nothing to ask a limit for: the search would end at once without a tree.
+  if (m_nPoints == 0 || !m_pPoints) {
+    fw::AfxMessageBox(kMsgNoPointsForSmt, fw::kAppTitle);
+    return;
+  }
   CSteinerOptimalDlg dlg;
   dlg.m_nSeconds = m_nOptimalSeconds;
   if (dlg.DoModal() != IDOK) return;
@@ -112,6 +117,7 @@ void CQuelvoDoc::SolveOptimalSteiner(int seconds) {
       case SmtStatus::kSolved:
         m_pOptimalTree = std::make_unique<OptimalSteinerTree>(std::move(result.tree));
         m_dOptimalMstLength = result.mstLength;
+        m_bOptimalKeptOnCancel = watch.Cancelled();
         break;
       case SmtStatus::kTooManyPoints:
         fw::AfxMessageBox(kMsgTooManyPointsForSmt, fw::kCaptionError);

@@ -19,12 +19,14 @@
 #include "app/QuelvoApp.h"
 #include "app/UiTables.h"
 #include "cli/Json.h"
+#include "framework/FieldText.h"
 #include "framework/qt/QtDialogHost.h"
 #include "framework/qt/QtViewWidget.h"
 #include "framework/qt/QtWorkRunner.h"
 #include "framework/testing/Fakes.h"
 #include "model/ProgramIds.h"
 #include "model/QuelvoDoc.h"
+#include "model/Statistics.h"
 #include "tests/support/DocumentChecks.h"
 #include "tests/support/Pixels.h"
 #include "view/QuelvoView.h"
@@ -262,8 +264,33 @@ class NewNetworksTest : public QObject {
       QVERIFY(!p.doc().m_pOptimalTree->optimal);
       QVERIFY(p.doc().m_pOptimalTree->lowerBound <= p.doc().m_pOptimalTree->length + 1e-9);
       QCOMPARE(CheckDocument(p.doc()), std::vector<std::string>{});
+      QVERIFY(p.frame().MessageText().startsWith(
+          QStringLiteral("Búsqueda cancelada: el árbol conservado no está demostrado óptimo")));
     }
     QVERIFY(p.fakes.messages.m_messages.empty());
+  }
+
+  // A limit that stops the search keeps the best tree; the lines say that it is not proven and
+  // that the networks are compared with the bound, and the message pane says what stopped it.
+  void stoppedOptimumSaysWhatItsFiguresAre() {
+    Program p;
+    QVERIFY(p.started);
+    p.Generate(kLongPoints);
+    p.frame().OnCommand(ID_SOLVE_MST);
+    p.frame().OnCommand(ID_SOLVE_STEINER_FST);
+    SolveOptimal(p, "1");
+    const OptimalSteinerTree* tree = p.doc().m_pOptimalTree.get();
+    QVERIFY(tree && !tree->optimal);
+    const std::vector<std::string> summary = StatisticsOf(p.doc()).summary;
+    QCOMPARE(summary.size(), std::size_t{4});
+    const std::string bound = fw::FormatFixed(tree->lowerBound, 6);
+    QCOMPARE(summary[2], "Longitud mejor arbol= " + fw::FormatFixed(tree->length, 6) +
+                             " (cota inferior= " + bound + ", sin probar)");
+    QVERIFY(summary[3].rfind("FST sobre cota <= ", 0) == 0);
+    QCOMPARE(p.frame().MessageText(),
+             QString::fromStdString("El límite de tiempo paró la búsqueda: el árbol no está "
+                                    "demostrado óptimo; cota inferior= " +
+                                    bound));
   }
 
   // Cancelar on the FST network, at the first look the window takes while it computes, leaves
