@@ -136,23 +136,29 @@ std::unique_ptr<QSettings> CQuelvoApp::OpenSettings() {
                                      QString::fromUtf8(kAppName));
 }
 
+std::optional<int> AnswerWithoutWindow(const CCommandLineInfo& info) {
+  if (!info.error.isEmpty()) {
+    std::fprintf(stderr, "quelvo: %s\n", info.error.toLocal8Bit().constData());
+    return kExitBadArguments;
+  }
+  switch (info.action) {
+    case CCommandLineInfo::Action::kHelp:
+      std::fputs(CommandLineUsage(), stdout);
+      return 0;
+    case CCommandLineInfo::Action::kVersion:
+      std::printf("%s %s\n", kAppName, fw::kAppVersion);
+      return 0;
+    default:
+      return std::nullopt;
+  }
+}
+
 bool CQuelvoApp::InitInstance(const QStringList& arguments) {
   const CCommandLineInfo cmdInfo = ParseCommandLine(arguments);
   // Until the recent-file list has been read there is nothing to store on the way out: an
   // empty list written then would erase the user's.
-  if (!cmdInfo.error.isEmpty()) {
-    std::fprintf(stderr, "quelvo: %s\n", cmdInfo.error.toLocal8Bit().constData());
-    m_nExitCode = kExitBadArguments;
-    m_bExited = true;
-    return false;
-  }
-  if (cmdInfo.action == CCommandLineInfo::Action::kHelp) {
-    std::fputs(CommandLineUsage(), stdout);
-    m_bExited = true;
-    return false;
-  }
-  if (cmdInfo.action == CCommandLineInfo::Action::kVersion) {
-    std::printf("%s %s\n", kAppName, fw::kAppVersion);
+  if (const std::optional<int> status = AnswerWithoutWindow(cmdInfo)) {
+    m_nExitCode = *status;
     m_bExited = true;
     return false;
   }
@@ -175,6 +181,10 @@ bool CQuelvoApp::InitInstance(const QStringList& arguments) {
       }
       break;
     case CCommandLineInfo::Action::kFilePrint:
+      // No window is shown, so no one would answer a box and a script would wait for good:
+      // what goes wrong (the file to open, the printer, the PDF file) is said on standard
+      // error, and the status says it too.
+      if (m_bQtServices) fw::SetMessageBox(nullptr);
       if (cmdInfo.fileName.isEmpty()) {
         OnFileNew();
       } else if (!OpenDocumentFile(cmdInfo.fileName)) {
@@ -249,7 +259,7 @@ void CQuelvoApp::CreateDocumentFrameView() {
 }
 
 void CQuelvoApp::InstallServices() {
-  m_pMessageBox = std::make_unique<CQtMessageBox>();
+  m_pMessageBox = std::make_unique<CQtMessageBox>(m_pFrame.get());
   m_pFileDialog = std::make_unique<CQtFileDialog>(m_pFrame.get());
   m_pDialogHost = std::make_unique<CQtDialogHost>(DialogTemplates());
   m_pDialogHost->SetParent(m_pFrame.get());

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 #include "app/Printing.h"
 #include "app/RecentFileList.h"
@@ -34,6 +35,10 @@ struct CCommandLineInfo {
 CCommandLineInfo ParseCommandLine(const QStringList& arguments);
 // The usage text --help shows (Spanish).
 const char* CommandLineUsage();
+// What a command line needs no window for: the usage, the version and a bad command line are
+// answered on standard output or error. Returns the program's exit status, or nothing when the
+// command line asks for the window (or for printing). Needs no display, nor any Qt object.
+std::optional<int> AnswerWithoutWindow(const CCommandLineInfo& info);
 
 // The application: starts the one document, frame and view, handles the framework's
 // application commands (new, open, recent files, print setup, About, exit) and keeps the

@@ -1,7 +1,14 @@
+#include <QStringList>
+
 #include "app/Application.h"
 #include "app/QuelvoApp.h"
 
 int main(int argc, char** argv) {
+  // The usage and the version need no display: they are answered before Qt looks for one.
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  if (const std::optional<int> status = AnswerWithoutWindow(ParseCommandLine(arguments)))
+    return *status;
   CQuelvoApplication application(argc, argv);
   CQuelvoApp app;
   if (!app.InitInstance(application.arguments().mid(1))) {

@@ -295,6 +295,48 @@ class DialogTest : public QObject {
     QCOMPARE(buttons, 1);
   }
 
+  // A box opens over what caused it: the modal dialog in front, else the active window, else
+  // the window it was given; never at the centre of the screen over nothing.
+  void messageBoxOpensOverTheWindowThatCausedIt() {
+    QWidget fallback;
+    CQtMessageBox box(&fallback);
+    QWidget* parent = nullptr;
+    const auto showAndClose = [&] {
+      parent = nullptr;
+      WhenModal([&](QWidget* modal) {
+        parent = modal->parentWidget();
+        qobject_cast<QMessageBox*>(modal)->buttons().value(0)->click();
+      });
+      box.Show("No se pudo abrir el fichero", "quelvo");
+    };
+    showAndClose();
+    QCOMPARE(parent, &fallback);
+
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    showAndClose();
+    QCOMPARE(parent, &window);
+
+    QDialog dialog(&window);
+    dialog.setModal(true);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(QApplication::activeModalWidget(), &dialog);
+    showAndClose();
+    QCOMPARE(parent, &dialog);
+    bool yes = true;
+    WhenModal([&](QWidget* modal) {
+      parent = modal->parentWidget();
+      qobject_cast<QMessageBox*>(modal)->defaultButton()->click();
+    });
+    yes = box.AskYesNo("¿Conservar?", "quelvo");
+    QVERIFY(!yes);
+    QCOMPARE(parent, &dialog);
+  }
+
   // The question before changes are lost: Qt's box with its Save, Discard and Cancel buttons,
   // in Spanish, Save the default; each button gives its answer.
   // The yes-or-no question: "Sí" and "No", No the default, each button its answer.
