@@ -35,6 +35,8 @@ constexpr int kExitOpenFailed = 1;
 constexpr int kExitPrintFailed = 1;
 // The size of the window the print switch draws, which is never shown.
 constexpr QSize kHiddenFrameSize(1024, 768);
+// The share of the screen the window takes when it is not maximised.
+constexpr double kNormalShare = 0.75;
 
 constexpr std::array<CommandEntry<CQuelvoApp>, 5> kMessageMap{{
     {ID_FILE_NEW, &CQuelvoApp::OnFileNew, nullptr},
@@ -203,9 +205,13 @@ bool CQuelvoApp::InitInstance(const QStringList& arguments) {
 
   m_pFrame->UpdateCaption();
   m_pFrame->UpdateToolbar();
-  // Without a window manager to maximize it, the window still covers the screen.
+  // Restoring the maximised window gives this normal one: centred, with room around it for the
+  // window manager's frame and title bar, so that none of them lies off the screen.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    m_pFrame->setGeometry(screen->availableGeometry());
+    const QRect available = screen->availableGeometry();
+    QRect normal(QPoint(0, 0), available.size() * kNormalShare);
+    normal.moveCenter(available.center());
+    m_pFrame->setGeometry(normal);
   }
   m_pFrame->showMaximized();
   return true;

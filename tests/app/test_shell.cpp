@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QToolBar>
@@ -184,6 +185,27 @@ class ShellTest : public QObject {
     QVERIFY(app.Frame().windowState() & Qt::WindowMaximized);
     QCOMPARE(app.Frame().toolBarArea(app.Frame().ToolBar()), Qt::TopToolBarArea);
     QCOMPARE(app.Frame().Indicators().size(), size_t{3});
+    app.ExitInstance();
+  }
+
+  // Restoring the maximised window gives a normal one that fits the screen with room for a
+  // window manager's frame and title bar on every side.
+  void restoredWindowFitsTheScreenWithItsFrame() {
+    CFakeServices fakes;
+    CQuelvoApp app(false);
+    QVERIFY(app.InitInstance({}));
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect normal = app.Frame().normalGeometry();
+    constexpr int kBorder = 8;
+    constexpr int kTitleBar = 40;
+    QVERIFY2(available.contains(normal.adjusted(-kBorder, -kTitleBar, kBorder, kBorder)),
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(normal.x())
+                            .arg(normal.y())
+                            .arg(normal.width())
+                            .arg(normal.height())));
+    app.Frame().showNormal();
+    QTRY_COMPARE(app.Frame().geometry(), normal);
     app.ExitInstance();
   }
 
