@@ -4,15 +4,19 @@
 #include <unistd.h>
 
 #include <QAbstractFileIconProvider>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
+#include <QTreeView>
 
 #include "ShellTestSupport.h"
 #include "app/AboutDlg.h"
@@ -459,6 +463,53 @@ class DialogTest : public QObject {
     QTest::qWait(200);
     dialog.reject();
     alarm(0);
+  }
+
+  // The type column speaks Spanish (Qt's own words where its catalogue has them), and at the
+  // dialog's first size every column shows its whole header and contents.
+  void fileDialogTypesInSpanishAndColumnsThatFit() {
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("campos de prueba")));
+    const QString table = dir.filePath("una tabla de puntos con un nombre largo.txt");
+    QFile file(table);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(5000, 'x'));
+    file.close();
+    FileDialogRequest request;
+    request.open = true;
+    request.filters = {{"Todos los archivos (*.*)", "*.*"}};
+    QFileDialog dialog;
+    CQtFileDialog::Configure(dialog, request);
+    const QAbstractFileIconProvider* icons = dialog.iconProvider();
+    QVERIFY(icons);
+    QCOMPARE(icons->type(QFileInfo(dir.filePath("campos de prueba"))), QStringLiteral("Carpeta"));
+    QCOMPARE(icons->type(QFileInfo(QStringLiteral("/"))), QStringLiteral("Unidad"));
+
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    QVERIFY(model);
+    QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+    dialog.setDirectory(dir.path());
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(loaded.count() > 0 || loaded.wait(10000));
+    QTest::qWait(100);
+    auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    QVERIFY(tree);
+    QCOMPARE(model->data(model->index(dir.filePath("campos de prueba"), 2)).toString(),
+             QStringLiteral("Carpeta"));
+    QHeaderView* header = tree->header();
+    for (int column = 0; column < header->count(); ++column) {
+      if (header->isSectionHidden(column)) continue;
+      const int needed = std::max(static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(column),
+                                  header->sectionSizeHint(column));
+      QVERIFY2(header->sectionSize(column) >= needed,
+               qPrintable(QStringLiteral("column %1: %2 of %3")
+                              .arg(column)
+                              .arg(header->sectionSize(column))
+                              .arg(needed)));
+    }
+    dialog.reject();
   }
 
   void fileDialogAddsTheDefaultExtension() {
