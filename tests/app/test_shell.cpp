@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -398,10 +399,27 @@ class ShellTest : public QObject {
     auto button = [bar](UINT id) {
       return qobject_cast<QToolButton*>(bar->widgetForAction(FindAction(bar, id)));
     };
+    // The specified buttons have no tooltip; the two added ones say what they do. Every button
+    // has a picture of its own.
+    QList<QImage> pictures;
     for (QAction* action : bar->actions()) {
       if (action->isSeparator()) continue;
-      QVERIFY(action->toolTip().isEmpty());
+      const UINT id = CMainFrame::CommandOf(action);
+      if (id == ID_SOLVE_STEINER_FST) {
+        QCOMPARE(action->toolTip(),
+                 QStringLiteral("Resolver Steiner FST: calcula la red de "
+                                "Steiner por concatenación de árboles completos"));
+      } else if (id == ID_SOLVE_STEINER_OPTIMAL) {
+        QCOMPARE(
+            action->toolTip(),
+            QStringLiteral("Resolver Steiner óptimo: calcula la red de Steiner mínima exacta"));
+      } else {
+        QVERIFY(action->toolTip().isEmpty());
+      }
       QCOMPARE(action->icon().availableSizes().value(0), QSize(16, 15));
+      const QImage picture = action->icon().pixmap(QSize(16, 15)).toImage();
+      QVERIFY2(!pictures.contains(picture), qPrintable(QString::number(id)));
+      pictures << picture;
     }
     QVERIFY(button(ID_SHOW_MST)->isChecked());
     QVERIFY(button(ID_SHOW_STEINER_NET)->isChecked());
