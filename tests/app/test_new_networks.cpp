@@ -27,8 +27,8 @@
 #include "model/ProgramIds.h"
 #include "model/QuelvoDoc.h"
 #include "model/Statistics.h"
-#include "tests/support/DocumentChecks.h"
 #include "tests/support/Pixels.h"
+#include "tests/support/document/DocumentChecks.h"
 #include "view/QuelvoView.h"
 
 namespace {
