@@ -12,7 +12,7 @@
 #include "framework/testing/Fakes.h"
 #include "model/QuelvoDoc.h"
 #include "model/Statistics.h"
-#include "tests/support/Points.h"
+#include "tests/support/document/DocumentPoints.h"
 
 namespace {
 
