@@ -15,6 +15,7 @@
 #include "app/Images.h"
 #include "app/MainFrame.h"
 #include "app/UiTables.h"
+#include "app/WindowCloseFilter.h"
 #include "framework/CommandIds.h"
 #include "framework/Services.h"
 #include "framework/WorkRunner.h"
@@ -129,6 +130,7 @@ CQuelvoApp::~CQuelvoApp() {
     fw::SetDialogHost(nullptr);
   }
   m_router.SetChain({});
+  m_pCloseFilter.reset();
   if (m_pWorkRunner) fw::SetWorkRunner(nullptr);
   m_pFrame.reset();  // the view's window goes before the view
 }
@@ -240,6 +242,9 @@ void CQuelvoApp::CreateDocumentFrameView() {
     }
     return m_pDocFileCommands->SaveModified();
   });
+  // The window manager's close, which Qt would drop once the progress dialog blocks the window.
+  m_pCloseFilter = CWindowCloseFilter::InstallUnderX(
+      *m_pFrame, [this] { return m_pWorkRunner->Running(); }, [this] { m_bCloseWhenIdle = true; });
   QObject::connect(m_pWorkRunner.get(), &CQtWorkRunner::Idle, m_pFrame.get(), [this] {
     if (!std::exchange(m_bCloseWhenIdle, false)) return;
     // Once the command's handler has returned.

@@ -11,6 +11,7 @@
 #include "framework/CmdTarget.h"
 
 class CDocFileCommands;
+class CWindowCloseFilter;
 class CDocumentWork;
 class CMainFrame;
 class CQtDialogHost;
@@ -106,6 +107,7 @@ class CQuelvoApp : public CCmdTarget {
   std::unique_ptr<CQtWorkRunner> m_pWorkRunner;
   std::unique_ptr<CDocFileCommands> m_pDocFileCommands;
   std::unique_ptr<CMainFrame> m_pFrame;
+  std::unique_ptr<CWindowCloseFilter> m_pCloseFilter;
   std::unique_ptr<CQtMessageBox> m_pMessageBox;
   std::unique_ptr<CQtFileDialog> m_pFileDialog;
   std::unique_ptr<CQtDialogHost> m_pDialogHost;
