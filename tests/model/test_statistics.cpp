@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -51,6 +51,17 @@ TEST(Statistics, EveryAddedReductionHasOneBaseline) {
   EXPECT_EQ(ReductionOf(straight, "Longitud optima="), "0.000000%");
 }
 
+// Whether `word` stands in `text` as a word of its own ("inf", not the start of "inferior").
+bool HasWord(const std::string& text, const std::string& word) {
+  const auto letter = [&](std::size_t at) {
+    return at < text.size() && std::isalpha(static_cast<unsigned char>(text[at]));
+  };
+  for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+    if ((at == 0 || !letter(at - 1)) && !letter(at + word.size())) return true;
+  }
+  return false;
+}
+
 // Whether any added line (after the specified two) shows a NaN, an infinity or a minus zero.
 std::vector<std::string> BadFigures(const CQuelvoDoc& doc) {
   std::vector<std::string> bad;
@@ -58,8 +69,9 @@ std::vector<std::string> BadFigures(const CQuelvoDoc& doc) {
   for (const std::string& line : summary) {
     if (line.rfind("Longitud total MST=", 0) == 0 || line.rfind("Longitud Steiner=", 0) == 0)
       continue;
-    static const std::regex kBad(R"(nan|\binf\b|-0\.0+\b)");
-    if (std::regex_search(line, kBad)) bad.push_back(line);
+    if (line.find("nan") != std::string::npos || HasWord(line, "inf") ||
+        line.find("-0.000000") != std::string::npos)
+      bad.push_back(line);
   }
   return bad;
 }
