@@ -623,6 +623,27 @@ TEST_F(ViewDraw, SummaryMakesRoomForTheNewNetworksLines) {
     EXPECT_EQ(frameBottom(), c.bottom);
     EXPECT_LE(frameBottom() + 22, centreYs().front());
   }
+
+  // Every client area from 640 x 400 up, for fields wide, square and tall: the block stands
+  // below the frame and ends inside the client area; the field keeps the whole width or height
+  // it can.
+  for (float width : {2.0f, 1.0f, 0.5f}) {
+    doc.m_fWidth = width;
+    for (int cw = 640; cw <= 1920; cw += 61) {
+      for (int ch = 400; ch <= 1080; ch += 37) {
+        SCOPED_TRACE(testing::Message() << width << " " << cw << " x " << ch);
+        window.m_rect = {0, 0, cw, ch};
+        Draw();
+        const std::vector<int> ys = centreYs();
+        ASSERT_EQ(ys.size(), 6u);
+        EXPECT_LE(frameBottom() + 22, ys.front());
+        EXPECT_LE(ys.back(), ch);
+        const FieldMapping full = MapField(window.m_rect, width, 1.0f);
+        const auto frame = Polygons(kRed).front();
+        EXPECT_GE(frame[1].x - frame[0].x, full.W * 3 / 4);
+      }
+    }
+  }
 }
 
 // A Steiner point far away or not a number gets no marker, and its edges are cut at the
