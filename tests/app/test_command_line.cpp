@@ -150,7 +150,12 @@ class CommandLineTest : public QObject {
     const WindowRun version = RunWindowProgram({"-v"}, settings.path());
     QCOMPARE(version.status, 0);
     QCOMPARE(version.out, QByteArray("quelvo 1.0.0.1\n"));
-    const WindowRun bad = RunWindowProgram({"--verbose"}, settings.path());
+    // Qt's own options are still Qt's: taken out before the program reads its command line.
+    const WindowRun qtOption =
+        RunWindowProgram({"-platform", "offscreen", "--version"}, settings.path());
+    QCOMPARE(qtOption.status, 0);
+    QCOMPARE(qtOption.out, QByteArray("quelvo 1.0.0.1\n"));
+    const WindowRun bad = RunWindowProgram({"--verbose"}, settings.path(), "offscreen");
     QCOMPARE(bad.status, 2);
     QVERIFY(bad.err.endsWith("quelvo: opción desconocida: --verbose\n"));
   }

@@ -30,6 +30,7 @@
 #include "tests/support/Pixels.h"
 #include "tests/support/document/DocumentChecks.h"
 #include "view/QuelvoView.h"
+#include "view/Statistics.h"
 
 namespace {
 
@@ -45,18 +46,13 @@ QImage Screen(Program& p) {
   return p.frame().ViewWidget()->grab().toImage();
 }
 
-// The pixel of a field point in the view, as the view maps it.
+// The pixel of a field point in the view, as the view maps it (the field gives room to the
+// statistics lines of the new networks).
 QPoint PixelOf(Program& p, double x, double y) {
   const QSize size = p.frame().ViewWidget()->size();
-  const float sx = static_cast<float>(size.width() * static_cast<double>(0.8f) / p.doc().m_fWidth);
-  const float sy =
-      static_cast<float>(size.height() * static_cast<double>(0.8f) / p.doc().m_fHeight);
-  const double s = sy < sx ? sy : sx;
-  const int W = static_cast<int>(s * p.doc().m_fWidth);
-  const int H = static_cast<int>(s * p.doc().m_fHeight);
-  const int x0 = (size.width() - W) / 2;
-  const int y0 = (size.height() + H) / 2;
-  return {x0 + static_cast<int>(s * x), y0 - static_cast<int>(s * y)};
+  const FieldMapping map = LayOutPlot(p.doc(), CRect{0, 0, size.width(), size.height()}).map;
+  const PixelPos pixel = FieldToPixel(map, DPOINT{x, y});
+  return {static_cast<int>(pixel.x), static_cast<int>(pixel.y)};
 }
 
 // Whether the 3 x 3 square around `at` has a pixel of `colour`.
