@@ -249,13 +249,20 @@ QImage TreePicture(const PictureTree& tree, char color) {
   return image;
 }
 
-// The FST network, in its orange: small full trees joined at a terminal they share.
+// The FST network, in its orange: two small full trees that share a terminal, and a spanning
+// edge left between them.
 QImage FstNetworkPicture() {
-  const QPoint a(1, 1), b(1, 13), c(7, 7), d(14, 1), e(14, 13);
-  const QPoint left(4, 7), right(11, 7);
-  return TreePicture({{{0, 0}, {0, 13}, {7, 6}, {14, 0}, {14, 13}},
-                      {left, right},
-                      {{left, a}, {left, b}, {left, c}, {right, c}, {right, d}, {right, e}}},
+  const QPoint a(1, 1), b(9, 1), shared(7, 8), c(14, 5), d(11, 13), e(1, 13);
+  const QPoint upper(5, 4), lower(11, 8);
+  return TreePicture({{{0, 0}, {9, 0}, {6, 7}, {14, 4}, {11, 13}, {0, 13}},
+                      {upper, lower},
+                      {{upper, a},
+                       {upper, b},
+                       {upper, shared},
+                       {lower, shared},
+                       {lower, c},
+                       {lower, d},
+                       {shared, e}}},
                      'o');
 }
 
