@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string>
 
 #include "framework/Dialog.h"
 #include "framework/Memory.h"
@@ -11,8 +12,12 @@ namespace {
 
 class StderrMessageBox : public IMessageBox {
  public:
+  // One line: a text of several lines (a message and the file it is about) is joined by ": ".
   void Show(const std::string& text, const std::string& caption) override {
-    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    std::string line = text;
+    for (std::size_t at = line.find('\n'); at != std::string::npos; at = line.find('\n', at))
+      line.replace(at, 1, ": ");
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), line.c_str());
   }
 };
 

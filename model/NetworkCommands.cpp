@@ -73,6 +73,11 @@ void CQuelvoDoc::OnSolveFstNetwork() {
 }
 
 void CQuelvoDoc::OnSolveSteinerOptimal() {
+  // Nothing to ask a limit for: the search would end at once without a tree.
+  if (m_nPoints == 0 || !m_pPoints) {
+    fw::AfxMessageBox(kMsgNoPointsForSmt, fw::kAppTitle);
+    return;
+  }
   CSteinerOptimalDlg dlg;
   dlg.m_nSeconds = m_nOptimalSeconds;
   if (dlg.DoModal() != IDOK) return;
@@ -111,6 +116,7 @@ void CQuelvoDoc::SolveOptimalSteiner(int seconds) {
       case SmtStatus::kSolved:
         m_pOptimalTree = std::make_unique<OptimalSteinerTree>(std::move(result.tree));
         m_dOptimalMstLength = result.mstLength;
+        m_bOptimalKeptOnCancel = watch.Cancelled();
         break;
       case SmtStatus::kTooManyPoints:
       case SmtStatus::kOutOfMemory:
@@ -175,6 +181,7 @@ void CQuelvoDoc::InstallLiveOptimum(SmtResult& result) {
         // A tree the limit stopped comes in not marked optimal, with its bound, as `smt` keeps it.
         m_pOptimalTree = std::make_unique<OptimalSteinerTree>(std::move(result.tree));
         m_dOptimalMstLength = result.mstLength;
+        m_bOptimalKeptOnCancel = false;
         m_bOptimalStale = false;
       } catch (const std::bad_alloc&) {
         FreeOptimalTree();

@@ -55,7 +55,8 @@ class CQuelvoDoc : public CDocument {
   float m_fApproxFactor = 0.8f;
   // How the MST and the random search solve their spanning networks; results never depend on it.
   CSpanningOptions m_spanningOptions;
-  double m_dOptimalMstLength = 0.0;  // the spanning tree the optimum was measured against
+  double m_dOptimalMstLength = 0.0;     // the spanning tree the optimum was measured against
+  bool m_bOptimalKeptOnCancel = false;  // the optimal tree is the best one kept on a cancel
   // Time limit of the last exact solve asked for (the window's dialog, `smt`), 0 for none; the
   // solves that follow the edits keep it.
   int m_nOptimalSeconds = 60;
@@ -201,5 +202,7 @@ class CQuelvoDoc : public CDocument {
 inline constexpr const char* kMsgKeepBestTree =
     "Cálculo cancelado. ¿Conservar el mejor árbol encontrado hasta ahora (sin demostrar que es "
     "óptimo)?";
+inline constexpr const char* kMsgNoPointsForSmt =
+    "No hay puntos: genere, importe o introduzca puntos antes de buscar el árbol óptimo.";
 inline constexpr const char* kMsgTooManyPointsToAdd =
     "No se pueden añadir más puntos: el máximo es 32768.";

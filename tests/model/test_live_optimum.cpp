@@ -123,11 +123,11 @@ TEST_F(LiveFixture, StaleTreeStaysAndSaysSo) {
   ASSERT_TRUE(doc.m_pOptimalTree);
   EXPECT_EQ(doc.m_pOptimalTree->length, before.length);
   EXPECT_EQ(doc.m_pOptimalTree->edges, before.edges);
-  // The optimum's own line keeps its figures; every line of it gains the note (the comparisons
-  // are of the networks re-solved for the new position against the old optimum).
+  // The optimum's own line keeps its length; every line of it gains the note (the reduction and
+  // the comparisons are of the networks re-solved for the new position against the old optimum).
   const std::string stale = OptimumLines(doc);
-  EXPECT_EQ(stale.substr(0, stale.find('\n')),
-            fresh.substr(0, fresh.find('\n')) + " (posicion anterior, calculando)");
+  const std::string length = fresh.substr(0, fresh.find("  Reduccion"));
+  EXPECT_EQ(stale.substr(0, length.size()), length);
   for (std::size_t start = 0, end; (end = stale.find('\n', start)) != std::string::npos;
        start = end + 1) {
     EXPECT_TRUE(stale.substr(start, end - start).ends_with(" (posicion anterior, calculando)"));

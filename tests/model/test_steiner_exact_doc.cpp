@@ -175,7 +175,8 @@ TEST(SteinerExactDocument, SolverFailureLeavesNoOptimalTree) {
 }
 
 // A tree the time limit left unproven may be longer than the networks beside it: the line says
-// so with its bound, and the comparisons are measured against that bound, never below zero.
+// that it is not proven, with its bound, and the comparisons say that they are measured
+// against that bound, so they read as how far above the optimum each network lies at most.
 TEST(SteinerExactDocument, StatisticsOfAnUnprovenTreeUseItsBound) {
   CQuelvoDoc doc;
   LoadPoints(doc, {{0.0f, 0.0f}, {1.0f, 0.0f}});
@@ -191,11 +192,26 @@ TEST(SteinerExactDocument, StatisticsOfAnUnprovenTreeUseItsBound) {
   const std::vector<std::string> summary = StatisticsOf(doc).summary;
   const std::vector<std::string> expected{
       "Longitud total MST= 0.000000  Tiempo calculo= 0.000000",
-      "Longitud optima= 10.000000 (cota inferior= 8.000000)",
-      "Steiner sobre optimo= 12.500000%",
-      "FST sobre optimo= 6.250000%",
+      "Longitud mejor arbol= 10.000000 (cota inferior= 8.000000, sin probar)",
+      "Steiner sobre cota <= 12.500000%",
+      "FST sobre cota <= 6.250000%",
   };
   EXPECT_EQ(summary, expected);
+}
+
+}  // namespace
+
+namespace {
+
+// With no point there is no limit to ask for: the command says so and opens no dialog.
+TEST(SteinerExactDocument, EmptyFieldSaysThereAreNoPoints) {
+  CFakeServices fakes;
+  CQuelvoDoc doc;
+  doc.OnSolveSteinerOptimal();
+  EXPECT_TRUE(fakes.dialogs.m_offered.empty());
+  ASSERT_EQ(fakes.messages.m_messages.size(), 1u);
+  EXPECT_EQ(fakes.messages.m_messages[0].text, kMsgNoPointsForSmt);
+  EXPECT_FALSE(doc.m_pOptimalTree);
 }
 
 }  // namespace
