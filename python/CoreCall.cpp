@@ -5,22 +5,20 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <new>
-#include <thread>
 
 #include "framework/Progress.h"
 #include "framework/ScriptedDialogHost.h"
 #include "framework/Services.h"
 #include "model/PointTable.h"
+#include "python/CoreWorker.h"
 #include "solvers/SteinerExact.h"
 
 namespace py = pybind11;
 
 namespace {
-
-// The framework's services are the process's: one call at a time uses them.
-std::mutex g_coreMutex;
 
 // How often the waiting thread looks for Ctrl+C.
 constexpr std::chrono::milliseconds kSignalPoll{20};
@@ -105,7 +103,7 @@ struct CallState {
 void RunWork(const CoreCallSettings& settings, const std::function<void(const CCoreCall&)>& work,
              CallState& state) {
   try {
-    const std::lock_guard<std::mutex> core(g_coreMutex);
+    const std::lock_guard<std::mutex> core(core_worker::CoreMutex());
     const ServiceScope services(settings, state.messages);
     CancelFlagProgress progress(state.cancel);
     const fw::CProgressScope progressScope(&progress);
@@ -135,38 +133,31 @@ bool StartsWith(const std::string& text, const char* prefix) {
 
 std::vector<CoreMessage> RunInCore(const CoreCallSettings& settings,
                                    const std::function<void(const CCoreCall&)>& work) {
-  CallState state;
-  std::thread worker;
-  {
-    const py::gil_scoped_release release;
-    worker = std::thread([&] { RunWork(settings, work, state); });
-  }
+  // The job holds the state too, so what it does after saying it has ended never outlives it.
+  auto state = std::make_shared<CallState>();
+  core_worker::Post([state, &settings, &work] { RunWork(settings, work, *state); });
   bool interrupted = false;
   for (;;) {
     {
       const py::gil_scoped_release release;
-      std::unique_lock<std::mutex> lock(state.mutex);
-      if (state.ended.wait_for(lock, kSignalPoll, [&] { return state.done; })) break;
+      std::unique_lock<std::mutex> lock(state->mutex);
+      if (state->ended.wait_for(lock, kSignalPoll, [&] { return state->done; })) break;
     }
     // Python runs its signal handlers only on the main thread, and only with the GIL: a
     // KeyboardInterrupt raised here stays pending until the work has ended.
     if (!interrupted && PyErr_CheckSignals() != 0) {
       interrupted = true;
-      state.cancel.store(true);
+      state->cancel.store(true);
     }
   }
-  {
-    const py::gil_scoped_release release;
-    worker.join();
-  }
   if (interrupted) throw py::error_already_set();
-  if (state.failure) std::rethrow_exception(state.failure);
-  return std::move(state.messages);
+  if (state->failure) std::rethrow_exception(state->failure);
+  return std::move(state->messages);
 }
 
 void ReadInCore(const std::function<void()>& read) {
   const py::gil_scoped_release release;
-  const std::lock_guard<std::mutex> core(g_coreMutex);
+  const std::lock_guard<std::mutex> core(core_worker::CoreMutex());
   read();
 }
 

@@ -41,10 +41,10 @@ class CCoreCall {
   const std::vector<CoreMessage>& m_messages;
 };
 
-// Runs `work` on a worker thread with the services set as `settings` say, while the calling
-// thread waits without the GIL and watches for Ctrl+C. The core's services are the process's,
-// so calls run one at a time. Ctrl+C sets the cancel that the core's checkpoints read; the work
-// ends through its own cancel path, and the KeyboardInterrupt is raised once it has ended.
+// Runs `work` on the core's thread (CoreWorker.h) with the services set as `settings` say, while
+// the calling thread waits without the GIL and watches for Ctrl+C. The core's services are the
+// process's, so calls run one at a time. Ctrl+C sets the cancel that the core's checkpoints read;
+// the work ends through its own cancel path, and the KeyboardInterrupt is raised once it has ended.
 // A failed allocation the work does not handle is reported as a message. Must be called with the
 // GIL held; `work` runs without it and must not touch a Python object.
 std::vector<CoreMessage> RunInCore(const CoreCallSettings& settings,

@@ -177,13 +177,15 @@ void CFieldDocument::Render(const std::string& path, int width, int height) {
                 "render: " + error);
 }
 
+// Copied out under the core's lock, turned into Python objects after it: no thread waits for
+// the GIL while it holds the core.
 py::object CFieldDocument::Points() {
-  py::object points;
+  std::vector<FPOINT> points;
   ReadInCore([&] {
-    const py::gil_scoped_acquire gil;
-    points = PointArray(m_doc.m_pPoints.get(), m_doc.m_pPoints ? m_doc.m_nPoints : 0);
+    if (m_doc.m_pPoints)
+      points.assign(m_doc.m_pPoints.get(), m_doc.m_pPoints.get() + m_doc.m_nPoints);
   });
-  return points;
+  return PointArray(points);
 }
 
 float CFieldDocument::Width() {
@@ -198,18 +200,15 @@ float CFieldDocument::Height() {
   return height;
 }
 
-// The lock on the core is taken before the GIL here, as everywhere: no thread waits for the
-// core while it holds the GIL.
 py::object CFieldDocument::Network(const std::string& kind) {
   if (kind != "mst" && kind != "steiner" && kind != "fst" && kind != "smt")
     RaisePython(PyExc_ValueError, "red desconocida: " + kind);
-  py::object network = py::none();
+  std::optional<NetworkData> network;
   ReadInCore([&] {
-    const py::gil_scoped_acquire gil;
-    if (kind == "mst" && m_doc.m_pMstAdj) network = MstNetwork(m_doc);
-    if (kind == "steiner" && m_doc.m_pSteinerAdj) network = SteinerNetwork(m_doc);
-    if (kind == "fst" && m_doc.m_pFstNetwork) network = TreeNetwork(*m_doc.m_pFstNetwork);
-    if (kind == "smt" && m_doc.m_pOptimalTree) network = OptimalNetwork(*m_doc.m_pOptimalTree);
+    if (kind == "mst" && m_doc.m_pMstAdj) network = MstData(m_doc);
+    if (kind == "steiner" && m_doc.m_pSteinerAdj) network = SteinerData(m_doc);
+    if (kind == "fst" && m_doc.m_pFstNetwork) network = TreeData(*m_doc.m_pFstNetwork);
+    if (kind == "smt" && m_doc.m_pOptimalTree) network = OptimalData(*m_doc.m_pOptimalTree);
   });
-  return network;
+  return network ? py::object(NetworkDict(*network)) : py::none();
 }

@@ -52,14 +52,14 @@ py::dict SolveMst(const PointInput& points) {
   CQuelvoDoc doc;
   SolveOnPoints(doc, points, SolverOf("mst"));
   if (!doc.m_pMstAdj) RaisePython(PyExc_RuntimeError, "la red mínima no se ha construido");
-  return MstNetwork(doc);
+  return NetworkDict(MstData(doc));
 }
 
 py::dict SolveFstNetwork(const PointInput& points) {
   CQuelvoDoc doc;
   SolveOnPoints(doc, points, SolverOf("fst"));
   if (!doc.m_pFstNetwork) RaisePython(PyExc_RuntimeError, "la red FST no se ha construido");
-  return TreeNetwork(*doc.m_pFstNetwork);
+  return NetworkDict(TreeData(*doc.m_pFstNetwork));
 }
 
 py::dict SolveSteinerMinimalTree(const PointInput& points, int seconds) {
@@ -67,7 +67,7 @@ py::dict SolveSteinerMinimalTree(const PointInput& points, int seconds) {
   CQuelvoDoc doc;
   SolveOnPoints(doc, points, [seconds](CQuelvoDoc& d) { d.SolveOptimalSteiner(seconds); });
   if (!doc.m_pOptimalTree) RaisePython(PyExc_RuntimeError, "el árbol óptimo no se ha construido");
-  return OptimalNetwork(*doc.m_pOptimalTree);
+  return NetworkDict(OptimalData(*doc.m_pOptimalTree));
 }
 
 py::list CoreSeconds(const std::string& kind, const PointInput& points, int repeats) {

@@ -44,6 +44,12 @@ def test_a_process_pool_gives_the_serial_results(serial):
             quelvo.map_fields(refuses_seed_3, SEEDS, executor=pool)
 
 
+def test_threads_of_one_process_give_the_serial_results(serial):
+    # The core's services are the process's: steps of fields on other threads take turns.
+    with concurrent.futures.ThreadPoolExecutor(4) as pool:
+        assert quelvo.map_fields(savings, SEEDS * 3, executor=pool) == serial * 3
+
+
 def test_a_dask_cluster_gives_the_serial_results(serial):
     with distributed.LocalCluster(
         n_workers=2, threads_per_worker=1, processes=True, dashboard_address=None
