@@ -14,7 +14,7 @@
 #include "framework/Services.h"
 #include "model/PointTable.h"
 #include "python/CoreWorker.h"
-#include "solvers/SteinerExact.h"
+#include "steiner/exact/SteinerExact.h"
 
 namespace py = pybind11;
 

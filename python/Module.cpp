@@ -7,7 +7,7 @@
 #include <pybind11/stl.h>
 
 #include "framework/Services.h"
-#include "model/Types.h"
+#include "geometry/Types.h"
 #include "python/FieldDocument.h"
 #include "python/PointSolves.h"
 

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "model/SteinerTree.h"
-#include "model/Types.h"
+#include "geometry/SteinerTree.h"
+#include "geometry/Types.h"
 
 class CQuelvoDoc;
 
