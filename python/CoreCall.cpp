@@ -44,12 +44,6 @@ class AnsweringFileDialog : public IFileDialog {
   std::optional<std::string> m_path;
 };
 
-class FrozenClock : public IClock {
- public:
-  std::uint32_t Milliseconds() override { return 0; }
-  std::int64_t CalendarSeconds() override { return 0; }
-};
-
 // The cancel the core's checkpoints and solver watches read.
 class CancelFlagProgress : public IProgress {
  public:
@@ -70,16 +64,10 @@ class ServiceScope {
     fw::SetMessageBox(&m_messages);
     fw::SetFileDialog(&m_files);
     fw::SetDialogHost(&m_dialogs);
-    if (settings.frozenClock) fw::SetClock(&m_frozen);
+    if (settings.frozenClock) fw::SetClock(&fw::FrozenClock());
     fw::SetFixedSeed(settings.seed);
   }
-  ~ServiceScope() {
-    fw::SetMessageBox(nullptr);
-    fw::SetFileDialog(nullptr);
-    fw::SetDialogHost(nullptr);
-    fw::SetClock(nullptr);
-    fw::SetFixedSeed(std::nullopt);
-  }
+  ~ServiceScope() { fw::RestoreDefaultServices(); }
   ServiceScope(const ServiceScope&) = delete;
   ServiceScope& operator=(const ServiceScope&) = delete;
 
@@ -87,7 +75,6 @@ class ServiceScope {
   CollectingMessageBox m_messages;
   AnsweringFileDialog m_files;
   CScriptedDialogHost m_dialogs;
-  FrozenClock m_frozen;
 };
 
 // What the worker and the waiting thread share.
