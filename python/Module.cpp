@@ -6,8 +6,10 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include "framework/Memory.h"
 #include "framework/Services.h"
 #include "geometry/Types.h"
+#include "python/CoreCall.h"
 #include "python/FieldDocument.h"
 #include "python/PointSolves.h"
 
@@ -22,6 +24,13 @@ PYBIND11_MODULE(_quelvo, m) {
   m.def("fst_network", &SolveFstNetwork, py::arg("points"));
   m.def("steiner_minimal_tree", &SolveSteinerMinimalTree, py::arg("points"), py::arg("seconds"));
   m.def("core_seconds", &CoreSeconds, py::arg("kind"), py::arg("points"), py::arg("repeats"));
+  // Tests: the memory the solvers' reservations see (None: the system's again).
+  m.def(
+      "set_available_memory_for_testing",
+      [](std::optional<std::uint64_t> bytes) {
+        ReadInCore([bytes] { fw::SetAvailableMemoryForTesting(bytes); });
+      },
+      py::arg("bytes"));
 
   py::class_<CFieldDocument>(m, "Document")
       .def(py::init<std::optional<std::uint32_t>, bool>(), py::arg("seed"), py::arg("frozen_clock"))

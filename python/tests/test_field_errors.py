@@ -93,3 +93,20 @@ def test_arguments_of_the_wrong_kind_raise_type_errors():
     # Numbers of numpy types are typed as the values they hold.
     f.add(np.float32(0.1), np.int64(2))
     assert f.points.tolist() == [[np.float32(0.1), 2.0]]
+
+
+def test_running_out_of_memory_raises_memory_error_and_changes_nothing(field):
+    from quelvo import _quelvo
+
+    before = field.to_json()
+    points = field.points
+    _quelvo.set_available_memory_for_testing(1000)
+    try:
+        with pytest.raises(MemoryError, match="No hay memoria suficiente"):
+            field.fst()
+        with pytest.raises(MemoryError, match="No hay memoria suficiente"):
+            quelvo.fst_network(points)
+    finally:
+        _quelvo.set_available_memory_for_testing(None)
+    assert field.to_json() == before
+    field.fst()
