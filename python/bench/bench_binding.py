@@ -3,11 +3,12 @@ document call timed inside the core, and map_fields over many fields on 1, 2 and
 workers.
 
     make bench-python            # or: PYTHONPATH=build/python /usr/bin/python3 python/bench/bench_binding.py
-    ... bench_binding.py --fields 200 --points 1000 --repeats 30
+    ... bench_binding.py --fields 30 --exact --skip-overhead     # the optimum of each field too
 """
 
 import argparse
 import concurrent.futures
+import functools
 import multiprocessing
 import os
 import statistics
@@ -46,32 +47,33 @@ def binding_overhead(points, repeats):
               f"overhead {100 * (p - c) / c:+6.2f}%  (min: {100 * (min(py) - min(core)) / min(core):+.2f}%)")
 
 
-def field_networks(field):
-    """One field's experiment: its MST, Steiner A1 and FST network lengths."""
-    field.generate(BENCH_POINTS, 1000, 1000)
+def field_networks(field, points, exact):
+    """One field's experiment: its MST, Steiner A1 and FST network lengths, and the optimum's
+    with `exact`."""
+    field.generate(points, 1000, 1000)
     field.mst()
     field.a1(100, 0.8)
     field.fst()
-    return (field.network("mst").length, field.network("steiner").length,
-            field.network("fst").length)
+    if exact:
+        field.smt(0)
+    return tuple(field.network(kind).length
+                 for kind in ("mst", "steiner", "fst") + (("smt",) if exact else ()))
 
 
-BENCH_POINTS = int(os.environ.get("QUELVO_BENCH_POINTS", "1000"))
-
-
-def map_fields_scaling(fields):
-    print(f"map_fields over {fields} fields of {BENCH_POINTS} points "
-          "(generate, mst, a1 100 0.8, fst):")
+def map_fields_scaling(fields, points, exact):
+    what = "generate, mst, a1 100 0.8, fst" + (", smt" if exact else "")
+    print(f"map_fields over {fields} fields of {points} points ({what}):")
     seeds = range(fields)
+    experiment = functools.partial(field_networks, points=points, exact=exact)
     start = time.perf_counter()
-    serial = quelvo.map_fields(field_networks, seeds)
+    serial = quelvo.map_fields(experiment, seeds)
     base = time.perf_counter() - start
     print(f"  serial, no executor     {base:7.2f} s")
     context = multiprocessing.get_context("fork")
     for workers in sorted({1, 2, os.cpu_count()}):
         with concurrent.futures.ProcessPoolExecutor(workers, mp_context=context) as pool:
             start = time.perf_counter()
-            results = quelvo.map_fields(field_networks, seeds, executor=pool)
+            results = quelvo.map_fields(experiment, seeds, executor=pool)
             took = time.perf_counter() - start
         assert results == serial, "a pool gave other results than the serial run"
         print(f"  {workers:2d} process workers      {took:7.2f} s   speed-up {base / took:5.2f}")
@@ -82,9 +84,13 @@ def main():
     parser.add_argument("--points", type=int, default=10000)
     parser.add_argument("--repeats", type=int, default=30)
     parser.add_argument("--fields", type=int, default=200)
+    parser.add_argument("--field-points", type=int, default=1000)
+    parser.add_argument("--exact", action="store_true", help="solve each field's optimum too")
+    parser.add_argument("--skip-overhead", action="store_true")
     args = parser.parse_args()
-    binding_overhead(field_points(1, args.points), args.repeats)
-    map_fields_scaling(args.fields)
+    if not args.skip_overhead:
+        binding_overhead(field_points(1, args.points), args.repeats)
+    map_fields_scaling(args.fields, args.field_points, args.exact)
 
 
 if __name__ == "__main__":
