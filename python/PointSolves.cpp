@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -16,6 +17,9 @@ namespace {
 std::vector<FPOINT> ReadPoints(const PointInput& points) {
   if (points.ndim() != 2 || points.shape(1) != 2)
     RaisePython(PyExc_ValueError, "los puntos deben formar una tabla de forma (n, 2)");
+  // The document counts its points in an int; the solvers refuse far fewer in their own words.
+  if (points.shape(0) > std::numeric_limits<int>::max())
+    RaisePython(PyExc_ValueError, "demasiados puntos: el máximo es " + std::to_string(kMaxNodes));
   const auto in = points.unchecked<2>();
   std::vector<FPOINT> out(static_cast<size_t>(points.shape(0)));
   for (size_t i = 0; i < out.size(); ++i) out[i] = {in(i, 0), in(i, 1)};

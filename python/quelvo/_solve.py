@@ -25,7 +25,8 @@ def as_points(points):
         raise ValueError(f"los puntos deben formar una tabla de forma (n, 2), no {array.shape}")
     if len(array) < 2:
         raise ValueError(f"se necesitan al menos dos puntos; hay {len(array)}")
-    points32 = np.ascontiguousarray(array, dtype=np.float32)
+    with np.errstate(over="ignore"):  # a value past float32 becomes infinite, refused below
+        points32 = np.ascontiguousarray(array, dtype=np.float32)
     finite = np.isfinite(points32)
     if not finite.all():
         row = int(np.flatnonzero(~finite.all(axis=1))[0])
