@@ -98,10 +98,13 @@ void CQuelvoDoc::SolveOptimalSteiner(int seconds) {
     options.cancel = watch.CancelFlag();
     options.progress = &progress;
     SmtResult result;
+    // Timed by the framework's clock, as every other result: a frozen clock gives 0.
+    const std::uint32_t start = fw::timeGetTime();
     {
       const CSolverThreadRelease release;
       result = SolveSteinerMinimalTree(points, options);
     }
+    result.tree.timeMs = fw::timeGetTime() - start;
     if (watch.Cancelled()) {
       // The best tree so far stays only when the user wants it, and never as the optimum.
       if (result.status != SmtStatus::kSolved ||

@@ -81,11 +81,15 @@ TEST(SteinerExactDocument, CliStepJsonAndStatistics) {
 }
 
 TEST(SteinerExactDocument, CliNotesAStoppedSearch) {
-  const CliRun run = RunSteps({"--seed", "3", "generate", "3000", "1", "1", "smt", "1", "json"});
+  const CliRun run =
+      RunSteps({"--frozen-clock", "--seed", "3", "generate", "3000", "1", "1", "smt", "1", "json"});
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.err.find("quelvo-cli: smt: el límite de tiempo paró la búsqueda"),
             std::string::npos);
   EXPECT_NE(run.out.find("\"optimal\":false"), std::string::npos);
+  // The second the search ran shows as 0 under the frozen clock, as every other time does.
+  EXPECT_NE(run.out.find(",\"time_ms\":0}}"), std::string::npos)
+      << run.out.substr(run.out.size() - 80);
   EXPECT_EQ(RunSteps({"smt"}).status, 2);
   EXPECT_EQ(RunSteps(With(kRectangle, {"smt", "-1"})).status, 1);
 }
