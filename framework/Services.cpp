@@ -45,6 +45,12 @@ class SystemClock : public IClock {
   }
 };
 
+class StoppedClock : public IClock {
+ public:
+  std::uint32_t Milliseconds() override { return 0; }
+  std::int64_t CalendarSeconds() override { return 0; }
+};
+
 StderrMessageBox g_defaultMessageBox;
 CancelFileDialog g_defaultFileDialog;
 CancelDialogHost g_defaultDialogHost;
@@ -84,6 +90,19 @@ void SetDialogHost(IDialogHost* host) {
 }
 void SetClock(IClock* clock) {
   g_clock = clock;
+}
+
+void RestoreDefaultServices() {
+  SetMessageBox(nullptr);
+  SetFileDialog(nullptr);
+  SetDialogHost(nullptr);
+  SetClock(nullptr);
+  SetFixedSeed(std::nullopt);
+}
+
+IClock& FrozenClock() {
+  static StoppedClock clock;
+  return clock;
 }
 
 void AfxMessageBox(const std::string& text, const std::string& caption) {

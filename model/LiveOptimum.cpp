@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "framework/BackgroundWork.h"
+#include "framework/Services.h"
 
 namespace {
 
@@ -17,8 +18,15 @@ class CSolverThreadRelease {
 }  // namespace
 
 SmtResult SolveOptimumHere(const std::vector<FPOINT>& points, const SmtOptions& options) {
-  const CSolverThreadRelease release;
-  return SolveSteinerMinimalTree(points, options);
+  // Timed by the framework's clock, as every other result: a frozen clock gives 0.
+  const std::uint32_t start = fw::timeGetTime();
+  SmtResult result;
+  {
+    const CSolverThreadRelease release;
+    result = SolveSteinerMinimalTree(points, options);
+  }
+  result.tree.timeMs = fw::timeGetTime() - start;
+  return result;
 }
 
 // What a worker reads and writes: its own copy of the points and its own flag and result, so

@@ -43,6 +43,8 @@ class CLiveOptimum {
   bool m_bEnabled = true;
 };
 
-// The exact solve on the calling thread, with the solver's per-thread state released once it
-// has returned: a worker thread would otherwise gather it at every solve.
+// The exact solve on the calling thread, timed by the framework's clock, with the solver's
+// per-thread state released once it has returned: a worker thread would otherwise gather it at
+// every solve. The clock is read from the thread that solves; the system's and a frozen one may
+// be read from any thread.
 SmtResult SolveOptimumHere(const std::vector<FPOINT>& points, const SmtOptions& options);

@@ -102,11 +102,15 @@ TEST(SteinerExactDocument, CliMoveAndAddSolveTheOptimumAgain) {
 }
 
 TEST(SteinerExactDocument, CliNotesAStoppedSearch) {
-  const CliRun run = RunSteps({"--seed", "3", "generate", "3000", "1", "1", "smt", "1", "json"});
+  const CliRun run =
+      RunSteps({"--frozen-clock", "--seed", "3", "generate", "3000", "1", "1", "smt", "1", "json"});
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.err.find("quelvo-cli: smt: el límite de tiempo paró la búsqueda"),
             std::string::npos);
   EXPECT_NE(run.out.find("\"optimal\":false"), std::string::npos);
+  // The second the search ran shows as 0 under the frozen clock, as every other time does.
+  EXPECT_NE(run.out.find(",\"time_ms\":0}}"), std::string::npos)
+      << run.out.substr(run.out.size() - 80);
   // The solve after a move keeps the limit and says so under the step's name.
   const CliRun moved = RunSteps(
       {"--seed", "3", "generate", "3000", "1", "1", "smt", "1", "move", "0", "0.001", "0", "json"});
