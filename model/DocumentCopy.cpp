@@ -50,8 +50,6 @@ void CQuelvoDoc::CopyDataFrom(const CQuelvoDoc& source) {
   m_pFstNetwork = CopyTree(source.m_pFstNetwork);
   m_pOptimalTree = CopyTree(source.m_pOptimalTree);
   CopyFieldsFrom(source);
-  // The copy goes back to the document, whose own solve follows the points it takes.
-  m_liveOptimum.SetEnabled(false);
 }
 
 void CQuelvoDoc::TakeDataFrom(CQuelvoDoc& source) {

@@ -4,6 +4,8 @@
 
 #include "framework/BackgroundWork.h"
 #include "framework/Services.h"
+#include "model/SolverWatch.h"
+#include "steiner/exact/SteinerExact.h"
 
 namespace {
 
@@ -44,9 +46,14 @@ struct CLiveOptimum::Job {
       result.status = SmtStatus::kCancelled;
       return;
     }
+    // Run where the calling thread has a progress (the default runner inside a batch step or a
+    // module call), the solve reports to it and stops when it asks; a worker thread has none.
+    SmtProgress progress;
+    CSolverWatch watch([&progress] { return OptimumFigure(progress); }, &cancel);
     SmtOptions options;
     options.seconds = seconds;
     options.cancel = &cancel;
+    options.progress = &progress;
     try {
       result = SolveOptimumHere(points, options);
     } catch (...) {

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "geometry/Types.h"
-#include "steiner/exact/SteinerExact.h"
+
+struct SmtOptions;
+struct SmtResult;
 
 // The exact solve that follows the edits of the points. Each Start hands a copy of the points
 // to the framework's background work and cancels the solve before it through the solver's own
@@ -28,8 +30,8 @@ class CLiveOptimum {
   // A solve was started and its result has not come back yet.
   bool Busy() const;
 
-  // Whether solves may start at all: off while the optimum's layer is hidden, and always in a
-  // copy of the document that a command computes on.
+  // Whether solves may start at all: off while the optimum's layer is hidden, and in a copy of
+  // the document that the window's work runner computes on.
   bool Enabled() const { return m_bEnabled; }
   void SetEnabled(bool enabled) { m_bEnabled = enabled; }
 

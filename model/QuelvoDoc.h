@@ -195,7 +195,7 @@ class CQuelvoDoc : public CDocument {
   // Steiner A1 refused during the current drag; cleared by BeginPointDrag.
   bool m_bSteinerRefusedInDrag = false;
   std::uint32_t m_nPointSetSerial = 0;
-  // The document's own background solve; a copy's never starts (see CopyDataFrom).
+  // The document's own background solve; a copy a command computes on starts none.
   CLiveOptimum m_liveOptimum;
 };
 

@@ -46,6 +46,16 @@ def test_keyboard_interrupt_leaves_the_field_as_it_was():
     assert field.network("fst") is not None
 
 
+def test_keyboard_interrupt_stops_the_optimum_a_move_solves_again():
+    field = quelvo.Field(seed=9, frozen_clock=True)
+    field.generate(2500, 1000, 1000)
+    field.smt(2)
+    before = field.to_json()
+    late = interrupted_after(0.3, lambda: field.move(0, 1, 1))
+    assert late < 5
+    assert field.to_json() == before
+
+
 def test_the_gil_is_released_while_a_solver_runs():
     points = np.random.default_rng(4).uniform(0, 1, size=(30000, 2))
     done = threading.Event()

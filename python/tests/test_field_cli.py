@@ -42,6 +42,7 @@ SEQUENCES = {
         ("add", 20, 30.1),
         ("smt", 0),
         ("add", 250, 12),
+        ("move", 7, -3.5, 2),
     ],
     "coincident and collinear points": [
         ("add", 0, 0),
