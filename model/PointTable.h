@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "model/Types.h"
+#include "geometry/Types.h"
 
 // How a table writes its coordinates: the exported table's six decimals ("%f"), or, for the
 // document's own file, the shortest decimal that reads back as the same 32-bit float (an
