@@ -1,0 +1,98 @@
+// Sets whose candidate table has one length (coincident points): the known order of equal
+// lengths against the table's own ordering, and the MST against the table method, bit for bit.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "model/QuelvoDoc.h"
+#include "spanning/EdgeTable.h"
+#include "spanning/EqualLengthOrder.h"
+#include "spanning/SpanningOptions.h"
+#include "tests/support/document/MstRuns.h"
+
+namespace {
+
+using Points = std::vector<FPOINT>;
+
+CSpanningOptions FullMethod() {
+  CSpanningOptions options;
+  options.forceFull = true;
+  return options;
+}
+
+// Table sizes around the untouched ranges of five, the first partition steps and the short
+// ranges the walk reads out whole (4096), over a few levels of steps.
+TEST(EqualLengths, OrderIsTheTableOrderingsOwn) {
+  for (int n : {2, 3, 4, 5, 6, 7, 8, 12, 50, 91, 92, 93, 128, 300, 777, 1201}) {
+    SCOPED_TRACE(n);
+    CQuelvoDoc doc;
+    LoadPoints(doc, Points(n, FPOINT{0.5f, 0.25f}));
+    doc.BuildMstEdges();
+    doc.SortEdges(EdgeCount(n));
+    std::vector<std::uint32_t> delivered;
+    const long long count = DeliverEqualLengthOrder(n, [&](const std::uint32_t* key, int run) {
+      delivered.insert(delivered.end(), key, key + run);
+      return true;
+    });
+    ASSERT_EQ(count, EdgeCount(n));
+    const std::vector<std::uint32_t> table(doc.m_pEdgeKey.get(),
+                                           doc.m_pEdgeKey.get() + EdgeCount(n));
+    EXPECT_EQ(delivered, table);
+  }
+}
+
+// The edge cases of the ordering: six equal lengths e0 to e5 come out e0, e3, e4, e2, e1, e5,
+// eight as e0, e5, e4, e6, e3, e1, e2, e7.
+TEST(EqualLengths, SourcesOfSixAndEight) {
+  const std::vector<long long> six = {0, 3, 4, 2, 1, 5};
+  const std::vector<long long> eight = {0, 5, 4, 6, 3, 1, 2, 7};
+  for (int p = 0; p < 6; ++p) EXPECT_EQ(EqualLengthSource(p, 6), six[p]);
+  for (int p = 0; p < 8; ++p) EXPECT_EQ(EqualLengthSource(p, 8), eight[p]);
+}
+
+TEST(EqualLengths, OnlyTablesOfOneLength) {
+  EXPECT_TRUE(AllLengthsEqualZero(Points(3, FPOINT{7.0f, -2.0f}).data(), 3));
+  // Closer than a float can tell apart squared.
+  EXPECT_TRUE(AllLengthsEqualZero(Points{{0.0f, 0.0f}, {1e-30f, 0.0f}, {0.0f, -1e-30f}}.data(), 3));
+  EXPECT_FALSE(AllLengthsEqualZero(Points{{0.0f, 0.0f}, {1e-20f, 0.0f}}.data(), 2));
+  EXPECT_FALSE(AllLengthsEqualZero(Points{{0.0f, 0.0f}, {1.0f, 1.0f}}.data(), 2));
+  const float inf = std::numeric_limits<float>::infinity();
+  EXPECT_FALSE(AllLengthsEqualZero(Points{{inf, 0.0f}, {inf, 0.0f}}.data(), 2));
+}
+
+// Coincident points, and points whose squared distances vanish as floats: the tree and its
+// statistics are the table method's.
+TEST(EqualLengths, MstOfCoincidentPointsIsTheTableMethods) {
+  std::vector<Points> sets;
+  for (int n : {1, 2, 3, 5, 6, 9, 40, 100, 1000, 2500})
+    sets.push_back(Points(n, FPOINT{3.0f, 4.0f}));
+  Points close;
+  for (int k = 0; k < 300; ++k) close.push_back({1e-30f * static_cast<float>(k % 7), 2e-31f * k});
+  sets.push_back(close);
+  for (const Points& points : sets) {
+    SCOPED_TRACE(points.size());
+    CSpanningCounters ways;
+    CSpanningOptions options;
+    options.counters = &ways;
+    const MstResult fast = SolveMstWith(points, options);
+    EXPECT_EQ(fast, SolveMstWith(points, FullMethod()));
+    EXPECT_EQ(ways.full, 0);
+  }
+}
+
+// The largest set of one location: a spanning tree whose every point has one to four
+// neighbours, of length 0.
+TEST(EqualLengths, LargestSetOfOneLocation) {
+  const Points points(kMaxNodes, FPOINT{0.5f, 0.5f});
+  const MstResult r = SolveMstWith(points, {});
+  EXPECT_EQ(r.lengthBits, 0u);
+  EXPECT_EQ(r.degreeCount[0], 0);
+  long long slots = 0;
+  for (std::int16_t s : r.slots) slots += s != kNoNode;
+  EXPECT_EQ(slots, 2LL * (kMaxNodes - 1));
+}
+
+}  // namespace
