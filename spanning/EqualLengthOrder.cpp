@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "framework/Progress.h"
 #include "spanning/EdgeTable.h"
 
 namespace {
@@ -126,41 +127,41 @@ constexpr long long kCachedLength = 4096;
 
 class CEqualWalk {
  public:
-  CEqualWalk(int count, const EqualKeySink& sink) : m_count(count), m_sink(sink) {}
+  CEqualWalk(replay::CReader& reader, const EdgeRunSink& sink) : m_reader(reader), m_sink(sink) {}
 
-  long long Run() {
-    const long long entries = static_cast<long long>(m_count) * (m_count - 1) / 2;
-    if (entries == 0) return 0;
-    Walk(0, entries - 1, {{0, entries - 1, 0, 1}});
-    return m_delivered;
-  }
+  bool Walk(long long lo, long long hi) { return Walk(lo, hi, {{lo, hi, 0, 1}}); }
 
  private:
+  // The range [lo, hi] as the quicksort leaves it, where `pieces` say from which positions of
+  // the reader's stage its entries come before the range's own steps.
   bool Walk(long long lo, long long hi, const Pieces& pieces) {
     if (hi - lo + 1 <= kCachedLength) return ReadOut(lo, hi, pieces);
     const CEqualStep step(lo, hi);
     if (!Walk(lo, step.j, Compose(pieces, StepPieces(step, lo, step.j)))) return false;
     for (long long p = step.j + 1; p <= step.i; ++p) {
-      const std::uint32_t key = KeyAt(SourceOf(pieces, step.Before(p)));
-      if (!Deliver(&key, 1)) return false;
+      const replay::CEntry e = m_reader.At(static_cast<int>(SourceOf(pieces, step.Before(p))));
+      if (!m_sink(&e.length, &e.key, 1)) return false;
     }
     return Walk(step.i + 1, hi, Compose(pieces, StepPieces(step, step.i + 1, hi)));
   }
 
   bool ReadOut(long long lo, long long hi, const Pieces& pieces) {
+    fw::CheckCancel();
     const int len = static_cast<int>(hi - lo + 1);
     const std::vector<int>& local = LocalOrder(len);
-    m_keys.resize(len);
-    m_sources.resize(len);
-    for (const CPiece& c : pieces)
-      for (long long p = c.start; p <= c.end; ++p) m_sources[p - lo] = c.Source(p);
-    for (int q = 0; q < len; ++q) m_keys[q] = KeyAt(m_sources[local[q]]);
-    return Deliver(m_keys.data(), len);
-  }
-
-  bool Deliver(const std::uint32_t* keys, int count) {
-    m_delivered += count;
-    return m_sink(keys, count);
+    m_read.resize(len);
+    for (const CPiece& c : pieces) {
+      const int count = static_cast<int>(c.end - c.start + 1);
+      m_reader.ReadRun(static_cast<int>(c.Source(c.start)), c.dir < 0 ? -1 : 1, count,
+                       m_read.data() + (c.start - lo));
+    }
+    m_length.resize(len);
+    m_key.resize(len);
+    for (int q = 0; q < len; ++q) {
+      m_length[q] = m_read[local[q]].length;
+      m_key[q] = m_read[local[q]].key;
+    }
+    return m_sink(m_length.data(), m_key.data(), len);
   }
 
   // The final local order of `len` equal lengths: entry q comes from local position order[q].
@@ -173,42 +174,19 @@ class CEqualWalk {
     return it->second;
   }
 
-  // The key of table position t: pair (a, b) at t = a n - a (a + 1) / 2 + (b - a - 1). Rows are
-  // remembered, since the positions read out together lie close.
-  std::uint32_t KeyAt(long long t) {
-    if (t < m_rowStart || t >= m_rowStart + (m_count - 1 - m_row)) {
-      int low = 0, high = m_count - 2;
-      while (low < high) {
-        const int middle = (low + high + 1) / 2;
-        if (RowStart(middle) <= t) {
-          low = middle;
-        } else {
-          high = middle - 1;
-        }
-      }
-      m_row = low;
-      m_rowStart = RowStart(low);
-    }
-    const int b = m_row + 1 + static_cast<int>(t - m_rowStart);
-    return (static_cast<std::uint32_t>(m_row) << 16) + static_cast<std::uint32_t>(b);
-  }
-  long long RowStart(long long a) const { return a * m_count - a * (a + 1) / 2; }
-
-  int m_count;
-  const EqualKeySink& m_sink;
-  long long m_delivered = 0;
+  replay::CReader& m_reader;
+  const EdgeRunSink& m_sink;
   std::unordered_map<int, std::vector<int>> m_orders;
-  std::vector<std::uint32_t> m_keys;
-  std::vector<long long> m_sources;
-  int m_row = 0;
-  long long m_rowStart = 0;
+  std::vector<replay::CEntry> m_read;
+  std::vector<float> m_length;
+  std::vector<std::uint32_t> m_key;
 };
 
 }  // namespace
 
-long long DeliverEqualLengthOrder(int count, const EqualKeySink& sink) {
-  if (count < 2) return 0;
-  return CEqualWalk(count, sink).Run();
+bool WalkEqualLengths(replay::CReader& reader, int lo, int hi, const EdgeRunSink& sink) {
+  if (hi < lo) return true;
+  return CEqualWalk(reader, sink).Walk(lo, hi);
 }
 
 bool AllLengthsEqualZero(const FPOINT* nodes, int count) {

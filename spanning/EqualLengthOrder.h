@@ -1,22 +1,20 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "geometry/Types.h"
+#include "spanning/PairTable.h"
+#include "spanning/ReplaySort.h"
 
-// Receives keys of the ordered table in order, a run at a time; returns false to stop.
-using EqualKeySink = std::function<bool(const std::uint32_t* key, int count)>;
-
-// The candidate table of `count` nodes when every entry has the same float length, in the order
-// the table's quicksort and insertion pass leave it, delivered to `sink` without the table: a
-// step of the quicksort over equal lengths depends on the positions of its range alone (see
-// EqualLengthOrder.cpp), so the order is known without a comparison. Returns how many entries
-// were delivered.
-long long DeliverEqualLengthOrder(int count, const EqualKeySink& sink);
+// A range of the candidate table whose entries all have one float length, [lo, hi] of the
+// stage `reader` reads, in the order the table's ordering (quicksort, then the insertion pass)
+// leaves it, delivered to `sink` without a comparison: a partition step over equal lengths
+// depends on the positions of its range alone (see EqualLengthOrder.cpp), and the insertion
+// pass moves no equal length. False once the sink has said stop.
+bool WalkEqualLengths(replay::CReader& reader, int lo, int hi, const EdgeRunSink& sink);
 
 // Where that ordering of `entries` equal lengths takes the entry it leaves at position p from:
-// its position in the table before the ordering.
+// its position before the ordering.
 long long EqualLengthSource(long long p, long long entries);
 
 // Whether every entry of the candidate table of the `count` nodes has one float length: all the

@@ -17,7 +17,9 @@ void ReplayedSpanningNetwork(const FPOINT* nodes, int count, const CReplayOption
   net.Reset(count);
   if (count <= 1) return;
   const std::uint64_t table = kEdgeEntryBytes * static_cast<std::uint64_t>(EdgeCount(count));
-  fw::ReserveMemory(table <= options.wholeTableBytes ? table : options.budgetBytes);
+  // A table of one length is walked, not held.
+  if (!AllLengthsEqualZero(nodes, count))
+    fw::ReserveMemory(table <= options.wholeTableBytes ? table : options.budgetBytes);
   CDisjointSets sets(count);
   ReplaySortedPrefix(nodes, count, std::numeric_limits<float>::infinity(), options,
                      [&](const float* length, const std::uint32_t* key, int run) {
@@ -53,32 +55,13 @@ ESpanningMethod Counted(const CSpanningOptions& options, ESpanningMethod way) {
 
 }  // namespace
 
-namespace {
-
-// The table method's result when every entry of its table has the same length: its Kruskal
-// pass over the order the table's ordering gives equal lengths, which needs neither the table
-// nor a comparison. The pass stops where the table method's does (see ReplayedSpanningNetwork).
-void EqualLengthSpanningNetwork(int count, CSpanningNetwork& net) {
-  net.Reset(count);
-  if (count <= 1) return;
-  CDisjointSets sets(count);
-  std::vector<float> zeros;  // every entry's length is +0
-  DeliverEqualLengthOrder(count, [&](const std::uint32_t* key, int run) {
-    if (zeros.size() < static_cast<size_t>(run)) zeros.resize(run, 0.0f);
-    KruskalOverTable(zeros.data(), key, run, count, sets, net.Slots(), net);
-    return net.edges < count - 1;
-  });
-}
-
-}  // namespace
-
 ESpanningMethod SolveSpanningNetwork(const FPOINT* nodes, int count,
                                      const CSpanningOptions& options, CSpanningNetwork& net) {
   if (options.forceFull) return Counted(options, ESpanningMethod::kFull);
   // Points that all coincide: the fast path declines them and a replay would order the whole
   // table, but the order of equal lengths is known.
   if (AllLengthsEqualZero(nodes, count)) {
-    EqualLengthSpanningNetwork(count, net);
+    ReplayedSpanningNetwork(nodes, count, options.replay, net);
     return Counted(options, ESpanningMethod::kReplayed);
   }
   const ECertificate verdict = CertifiedSpanningNetwork(nodes, count, net, options);

@@ -8,6 +8,7 @@
 
 #include "framework/Progress.h"
 #include "spanning/EdgeTable.h"
+#include "spanning/EqualLengthOrder.h"
 #include "spanning/PrunedSort.h"
 #include "spanning/ReplayStage.h"
 
@@ -82,6 +83,8 @@ class CReplay {
     CHeld held(m_held);
     const CStage* current = &stage;
     while (hi - lo + 1 > Capacity()) {
+      // A part of one length (points at few places) needs no more steps: its order is known.
+      if (OneLength(*current, lo, hi)) return WalkEqual(*current, lo, hi);
       steps.push_back(std::make_unique<CStage>(*current, lo, hi));
       const CStage& step = *steps.back();
       held.Add(step.Bytes());
@@ -99,6 +102,15 @@ class CReplay {
 
   int Delivered() const { return m_delivered; }
 
+  // The whole range of `stage` when every entry has one length, which the caller knows.
+  bool WalkEqual(const CStage& stage, int lo, int hi) {
+    std::unique_ptr<CReader> reader = stage.Reader();
+    return WalkEqualLengths(*reader, lo, hi,
+                            [this](const float* length, const std::uint32_t* key, int count) {
+                              return Deliver(length, key, count);
+                            });
+  }
+
  private:
   // Bytes held by the steps in use, given back when a run of them ends.
   class CHeld {
@@ -114,6 +126,34 @@ class CReplay {
     std::uint64_t& m_total;
     std::uint64_t m_mine = 0;
   };
+
+  // Whether entries lo to hi of `stage` have one length, not above the bound (a longer one
+  // would end the prefix inside the part, at its first right part). Reads until two differ.
+  bool OneLength(const CStage& stage, int lo, int hi) {
+    const float first = stage.At(lo).length;
+    if (!(first <= m_bound)) return false;
+    return ReadBlocks(stage, lo, hi, [first](int, const std::vector<CEntry>& block) {
+      for (const CEntry& e : block) {
+        if (e.length != first) return false;
+      }
+      return true;
+    });
+  }
+
+  // Entries lo to hi of `stage` in order, a block at a time, to `take`(first position, block)
+  // until it returns false; whether it never did.
+  template <class Take>
+  static bool ReadBlocks(const CStage& stage, int lo, int hi, Take&& take) {
+    std::unique_ptr<CReader> reader = stage.Reader();
+    std::vector<CEntry> block;
+    for (int from = lo; from <= hi; from += kReadBlock) {
+      fw::CheckCancel();
+      block.resize(std::min(kReadBlock, hi - from + 1));
+      reader->ReadRun(from, 1, static_cast<int>(block.size()), block.data());
+      if (!take(from, block)) return false;
+    }
+    return true;
+  }
 
   // Entries that may be read out next to the bitsets held; never fewer than a step needs.
   int Capacity() const {
@@ -132,18 +172,13 @@ class CReplay {
       m_readyFrom = m_readyTo = 0;
       return SortAndDeliver(0, size - 1) && Flush();
     }
-    std::unique_ptr<CReader> reader = stage.Reader();
-    std::vector<CEntry> block;
-    for (int from = lo; from <= hi; from += kReadBlock) {
-      fw::CheckCancel();
-      const int n = std::min(kReadBlock, hi - from + 1);
-      block.resize(n);
-      reader->ReadRun(from, 1, n, block.data());
-      for (int k = 0; k < n; ++k) {
+    ReadBlocks(stage, lo, hi, [&](int from, const std::vector<CEntry>& block) {
+      for (size_t k = 0; k < block.size(); ++k) {
         m_length[from - lo + k] = block[k].length;
         m_key[from - lo + k] = block[k].key;
       }
-    }
+      return true;
+    });
     m_readyFrom = m_readyTo = 0;
     return SortAndDeliver(0, size - 1) && Flush();
   }
@@ -207,6 +242,11 @@ int ReplaySortedPrefix(const FPOINT* nodes, int count, float bound, const CRepla
                                    ? std::max(options.budgetBytes, tableBytes)
                                    : options.budgetBytes;
   CReplay replay(bound, budget, sink);
-  replay.Run(whole, 0, entries - 1);
+  // Coincident points: the whole table has one length, known without reading it.
+  if (AllLengthsEqualZero(nodes, count) && 0.0f <= bound) {
+    replay.WalkEqual(whole, 0, entries - 1);
+  } else {
+    replay.Run(whole, 0, entries - 1);
+  }
   return replay.Delivered();
 }

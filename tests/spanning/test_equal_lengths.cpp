@@ -2,14 +2,17 @@
 // lengths against the table's own ordering, and the MST against the table method, bit for bit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "model/QuelvoDoc.h"
 #include "spanning/EdgeTable.h"
 #include "spanning/EqualLengthOrder.h"
+#include "spanning/ReplaySort.h"
 #include "spanning/SpanningOptions.h"
 #include "tests/support/document/MstRuns.h"
 
@@ -17,26 +20,25 @@ namespace {
 
 using Points = std::vector<FPOINT>;
 
-CSpanningOptions FullMethod() {
-  CSpanningOptions options;
-  options.forceFull = true;
-  return options;
-}
-
 // Table sizes around the untouched ranges of five, the first partition steps and the short
-// ranges the walk reads out whole (4096), over a few levels of steps.
+// ranges the walk reads out whole (4096), over a few levels of steps: the replayed ordering of
+// coincident points is the table's own, entry for entry.
 TEST(EqualLengths, OrderIsTheTableOrderingsOwn) {
   for (int n : {2, 3, 4, 5, 6, 7, 8, 12, 50, 91, 92, 93, 128, 300, 777, 1201}) {
     SCOPED_TRACE(n);
+    const Points points(n, FPOINT{0.5f, 0.25f});
     CQuelvoDoc doc;
-    LoadPoints(doc, Points(n, FPOINT{0.5f, 0.25f}));
+    LoadPoints(doc, points);
     doc.BuildMstEdges();
     doc.SortEdges(EdgeCount(n));
     std::vector<std::uint32_t> delivered;
-    const long long count = DeliverEqualLengthOrder(n, [&](const std::uint32_t* key, int run) {
-      delivered.insert(delivered.end(), key, key + run);
-      return true;
-    });
+    const int count =
+        ReplaySortedPrefix(points.data(), n, std::numeric_limits<float>::infinity(), {},
+                           [&](const float* length, const std::uint32_t* key, int run) {
+                             for (int k = 0; k < run; ++k) EXPECT_EQ(length[k], 0.0f);
+                             delivered.insert(delivered.end(), key, key + run);
+                             return true;
+                           });
     ASSERT_EQ(count, EdgeCount(n));
     const std::vector<std::uint32_t> table(doc.m_pEdgeKey.get(),
                                            doc.m_pEdgeKey.get() + EdgeCount(n));
@@ -80,6 +82,32 @@ TEST(EqualLengths, MstOfCoincidentPointsIsTheTableMethods) {
     const MstResult fast = SolveMstWith(points, options);
     EXPECT_EQ(fast, SolveMstWith(points, FullMethod()));
     EXPECT_EQ(ways.full, 0);
+  }
+}
+
+// Points at two to four places, numbered in runs and shuffled: the replay, told to hold only
+// a few entries at once, walks the parts of one length its steps leave, and the tree is the
+// table method's.
+TEST(EqualLengths, PartsOfOneLengthInTheReplay) {
+  std::mt19937 draw(7);
+  const std::vector<FPOINT> places = {{0.0f, 0.0f}, {1.0f, 0.0f}, {0.25f, 3.0f}, {-2.0f, 1.5f}};
+  for (int k = 2; k <= 4; ++k) {
+    for (int n : {40, 300, 1500}) {
+      for (bool shuffled : {false, true}) {
+        Points points;
+        for (int i = 0; i < n; ++i) points.push_back(places[i * k / n]);
+        if (shuffled) std::shuffle(points.begin(), points.end(), draw);
+        SCOPED_TRACE(std::to_string(k) + " places, " + std::to_string(n) + " points" +
+                     (shuffled ? ", shuffled" : ""));
+        CSpanningOptions options;
+        options.replay.budgetBytes = 4096;
+        options.replay.wholeTableBytes = 0;
+        CSpanningCounters ways;
+        options.counters = &ways;
+        EXPECT_EQ(SolveMstWith(points, options), SolveMstWith(points, FullMethod()));
+        EXPECT_EQ(ways.full, 0);
+      }
+    }
   }
 }
 
