@@ -63,6 +63,11 @@
 // 5. The order of delivery is the order of positions: the left part of a step before its pivot,
 //    the pivot before the right part. A right part whose pivot is above the bound ends the
 //    prefix, and then so does every step around it, as in QuickSortEdgeRange.
+// 6. A part whose entries all have one length (which a read of it finds, or, for the whole table,
+//    the points' bounding box) takes no step here: every comparison of its steps is between
+//    equal lengths, so each step is a fixed exchange of positions given by its range alone, the
+//    insertion pass moves none of them, and EqualLengthOrder walks the order they leave. Not
+//    for a length above the bound, whose first right part inside the part would end the prefix.
 
 namespace {
 
