@@ -13,6 +13,14 @@
 // pass moves no equal length. False once the sink has said stop.
 bool WalkEqualLengths(replay::CReader& reader, int lo, int hi, const EdgeRunSink& sink);
 
+// The same for a range whose lengths come in at most `maxRuns` runs of one length each (points
+// at few places numbered in runs): its partition steps are found run by run, with no more
+// reads than its parts' final ones (see CRunWalk). Declined, before anything is delivered, for
+// more runs or a length above `bound`; otherwise done, or stopped by the sink.
+enum class LengthRunsWalk { kDone, kStopped, kDeclined };
+LengthRunsWalk WalkLengthRuns(replay::CReader& reader, int lo, int hi, float bound, int maxRuns,
+                              const EdgeRunSink& sink);
+
 // Where that ordering of `entries` equal lengths takes the entry it leaves at position p from:
 // its position before the ordering.
 long long EqualLengthSource(long long p, long long entries);

@@ -63,11 +63,13 @@
 // 5. The order of delivery is the order of positions: the left part of a step before its pivot,
 //    the pivot before the right part. A right part whose pivot is above the bound ends the
 //    prefix, and then so does every step around it, as in QuickSortEdgeRange.
-// 6. A part whose entries all have one length (which a read of it finds, or, for the whole table,
-//    the points' bounding box) takes no step here: every comparison of its steps is between
-//    equal lengths, so each step is a fixed exchange of positions given by its range alone, the
-//    insertion pass moves none of them, and EqualLengthOrder walks the order they leave. Not
-//    for a length above the bound, whose first right part inside the part would end the prefix.
+// 6. A part whose lengths come in few runs of one length each (points at few places, numbered
+//    in runs) takes no stage here: a read of it finds the runs, and its steps are found run by
+//    run (CRunWalk in EqualLengthOrder.cpp, by the stop sequences of point 2), each an exchange
+//    of a few reversed stretches of positions; a part of one run is walked as equal lengths,
+//    whose steps are fixed exchanges given by the range alone; a short part is read out and
+//    sorted as in point 4. For the whole table of coincident points the bounding box says it
+//    has one length. Not for a length above the bound, whose right part would end the prefix.
 
 namespace {
 
@@ -88,8 +90,16 @@ class CReplay {
     CHeld held(m_held);
     const CStage* current = &stage;
     while (hi - lo + 1 > Capacity()) {
-      // A part of one length (points at few places) needs no more steps: its order is known.
-      if (OneLength(*current, lo, hi)) return WalkEqual(*current, lo, hi);
+      // A part whose lengths come in few runs (points at few places) takes its steps run by
+      // run, without stages.
+      switch (WalkRuns(*current, lo, hi)) {
+        case LengthRunsWalk::kDone:
+          return true;
+        case LengthRunsWalk::kStopped:
+          return false;
+        case LengthRunsWalk::kDeclined:
+          break;
+      }
       steps.push_back(std::make_unique<CStage>(*current, lo, hi));
       const CStage& step = *steps.back();
       held.Add(step.Bytes());
@@ -132,17 +142,14 @@ class CReplay {
     std::uint64_t m_mine = 0;
   };
 
-  // Whether entries lo to hi of `stage` have one length, not above the bound (a longer one
-  // would end the prefix inside the part, at its first right part). Reads until two differ.
-  bool OneLength(const CStage& stage, int lo, int hi) {
-    const float first = stage.At(lo).length;
-    if (!(first <= m_bound)) return false;
-    return ReadBlocks(stage, lo, hi, [first](int, const std::vector<CEntry>& block) {
-      for (const CEntry& e : block) {
-        if (e.length != first) return false;
-      }
-      return true;
-    });
+  LengthRunsWalk WalkRuns(const CStage& stage, int lo, int hi) {
+    std::unique_ptr<CReader> reader = stage.Reader();
+    // Few enough runs that a step over them costs a small share of reading the part.
+    const int most = std::clamp((hi - lo + 1) / kEntriesPerRun, kFewRuns, kMostRuns);
+    return WalkLengthRuns(*reader, lo, hi, m_bound, most,
+                          [this](const float* length, const std::uint32_t* key, int count) {
+                            return Deliver(length, key, count);
+                          });
   }
 
   // Entries lo to hi of `stage` in order, a block at a time, to `take`(first position, block)
@@ -223,6 +230,9 @@ class CReplay {
   }
 
   static constexpr int kReadBlock = 4096;
+  static constexpr int kEntriesPerRun = 256;
+  static constexpr int kFewRuns = 64;
+  static constexpr int kMostRuns = 1 << 20;
   static constexpr int kLongStep = 1024;
   float m_bound;
   std::uint64_t m_budget;

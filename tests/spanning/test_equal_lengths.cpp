@@ -12,6 +12,8 @@
 #include "model/QuelvoDoc.h"
 #include "spanning/EdgeTable.h"
 #include "spanning/EqualLengthOrder.h"
+#include "spanning/PairTable.h"
+#include "spanning/PrunedSort.h"
 #include "spanning/ReplaySort.h"
 #include "spanning/SpanningOptions.h"
 #include "tests/support/document/MstRuns.h"
@@ -43,6 +45,60 @@ TEST(EqualLengths, OrderIsTheTableOrderingsOwn) {
     const std::vector<std::uint32_t> table(doc.m_pEdgeKey.get(),
                                            doc.m_pEdgeKey.get() + EdgeCount(n));
     EXPECT_EQ(delivered, table);
+  }
+}
+
+// A table held in memory, read as a stage of the replay reads it.
+class CArrayReader : public replay::CReader {
+ public:
+  explicit CArrayReader(const std::vector<replay::CEntry>& entries) : m_entries(entries) {}
+  void Read(const int* positions, int count, replay::CEntry* out) override {
+    for (int k = 0; k < count; ++k) out[k] = m_entries[positions[k]];
+  }
+
+ private:
+  const std::vector<replay::CEntry>& m_entries;
+};
+
+// Lengths in runs of a few values, long and short, against the table's own ordering of them:
+// the whole range, and a range inside a longer table.
+TEST(EqualLengths, RunsOfLengthsInTheTableOrderingsOrder) {
+  std::mt19937 draw(11);
+  const float values[] = {0.0f, 1.0f, 2.0f, 0.5f};
+  for (int size : {6, 7, 40, 4096, 4097, 9000, 30000, 200000}) {
+    for (int kinds : {1, 2, 3, 4}) {
+      for (int trial = 0; trial < 3; ++trial) {
+        std::vector<replay::CEntry> table;
+        const int pad = trial == 2 ? 17 : 0;
+        while (static_cast<int>(table.size()) < size + 2 * pad) {
+          const float v = values[draw() % kinds];
+          const int run = 1 + static_cast<int>(draw() % (trial == 0 ? 8 : 5000));
+          for (int k = 0; k < run; ++k)
+            table.push_back({v, static_cast<std::uint32_t>(table.size())});
+        }
+        table.resize(size + 2 * pad);
+        std::vector<float> length;
+        std::vector<std::uint32_t> key;
+        for (int p = pad; p < pad + size; ++p) {
+          length.push_back(table[p].length);
+          key.push_back(table[p].key);
+        }
+        int prefixEnd = size;
+        QuickSortEdgeRange(length.data(), key.data(), 0, size - 1,
+                           std::numeric_limits<float>::infinity(), prefixEnd);
+        InsertionSortEdgeRange(length.data(), key.data(), 0, size - 1);
+        CArrayReader reader(table);
+        std::vector<std::uint32_t> walked;
+        const LengthRunsWalk way =
+            WalkLengthRuns(reader, pad, pad + size - 1, std::numeric_limits<float>::infinity(),
+                           1 << 20, [&](const float*, const std::uint32_t* k, int run) {
+                             walked.insert(walked.end(), k, k + run);
+                             return true;
+                           });
+        EXPECT_EQ(way, LengthRunsWalk::kDone);
+        EXPECT_EQ(walked, key) << size << " entries, " << kinds << " lengths, trial " << trial;
+      }
+    }
   }
 }
 
