@@ -4,12 +4,14 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 #include "app/Printing.h"
 #include "app/RecentFileList.h"
 #include "framework/CmdTarget.h"
 
 class CDocFileCommands;
+class CWindowCloseFilter;
 class CDocumentWork;
 class CMainFrame;
 class CQtDialogHost;
@@ -34,6 +36,10 @@ struct CCommandLineInfo {
 CCommandLineInfo ParseCommandLine(const QStringList& arguments);
 // The usage text --help shows (Spanish).
 const char* CommandLineUsage();
+// What a command line needs no window for: the usage, the version and a bad command line are
+// answered on standard output or error. Returns the program's exit status, or nothing when the
+// command line asks for the window (or for printing). Needs no display, nor any Qt object.
+std::optional<int> AnswerWithoutWindow(const CCommandLineInfo& info);
 
 // The application: starts the one document, frame and view, handles the framework's
 // application commands (new, open, recent files, print setup, About, exit) and keeps the
@@ -101,6 +107,7 @@ class CQuelvoApp : public CCmdTarget {
   std::unique_ptr<CQtWorkRunner> m_pWorkRunner;
   std::unique_ptr<CDocFileCommands> m_pDocFileCommands;
   std::unique_ptr<CMainFrame> m_pFrame;
+  std::unique_ptr<CWindowCloseFilter> m_pCloseFilter;
   std::unique_ptr<CQtMessageBox> m_pMessageBox;
   std::unique_ptr<CQtFileDialog> m_pFileDialog;
   std::unique_ptr<CQtDialogHost> m_pDialogHost;

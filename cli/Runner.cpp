@@ -42,22 +42,9 @@ class NamedFileDialog : public IFileDialog {
   std::optional<std::string> m_path;
 };
 
-class FrozenClock : public IClock {
- public:
-  std::uint32_t Milliseconds() override { return 0; }
-  std::int64_t CalendarSeconds() override { return 0; }
-};
-
 // Puts the framework's services back as they were when the run ends.
 struct ServiceScope {
-  ~ServiceScope() {
-    fw::SetMessageBox(nullptr);
-    fw::SetFileDialog(nullptr);
-    fw::SetDialogHost(nullptr);
-    fw::SetClock(nullptr);
-    fw::SetFixedSeed(std::nullopt);
-    fw::SetNoticeSink({});
-  }
+  ~ServiceScope() { fw::RestoreDefaultServices(); }
 };
 
 // Applies one step as the menu command would. Returns false when the step failed without a
@@ -159,7 +146,6 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   StreamMessageBox messages(err, progress);
   NamedFileDialog files;
   CScriptedDialogHost dialogs;
-  FrozenClock frozen;
   fw::SetMessageBox(&messages);
   fw::SetNoticeSink([&](const std::string& text) {
     progress.Clear();
@@ -167,7 +153,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   });
   fw::SetFileDialog(&files);
   fw::SetDialogHost(&dialogs);
-  if (program->frozenClock) fw::SetClock(&frozen);
+  if (program->frozenClock) fw::SetClock(&fw::FrozenClock());
   fw::SetFixedSeed(program->seed);
 
   CQuelvoDoc doc;

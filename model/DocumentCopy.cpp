@@ -83,6 +83,7 @@ void CQuelvoDoc::CopyFieldsFrom(const CQuelvoDoc& source) {
   std::copy_n(source.m_nDegreeCount, 5, m_nDegreeCount);
   m_fApproxFactor = source.m_fApproxFactor;
   m_dOptimalMstLength = source.m_dOptimalMstLength;
+  m_bOptimalKeptOnCancel = source.m_bOptimalKeptOnCancel;
   m_nOptimalSeconds = source.m_nOptimalSeconds;
   m_spanningOptions = source.m_spanningOptions;
   m_bSteinerRefusedInDrag = source.m_bSteinerRefusedInDrag;

@@ -91,6 +91,11 @@ void CQuelvoDoc::OnSolveFstNetwork() {
 }
 
 void CQuelvoDoc::OnSolveSteinerOptimal() {
+  // Nothing to ask a limit for: the search would end at once without a tree.
+  if (m_nPoints == 0 || !m_pPoints) {
+    fw::AfxMessageBox(kMsgNoPointsForSmt, fw::kAppTitle);
+    return;
+  }
   CSteinerOptimalDlg dlg;
   dlg.m_nSeconds = m_nOptimalSeconds;
   if (dlg.DoModal() != IDOK) return;
@@ -122,10 +127,13 @@ void CQuelvoDoc::SolveOptimalSteiner(int seconds) {
     options.cancel = watch.CancelFlag();
     options.progress = &progress;
     SmtResult result;
+    // Timed by the framework's clock, as every other result: a frozen clock gives 0.
+    const std::uint32_t start = fw::timeGetTime();
     {
       const CSolverThreadRelease release;
       result = SolveSteinerMinimalTree(points, options);
     }
+    result.tree.timeMs = fw::timeGetTime() - start;
     if (watch.Cancelled()) {
       // The best tree so far stays only when the user wants it, and never as the optimum.
       if (result.status != SmtStatus::kSolved ||
@@ -139,6 +147,7 @@ void CQuelvoDoc::SolveOptimalSteiner(int seconds) {
         result.tree.timeMs = fw::timeGetTime() - start;
         m_pOptimalTree = std::make_unique<OptimalSteinerTree>(std::move(result.tree));
         m_dOptimalMstLength = result.mstLength;
+        m_bOptimalKeptOnCancel = watch.Cancelled();
         break;
       case SmtStatus::kTooManyPoints:
         fw::AfxMessageBox(kMsgTooManyPointsForSmt, fw::kCaptionError);

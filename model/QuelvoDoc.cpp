@@ -86,6 +86,7 @@ void CQuelvoDoc::FreeFstNetwork() {
 void CQuelvoDoc::FreeOptimalTree() {
   m_pOptimalTree.reset();
   m_dOptimalMstLength = 0.0;
+  m_bOptimalKeptOnCancel = false;
 }
 
 void CQuelvoDoc::ClearMst() {

@@ -54,8 +54,9 @@ class CQuelvoDoc : public CDocument {
   float m_fApproxFactor = 0.8f;
   // How the MST and the random search solve their spanning networks; results never depend on it.
   CSpanningOptions m_spanningOptions;
-  double m_dOptimalMstLength = 0.0;  // the spanning tree the optimum was measured against
-  int m_nOptimalSeconds = 60;        // time limit of the window's exact solve, 0 for none
+  double m_dOptimalMstLength = 0.0;     // the spanning tree the optimum was measured against
+  bool m_bOptimalKeptOnCancel = false;  // the optimal tree is the best one kept on a cancel
+  int m_nOptimalSeconds = 60;           // time limit of the window's exact solve, 0 for none
 
   // --- Release operations: each tolerates a block that is already null ---
   void FreePoints();
@@ -182,5 +183,7 @@ class CQuelvoDoc : public CDocument {
 inline constexpr const char* kMsgKeepBestTree =
     "Cálculo cancelado. ¿Conservar el mejor árbol encontrado hasta ahora (sin demostrar que es "
     "óptimo)?";
+inline constexpr const char* kMsgNoPointsForSmt =
+    "No hay puntos: genere, importe o introduzca puntos antes de buscar el árbol óptimo.";
 inline constexpr const char* kMsgTooManyPointsToAdd =
     "No se pueden añadir más puntos: el máximo es 32768.";

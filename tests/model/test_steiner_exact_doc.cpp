@@ -81,11 +81,15 @@ TEST(SteinerExactDocument, CliStepJsonAndStatistics) {
 }
 
 TEST(SteinerExactDocument, CliNotesAStoppedSearch) {
-  const CliRun run = RunSteps({"--seed", "3", "generate", "3000", "1", "1", "smt", "1", "json"});
+  const CliRun run =
+      RunSteps({"--frozen-clock", "--seed", "3", "generate", "3000", "1", "1", "smt", "1", "json"});
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.err.find("quelvo-cli: smt: el límite de tiempo paró la búsqueda"),
             std::string::npos);
   EXPECT_NE(run.out.find("\"optimal\":false"), std::string::npos);
+  // The second the search ran shows as 0 under the frozen clock, as every other time does.
+  EXPECT_NE(run.out.find(",\"time_ms\":0}}"), std::string::npos)
+      << run.out.substr(run.out.size() - 80);
   EXPECT_EQ(RunSteps({"smt"}).status, 2);
   EXPECT_EQ(RunSteps(With(kRectangle, {"smt", "-1"})).status, 1);
 }
@@ -146,7 +150,8 @@ TEST(SteinerExactDocument, SolverFailureLeavesNoOptimalTree) {
 }
 
 // A tree the time limit left unproven may be longer than the networks beside it: the line says
-// so with its bound, and the comparisons are measured against that bound, never below zero.
+// that it is not proven, with its bound, and the comparisons say that they are measured
+// against that bound, so they read as how far above the optimum each network lies at most.
 TEST(SteinerExactDocument, StatisticsOfAnUnprovenTreeUseItsBound) {
   CQuelvoDoc doc;
   LoadPoints(doc, {{0.0f, 0.0f}, {1.0f, 0.0f}});
@@ -162,11 +167,26 @@ TEST(SteinerExactDocument, StatisticsOfAnUnprovenTreeUseItsBound) {
   const std::vector<std::string> summary = StatisticsOf(doc).summary;
   const std::vector<std::string> expected{
       "Longitud total MST= 0.000000  Tiempo calculo= 0.000000",
-      "Longitud optima= 10.000000 (cota inferior= 8.000000)",
-      "Steiner sobre optimo= 12.500000%",
-      "FST sobre optimo= 6.250000%",
+      "Longitud mejor arbol= 10.000000 (cota inferior= 8.000000, sin probar)",
+      "Steiner sobre cota <= 12.500000%",
+      "FST sobre cota <= 6.250000%",
   };
   EXPECT_EQ(summary, expected);
+}
+
+}  // namespace
+
+namespace {
+
+// With no point there is no limit to ask for: the command says so and opens no dialog.
+TEST(SteinerExactDocument, EmptyFieldSaysThereAreNoPoints) {
+  CFakeServices fakes;
+  CQuelvoDoc doc;
+  doc.OnSolveSteinerOptimal();
+  EXPECT_TRUE(fakes.dialogs.m_offered.empty());
+  ASSERT_EQ(fakes.messages.m_messages.size(), 1u);
+  EXPECT_EQ(fakes.messages.m_messages[0].text, kMsgNoPointsForSmt);
+  EXPECT_FALSE(doc.m_pOptimalTree);
 }
 
 }  // namespace
