@@ -117,8 +117,6 @@ void CQuelvoDoc::SolveOptimalSteiner(int seconds) {
     return;
   }
   try {
-    // Timed here, on the program's clock, as every other solve is.
-    const std::uint32_t start = fw::timeGetTime();
     const std::vector<FPOINT> points(m_pPoints.get(), m_pPoints.get() + m_nPoints);
     SmtProgress progress;
     CSolverWatch watch([&progress] { return OptimumFigure(progress); });
@@ -144,7 +142,6 @@ void CQuelvoDoc::SolveOptimalSteiner(int seconds) {
     }
     switch (result.status) {
       case SmtStatus::kSolved:
-        result.tree.timeMs = fw::timeGetTime() - start;
         m_pOptimalTree = std::make_unique<OptimalSteinerTree>(std::move(result.tree));
         m_dOptimalMstLength = result.mstLength;
         m_bOptimalKeptOnCancel = watch.Cancelled();

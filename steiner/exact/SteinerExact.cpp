@@ -447,7 +447,10 @@ SmtResult Solve(const std::vector<FPOINT>& points, const SmtOptions& options) {
     result.concatSeconds = Seconds(concatStart);
   }
   Assemble(points, origin, extent, firstCopy, terminalOf, set.fsts, chosen, tree);
-  if (result.stopped && haveNetwork && network.length < tree.length) {
+  // A stopped search keeps the FST network when it is shorter. So does a proven one, where the
+  // two can only differ by the rounding of their sums (the same tree, its edges added in
+  // another order): the optimum is then never reported longer than the FST network.
+  if (haveNetwork && network.length < tree.length) {
     tree.steinerPoints = std::move(network.steinerPoints);
     tree.edges = std::move(network.edges);
     tree.length = network.length;
