@@ -36,5 +36,9 @@ bool CQuelvoApplication::notify(QObject* receiver, QEvent* event) {
   } catch (const std::bad_alloc&) {
     fw::ReportOutOfMemory();
     return false;
+  } catch (...) {
+    // An edit by the mouse re-solves outside any command: its failure ends here, not the program.
+    fw::ReportCommandFailure();
+    return false;
   }
 }

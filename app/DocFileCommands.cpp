@@ -55,7 +55,10 @@ bool CDocFileCommands::SaveModified() {
 }
 
 bool CDocFileCommands::DoSave(const QString& path) {
-  if (!m_doc.ExportPointsTo(path.toStdString(), {kMsgSaveOpen, kMsgSaveWrite})) return false;
+  if (!m_doc.ExportPointsTo(path.toStdString(), {kMsgSaveOpen, kMsgSaveWrite},
+                            ETableDigits::kExact)) {
+    return false;
+  }
   m_doc.SetPathName(path.toStdString());
   m_doc.SetTitle(DocumentTitleOf(path).toStdString());
   m_doc.SetModifiedFlag(false);

@@ -7,8 +7,9 @@
 
 class CQuelvoDoc;
 
-// The document's file commands "&Guardar" and "Guardar c&omo...": they write the point table,
-// exactly as "Exportar puntos..." does, so a saved file opens again with its points.
+// The document's file commands "&Guardar" and "Guardar c&omo...": they write the point table
+// of "Exportar puntos...", each coordinate with as many digits as it takes to read back the same
+// float, so a saved file opens again with exactly its points.
 class CDocFileCommands : public CCmdTarget {
  public:
   // `saved` is told the path of every successful save.

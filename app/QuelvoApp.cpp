@@ -135,6 +135,7 @@ CQuelvoApp::~CQuelvoApp() {
   m_pCloseFilter.reset();
   if (m_pWorkRunner) fw::SetWorkRunner(nullptr);
   if (m_pBackgroundWork) fw::SetBackgroundWork(nullptr);
+  if (m_pFrame) fw::SetNoticeSink({});
   m_pFrame.reset();  // the view's window goes before the view
 }
 
@@ -232,6 +233,11 @@ void CQuelvoApp::CreateDocumentFrameView() {
   m_pDocFileCommands = std::make_unique<CDocFileCommands>(
       *m_pDoc, [this](const QString& path) { AddToRecentFiles(path); });
   m_pFrame = std::make_unique<CMainFrame>(*m_pView, m_router);
+  // Notices go to the status bar, on the window's thread whichever thread raised them.
+  fw::SetNoticeSink([frame = m_pFrame.get()](const std::string& text) {
+    QMetaObject::invokeMethod(
+        frame, [frame, message = QString::fromStdString(text)] { frame->SetMessageText(message); });
+  });
   // The window computes off its thread whichever services are in force.
   m_pDocumentWork = std::make_unique<CDocumentWork>(*m_pDoc);
   m_pWorkRunner = std::make_unique<CQtWorkRunner>(m_pFrame.get());

@@ -157,6 +157,10 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   NamedFileDialog files;
   CScriptedDialogHost dialogs;
   fw::SetMessageBox(&messages);
+  fw::SetNoticeSink([&](const std::string& text) {
+    progress.Clear();
+    err << "aviso: " << text << '\n';
+  });
   fw::SetFileDialog(&files);
   fw::SetDialogHost(&dialogs);
   if (program->frozenClock) fw::SetClock(&fw::FrozenClock());
@@ -176,10 +180,15 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
       if (!RunStep(step, doc, router, dialogs, files, out, err)) failed = true;
     } catch (const std::bad_alloc&) {
       fw::ReportOutOfMemory();
+    } catch (...) {
+      fw::ReportCommandFailure();
     }
     progress.Clear();
+    // A step's results are out before the next step runs, so nothing a later step does can
+    // take them back.
+    out.flush();
+    err.flush();
   }
-  out.flush();
   // Results lost on the way out (a full disk, a closed pipe) make the run a failure.
   if (!out) {
     err << "quelvo-cli: no se pudo escribir la salida\n";

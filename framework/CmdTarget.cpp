@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "framework/Progress.h"
 #include "framework/Services.h"
 
 CCmdUI CCommandRouter::Query(UINT id) const {
@@ -21,6 +22,12 @@ bool CCommandRouter::Execute(UINT id) const {
       if (target->OnCmdMsg(id)) return true;
     } catch (const std::bad_alloc&) {
       fw::ReportOutOfMemory();
+      return true;
+    } catch (const CComputationCancelled&) {
+      throw;  // the work runner's to answer
+    } catch (...) {
+      // No failure leaves a command: it ends here with a message, like running out of memory.
+      fw::ReportCommandFailure();
       return true;
     }
   }

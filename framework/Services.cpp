@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "framework/Dialog.h"
 #include "framework/Memory.h"
@@ -61,6 +62,8 @@ IFileDialog* g_fileDialog = nullptr;
 IDialogHost* g_dialogHost = nullptr;
 IClock* g_clock = nullptr;
 
+NoticeSink g_noticeSink;
+
 std::uint32_t g_randomState = 1;
 std::optional<std::uint32_t> g_fixedSeed;
 
@@ -98,6 +101,7 @@ void RestoreDefaultServices() {
   SetDialogHost(nullptr);
   SetClock(nullptr);
   SetFixedSeed(std::nullopt);
+  SetNoticeSink({});
 }
 
 IClock& FrozenClock() {
@@ -111,6 +115,22 @@ void AfxMessageBox(const std::string& text, const std::string& caption) {
 
 void ReportOutOfMemory() {
   AfxMessageBox(TakeOutOfMemoryMessage(kMsgOutOfMemory), kCaptionError);
+}
+
+void ReportCommandFailure() {
+  AfxMessageBox(kMsgCommandFailed, kCaptionError);
+}
+
+void Notice(const std::string& text) {
+  if (g_noticeSink) {
+    g_noticeSink(text);
+  } else {
+    std::fprintf(stderr, "%s: %s\n", kAppTitle, text.c_str());
+  }
+}
+
+void SetNoticeSink(NoticeSink sink) {
+  g_noticeSink = std::move(sink);
 }
 
 std::uint32_t timeGetTime() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -80,6 +81,19 @@ void AfxMessageBox(const std::string& text, const std::string& caption);
 // The message of a command that ran out of memory.
 void ReportOutOfMemory();
 inline constexpr const char* kMsgOutOfMemory = "Memoria insuficiente para completar la operación.";
+// The message of a command that ended on a failure it had no answer for: the command stops
+// there, and what it had not replaced yet stays as it was.
+void ReportCommandFailure();
+inline constexpr const char* kMsgCommandFailed =
+    "No se pudo completar la operación por un error interno.";
+
+// A passing notice that needs no answer: the window shows it on its status bar, the command
+// line on standard error. Until a front end installs its own sink, it goes to standard error.
+// May be called from any thread; the sink must be safe for that.
+using NoticeSink = std::function<void(const std::string&)>;
+void Notice(const std::string& text);
+// Installs the sink; an empty function puts the default back.
+void SetNoticeSink(NoticeSink sink);
 inline constexpr const char* kCaptionError = "error";
 // Caption of the framework's own messages (field validation).
 inline constexpr const char* kAppTitle = "quelvo";

@@ -26,6 +26,8 @@ const std::map<std::string, std::vector<Kind>>& KnownSteps() {
       {"random", {kText, kText}},
       {"a1", {kText, kText}},
       {"contour", {}},
+      {"fst", {}},
+      {"smt", {kInt}},
       {"render", {kText, kSize}},
       {"help", {}},
   };

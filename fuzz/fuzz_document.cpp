@@ -13,7 +13,9 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/CommandIds.h"
 #include "framework/FieldText.h"
@@ -22,6 +24,7 @@
 #include "fuzz/FuzzCheck.h"
 #include "model/Dialogs.h"
 #include "model/QuelvoDoc.h"
+#include "tests/support/SteinerTreeChecks.h"
 #include "tests/support/document/DocumentChecks.h"
 #include "view/QuelvoView.h"
 
@@ -223,7 +226,7 @@ class Driver {
     const std::string before = Digest(m_doc);
     const std::int16_t* network = m_doc.m_pSteinerAdj.get();
     const std::string points = PointBytes();
-    const int command = m_in.ConsumeIntegralInRange(0, 15);
+    const int command = m_in.ConsumeIntegralInRange(0, 17);
     // Now and then an allocation of the command fails.
     m_failAt = m_in.ConsumeIntegralInRange(0, 15) == 15 ? m_in.ConsumeIntegralInRange(0, 7) : -1;
     // Now and then the machine has little memory left, so a solve that needs its edge table
@@ -251,6 +254,8 @@ class Driver {
     }
     for (size_t i = messagesBefore; i < m_services.messages.m_messages.size(); ++i) {
       const auto& m = m_services.messages.m_messages[i];
+      // The router's last word on a failure no command answered (a library's precondition).
+      FUZZ_CHECK(m.text != fw::kMsgCommandFailed, "%s failed inside", name);
       FUZZ_CHECK(!m.text.empty() && (m.caption == fw::kCaptionError || m.caption == "Necio" ||
                                      m.caption == fw::kAppTitle),
                  "%s showed \"%s\" with the caption \"%s\"", name, m.text.c_str(),
@@ -301,8 +306,10 @@ class Driver {
       case 3: {
         if (m_doc.m_nPoints == 0) return "move (no point)";
         const int i = m_in.ConsumeIntegralInRange(0, m_doc.m_nPoints - 1);
-        const float dx = InterestingFloat(m_in);
-        const float dy = InterestingFloat(m_in);
+        // Now and then a move toward infinity: the float sum overflows.
+        const bool far = m_in.ConsumeIntegralInRange(0, 7) == 0;
+        const float dx = far ? (m_in.ConsumeBool() ? 3.4e38f : -3.4e38f) : InterestingFloat(m_in);
+        const float dy = far && m_in.ConsumeBool() ? 3.4e38f : InterestingFloat(m_in);
         Guarded([&] { m_doc.MovePoint(i, dx, dy); });
         return "move";
       }
@@ -426,6 +433,27 @@ class Driver {
       case 14:
         m_doc.OnNewDocument();
         return "new";
+      case 16:
+        mustNotChange = true;  // solving changes no point
+        Command(ID_SOLVE_STEINER_FST);
+        CheckNetwork(m_doc.m_pFstNetwork.get(), "fst", shown);
+        return "fst";
+      case 17: {
+        // The exact tree of small sets, within a second; a set of up to twelve points is
+        // usually proven well inside it.
+        if (m_doc.m_nPoints > 12) return "smt (set too large for the fuzzer)";
+        const std::string seconds = m_in.ConsumeIntegralInRange(0, 15) == 0
+                                        ? m_in.ConsumeRandomLengthString(6)
+                                        : std::to_string(m_in.ConsumeIntegralInRange(-1, 1));
+        dialogs.Push({IDOK, {{IDC_TIME_LIMIT, seconds}}});
+        const std::optional<int> sv = fw::ParseIntegerField(seconds);
+        if (sv && *sv == 0) return "smt (no limit)";
+        mustNotChange = true;
+        Command(ID_SOLVE_STEINER_OPTIMAL);
+        // A limit the dialog refuses runs no solve.
+        if (sv && *sv >= 0) CheckNetwork(m_doc.m_pOptimalTree.get(), "smt", shown);
+        return "smt";
+      }
       default: {
         // A drag: press on a point, then several moves with the button held.
         if (!m_view.m_bMovePoints) Command(ID_MOVE_POINTS);
@@ -493,6 +521,29 @@ class Driver {
       std::fprintf(stderr, "  contour:");
       for (int k = 0; k <= m_doc.m_nContour; ++k) std::fprintf(stderr, " %d", m_doc.m_pContour[k]);
       std::fprintf(stderr, "\n");
+    }
+  }
+
+  // A network just solved: none over a point that is not finite (the refusal says so), and
+  // otherwise a sound tree over the points.
+  void CheckNetwork(const SteinerTree* tree, const char* name, size_t shown) {
+    const FPOINT* p = m_doc.m_pPoints.get();
+    bool finite = true;
+    for (int i = 0; i < m_doc.m_nPoints; ++i) {
+      finite = finite && std::isfinite(p[i].x) && std::isfinite(p[i].y);
+    }
+    if (!finite) {
+      FUZZ_CHECK(!tree, "%s built a network over a point that is not finite", name);
+      FUZZ_CHECK(ShownWith(m_services.messages, shown, fw::kCaptionError),
+                 "%s refused a point that is not finite without a word", name);
+      return;
+    }
+    if (!tree) return;
+    const std::vector<FPOINT> terminals(p, p + m_doc.m_nPoints);
+    // Angles are not checked: at the hostile scales of these sets (1e-45 beside 3e38) the
+    // Steiner points' doubles cannot hold them.
+    for (const std::string& fault : CheckSteinerTree(terminals, *tree, 10.0, 1e-6)) {
+      FUZZ_CHECK(false, "%s: %s", name, fault.c_str());
     }
   }
 

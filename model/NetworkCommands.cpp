@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "framework/Memory.h"
@@ -25,6 +26,8 @@
 namespace {
 
 constexpr const char* kFstUnit = "pasos de árboles completos";
+constexpr const char* kFstNetworkName = "La red FST";
+constexpr const char* kOptimalTreeName = "El árbol óptimo";
 
 // The message of an exact solve that ended without a tree for a reason the user must see.
 const char* SmtFailureMessage(SmtStatus status) {
@@ -38,13 +41,32 @@ const char* SmtFailureMessage(SmtStatus status) {
   }
 }
 
+// The first point with a coordinate that is not finite (a move can take a point to infinity),
+// or -1. The geometry of both networks needs finite points: an infinite one has no triangle,
+// no distance and no length to measure.
+int FirstNonFinitePoint(const FPOINT* points, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y)) return i;
+  }
+  return -1;
+}
+
+std::string MsgNonFinitePoint(const char* network, int point) {
+  return std::string(network) + " necesita puntos de coordenadas finitas: el punto " +
+         std::to_string(point) + " no lo es.";
+}
+
 }  // namespace
 
 void CQuelvoDoc::OnSolveFstNetwork() {
   const int n = m_nPoints;
-  if (n == 0 || n > kMaxNodes) {
+  const int nonFinite = n > kMaxNodes ? -1 : FirstNonFinitePoint(m_pPoints.get(), n);
+  if (n == 0 || n > kMaxNodes || nonFinite >= 0) {
     if (n > kMaxNodes) fw::AfxMessageBox(kMsgTooManyPointsForMst, fw::kCaptionError);
-    // A network left from points that are gone no longer fits the numbering.
+    if (nonFinite >= 0) {
+      fw::AfxMessageBox(MsgNonFinitePoint(kFstNetworkName, nonFinite), fw::kCaptionError);
+    }
+    // A network left from points that are gone or moved no longer fits them.
     if (m_pFstNetwork) {
       FreeFstNetwork();
       UpdateAllViews(nullptr);
@@ -92,6 +114,11 @@ void CQuelvoDoc::SolveOptimalSteiner(int seconds) {
   FreeOptimalTree();
   if (m_nPoints > kMaxNodes) {
     fw::AfxMessageBox(kMsgTooManyPointsForSmt, fw::kCaptionError);
+    UpdateAllViews(nullptr);
+    return;
+  }
+  if (const int nonFinite = FirstNonFinitePoint(m_pPoints.get(), m_nPoints); nonFinite >= 0) {
+    fw::AfxMessageBox(MsgNonFinitePoint(kOptimalTreeName, nonFinite), fw::kCaptionError);
     UpdateAllViews(nullptr);
     return;
   }

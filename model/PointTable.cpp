@@ -1,6 +1,7 @@
 #include "model/PointTable.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -297,7 +298,16 @@ std::variant<std::vector<FPOINT>, std::string> ParseTableStream(TableStream& in)
 
 }  // namespace
 
-std::string FormatPointTable(const FPOINT* points, int count) {
+std::string FormatPointTable(const FPOINT* points, int count, ETableDigits digits) {
+  // to_chars without a format gives the shortest text that reads back as the same float.
+  auto coordinate = [digits](float value) {
+    if (digits == ETableDigits::kSixDecimals) {
+      return fw::FormatFixed(static_cast<double>(value), 6);
+    }
+    char buffer[64];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, ec == std::errc() ? end : buffer);
+  };
   std::string text;
   text.reserve(40 + static_cast<size_t>(count) * 24);
   text += kHeaderCount;
@@ -307,12 +317,31 @@ std::string FormatPointTable(const FPOINT* points, int count) {
   text += kHeaderPoints;
   text += kLineEnd;
   for (int i = 0; i < count; ++i) {
-    text += fw::FormatFixed(static_cast<double>(points[i].x), 6);
+    text += coordinate(points[i].x);
     text += kColumnGap;
-    text += fw::FormatFixed(static_cast<double>(points[i].y), 6);
+    text += coordinate(points[i].y);
     text += kLineEnd;
   }
   return text;
+}
+
+int CountPointsChangedByTable(std::string_view text, const FPOINT* points, int count) {
+  const auto table = ParsePointTable(text);
+  const auto* back = std::get_if<std::vector<FPOINT>>(&table);
+  if (!back || static_cast<int>(back->size()) != count) return count;
+  auto same = [](float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+  };
+  int changed = 0;
+  for (int i = 0; i < count; ++i) {
+    if (!same((*back)[i].x, points[i].x) || !same((*back)[i].y, points[i].y)) ++changed;
+  }
+  return changed;
+}
+
+std::string MsgExportRounded(int changed, int count) {
+  return "La tabla exportada redondea a seis decimales " + std::to_string(changed) + " de los " +
+         std::to_string(count) + " puntos: al importarla no serán los mismos.";
 }
 
 std::variant<std::vector<FPOINT>, std::string> ParsePointTable(std::string_view text) {
@@ -359,7 +388,8 @@ void CQuelvoDoc::OnImportPoints() {
   FollowOptimum();
 }
 
-bool CQuelvoDoc::ExportPointsTo(const std::string& path, const TableFileMessages& messages) {
+bool CQuelvoDoc::ExportPointsTo(const std::string& path, const TableFileMessages& messages,
+                                ETableDigits digits) {
   // A coordinate that is not finite would be written as text no reader takes back.
   for (int i = 0; i < m_nPoints; ++i) {
     if (!std::isfinite(m_pPoints[i].x) || !std::isfinite(m_pPoints[i].y)) {
@@ -370,8 +400,12 @@ bool CQuelvoDoc::ExportPointsTo(const std::string& path, const TableFileMessages
     }
   }
   std::string text;
+  int changed = 0;
   try {
-    text = FormatPointTable(m_pPoints.get(), m_nPoints);
+    text = FormatPointTable(m_pPoints.get(), m_nPoints, digits);
+    // The table is read back as an import would read it, so the notice says exactly what the
+    // file will not give back.
+    changed = CountPointsChangedByTable(text, m_pPoints.get(), m_nPoints);
   } catch (const std::bad_alloc&) {
     fw::ReportOutOfMemory();
     return false;
@@ -379,6 +413,7 @@ bool CQuelvoDoc::ExportPointsTo(const std::string& path, const TableFileMessages
   // Written as bytes: the line ends are CR LF on every platform.
   switch (fw::WriteWholeFile(path, text)) {
     case fw::WriteResult::kOk:
+      if (changed > 0) fw::Notice(MsgExportRounded(changed, m_nPoints));
       return true;
     case fw::WriteResult::kOpenFailed:
       fw::AfxMessageBox(messages.openFailed, fw::kCaptionError);

@@ -8,9 +8,18 @@
 
 #include "geometry/Types.h"
 
+// How a table writes its coordinates: the exported table's six decimals ("%f"), or, for the
+// document's own file, the shortest decimal that reads back as the same 32-bit float (an
+// exponent where that is shorter), so a saved set opens again with exactly its points.
+enum class ETableDigits { kSixDecimals, kExact };
+
 // The point table text file: "NUMERO DE PUNTOS", the count, "PUNTOS", then one "x   y" line
 // per point, CR LF line ends, the point as decimal separator.
-std::string FormatPointTable(const FPOINT* points, int count);
+std::string FormatPointTable(const FPOINT* points, int count,
+                             ETableDigits digits = ETableDigits::kSixDecimals);
+
+// How many of the `count` points a written table `text` does not give back bit for bit.
+int CountPointsChangedByTable(std::string_view text, const FPOINT* points, int count);
 
 // Reads and checks a whole table. Returns the points, or a message (Spanish) that says what is
 // wrong and on which line.
@@ -33,6 +42,8 @@ std::variant<std::vector<FPOINT>, std::string> ReadPointTable(std::FILE* file);
 inline constexpr const char* kMsgExportOpen = "No se pudo abrir el fichero para exportar";
 inline constexpr const char* kMsgImportOpen = "No se pudo abrir el fichero para importar";
 inline constexpr const char* kMsgExportWrite = "No se pudo escribir el fichero exportado";
+// The notice of an export whose six decimals do not hold every point.
+std::string MsgExportRounded(int changed, int count);
 
 // What a command that writes or reads a table says when the file fails it, in the words of that
 // command: the table commands' own, or those of the document's file commands.

@@ -125,9 +125,11 @@ class CQuelvoDoc : public CDocument {
   // between two presses, and a Steiner network that cannot follow the edits (no MST) says so
   // once per drag, not at every movement.
   void BeginPointDrag();
-  // Writes the point table to `path`; shows the open or write message of `messages` and returns
-  // false when the file cannot be opened or written whole.
-  bool ExportPointsTo(const std::string& path, const TableFileMessages& messages = kExportMessages);
+  // Writes the point table to `path` with `digits`; shows the open or write message of
+  // `messages` and returns false when the file cannot be opened or written whole. A written
+  // table that does not give every point back bit for bit says so in a notice.
+  bool ExportPointsTo(const std::string& path, const TableFileMessages& messages = kExportMessages,
+                      ETableDigits digits = ETableDigits::kSixDecimals);
   // Reads and checks the table at `path`, then replaces the point set by it; on any failure
   // shows a message (the open message of `messages` when the file does not open) and changes
   // nothing. Returns whether the points were replaced.

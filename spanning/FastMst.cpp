@@ -9,6 +9,7 @@
 #include "framework/Memory.h"
 #include "spanning/DisjointSets.h"
 #include "spanning/EdgeTable.h"
+#include "spanning/EqualLengthOrder.h"
 #include "spanning/ReplaySort.h"
 
 void ReplayedSpanningNetwork(const FPOINT* nodes, int count, const CReplayOptions& options,
@@ -16,7 +17,9 @@ void ReplayedSpanningNetwork(const FPOINT* nodes, int count, const CReplayOption
   net.Reset(count);
   if (count <= 1) return;
   const std::uint64_t table = kEdgeEntryBytes * static_cast<std::uint64_t>(EdgeCount(count));
-  fw::ReserveMemory(table <= options.wholeTableBytes ? table : options.budgetBytes);
+  // A table of one length is walked, not held.
+  if (!AllLengthsEqualZero(nodes, count))
+    fw::ReserveMemory(table <= options.wholeTableBytes ? table : options.budgetBytes);
   CDisjointSets sets(count);
   ReplaySortedPrefix(nodes, count, std::numeric_limits<float>::infinity(), options,
                      [&](const float* length, const std::uint32_t* key, int run) {
@@ -55,6 +58,12 @@ ESpanningMethod Counted(const CSpanningOptions& options, ESpanningMethod way) {
 ESpanningMethod SolveSpanningNetwork(const FPOINT* nodes, int count,
                                      const CSpanningOptions& options, CSpanningNetwork& net) {
   if (options.forceFull) return Counted(options, ESpanningMethod::kFull);
+  // Points that all coincide: the fast path declines them and a replay would order the whole
+  // table, but the order of equal lengths is known.
+  if (AllLengthsEqualZero(nodes, count)) {
+    ReplayedSpanningNetwork(nodes, count, options.replay, net);
+    return Counted(options, ESpanningMethod::kReplayed);
+  }
   const ECertificate verdict = CertifiedSpanningNetwork(nodes, count, net, options);
   if (verdict == ECertificate::kCertified) return Counted(options, ESpanningMethod::kFast);
   if (Replayable(verdict)) {

@@ -8,6 +8,7 @@
 
 #include "framework/Progress.h"
 #include "spanning/EdgeTable.h"
+#include "spanning/EqualLengthOrder.h"
 #include "spanning/PrunedSort.h"
 #include "spanning/ReplayStage.h"
 
@@ -62,6 +63,13 @@
 // 5. The order of delivery is the order of positions: the left part of a step before its pivot,
 //    the pivot before the right part. A right part whose pivot is above the bound ends the
 //    prefix, and then so does every step around it, as in QuickSortEdgeRange.
+// 6. A part whose lengths come in few runs of one length each (points at few places, numbered
+//    in runs) takes no stage here: a read of it finds the runs, and its steps are found run by
+//    run (CRunWalk in EqualLengthOrder.cpp, by the stop sequences of point 2), each an exchange
+//    of a few reversed stretches of positions; a part of one run is walked as equal lengths,
+//    whose steps are fixed exchanges given by the range alone; a short part is read out and
+//    sorted as in point 4. For the whole table of coincident points the bounding box says it
+//    has one length. Not for a length above the bound, whose right part would end the prefix.
 
 namespace {
 
@@ -82,6 +90,16 @@ class CReplay {
     CHeld held(m_held);
     const CStage* current = &stage;
     while (hi - lo + 1 > Capacity()) {
+      // A part whose lengths come in few runs (points at few places) takes its steps run by
+      // run, without stages.
+      switch (WalkRuns(*current, lo, hi)) {
+        case LengthRunsWalk::kDone:
+          return true;
+        case LengthRunsWalk::kStopped:
+          return false;
+        case LengthRunsWalk::kDeclined:
+          break;
+      }
       steps.push_back(std::make_unique<CStage>(*current, lo, hi));
       const CStage& step = *steps.back();
       held.Add(step.Bytes());
@@ -99,6 +117,15 @@ class CReplay {
 
   int Delivered() const { return m_delivered; }
 
+  // The whole range of `stage` when every entry has one length, which the caller knows.
+  bool WalkEqual(const CStage& stage, int lo, int hi) {
+    std::unique_ptr<CReader> reader = stage.Reader();
+    return WalkEqualLengths(*reader, lo, hi,
+                            [this](const float* length, const std::uint32_t* key, int count) {
+                              return Deliver(length, key, count);
+                            });
+  }
+
  private:
   // Bytes held by the steps in use, given back when a run of them ends.
   class CHeld {
@@ -114,6 +141,31 @@ class CReplay {
     std::uint64_t& m_total;
     std::uint64_t m_mine = 0;
   };
+
+  LengthRunsWalk WalkRuns(const CStage& stage, int lo, int hi) {
+    std::unique_ptr<CReader> reader = stage.Reader();
+    // Few enough runs that a step over them costs a small share of reading the part.
+    const int most = std::clamp((hi - lo + 1) / kEntriesPerRun, kFewRuns, kMostRuns);
+    return WalkLengthRuns(*reader, lo, hi, m_bound, most,
+                          [this](const float* length, const std::uint32_t* key, int count) {
+                            return Deliver(length, key, count);
+                          });
+  }
+
+  // Entries lo to hi of `stage` in order, a block at a time, to `take`(first position, block)
+  // until it returns false; whether it never did.
+  template <class Take>
+  static bool ReadBlocks(const CStage& stage, int lo, int hi, Take&& take) {
+    std::unique_ptr<CReader> reader = stage.Reader();
+    std::vector<CEntry> block;
+    for (int from = lo; from <= hi; from += kReadBlock) {
+      fw::CheckCancel();
+      block.resize(std::min(kReadBlock, hi - from + 1));
+      reader->ReadRun(from, 1, static_cast<int>(block.size()), block.data());
+      if (!take(from, block)) return false;
+    }
+    return true;
+  }
 
   // Entries that may be read out next to the bitsets held; never fewer than a step needs.
   int Capacity() const {
@@ -132,18 +184,13 @@ class CReplay {
       m_readyFrom = m_readyTo = 0;
       return SortAndDeliver(0, size - 1) && Flush();
     }
-    std::unique_ptr<CReader> reader = stage.Reader();
-    std::vector<CEntry> block;
-    for (int from = lo; from <= hi; from += kReadBlock) {
-      fw::CheckCancel();
-      const int n = std::min(kReadBlock, hi - from + 1);
-      block.resize(n);
-      reader->ReadRun(from, 1, n, block.data());
-      for (int k = 0; k < n; ++k) {
+    ReadBlocks(stage, lo, hi, [&](int from, const std::vector<CEntry>& block) {
+      for (size_t k = 0; k < block.size(); ++k) {
         m_length[from - lo + k] = block[k].length;
         m_key[from - lo + k] = block[k].key;
       }
-    }
+      return true;
+    });
     m_readyFrom = m_readyTo = 0;
     return SortAndDeliver(0, size - 1) && Flush();
   }
@@ -183,6 +230,9 @@ class CReplay {
   }
 
   static constexpr int kReadBlock = 4096;
+  static constexpr int kEntriesPerRun = 256;
+  static constexpr int kFewRuns = 64;
+  static constexpr int kMostRuns = 1 << 20;
   static constexpr int kLongStep = 1024;
   float m_bound;
   std::uint64_t m_budget;
@@ -207,6 +257,11 @@ int ReplaySortedPrefix(const FPOINT* nodes, int count, float bound, const CRepla
                                    ? std::max(options.budgetBytes, tableBytes)
                                    : options.budgetBytes;
   CReplay replay(bound, budget, sink);
-  replay.Run(whole, 0, entries - 1);
+  // Coincident points: the whole table has one length, known without reading it.
+  if (AllLengthsEqualZero(nodes, count) && 0.0f <= bound) {
+    replay.WalkEqual(whole, 0, entries - 1);
+  } else {
+    replay.Run(whole, 0, entries - 1);
+  }
   return replay.Delivered();
 }

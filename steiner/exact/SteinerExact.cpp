@@ -8,6 +8,9 @@
 #include <csetjmp>
 #include <limits>
 #include <new>
+#include <numeric>
+#include <utility>
+#include <vector>
 
 #include "steiner/exact/FstStart.h"
 #include "steiner/exact/SteinerFst.h"
@@ -321,10 +324,17 @@ bool Concatenation::SolveProgram(std::vector<char>& chosen, double& lowerBound, 
   return true;
 }
 
-// The tree over the document's points from the chosen full trees over the distinct points.
-void Assemble(const std::vector<FPOINT>& points, const std::vector<int>& firstCopy,
-              const std::vector<int>& terminalOf, const std::vector<FullSteinerTree>& fsts,
-              const std::vector<char>& chosen, OptimalSteinerTree& tree) {
+// A Steiner point this close to a terminal, as a share of the set's extent, is that terminal
+// (a full tree that degenerates there, its point placed off it by rounding): far below what any
+// tree could gain from it, and far above what rounding in the set's own frame can misplace.
+constexpr double kOnTerminalShare = 1e-10;
+
+// The tree over the document's points from the chosen full trees over the distinct points,
+// which lie relative to `origin`: the length is summed there, the Steiner points move back.
+void Assemble(const std::vector<FPOINT>& points, DPOINT origin, double extent,
+              const std::vector<int>& firstCopy, const std::vector<int>& terminalOf,
+              const std::vector<FullSteinerTree>& fsts, const std::vector<char>& chosen,
+              OptimalSteinerTree& tree) {
   const int n = static_cast<int>(points.size());
   for (std::size_t f = 0; f < fsts.size(); ++f) {
     if (!chosen[f]) continue;
@@ -340,12 +350,17 @@ void Assemble(const std::vector<FPOINT>& points, const std::vector<int>& firstCo
   }
   for (int i = 0; i < n; ++i)
     if (firstCopy[terminalOf[i]] != i) tree.edges.push_back({firstCopy[terminalOf[i]], i});
+  std::vector<DPOINT> terminals(n);
+  for (int i = 0; i < n; ++i) terminals[i] = {points[i].x - origin.x, points[i].y - origin.y};
+  auto terminal = [&](int a) { return terminals[a]; };
+  MergeSteinerPointsOnTerminals(terminals, kOnTerminalShare * extent, tree);
   tree.length = 0.0;
   for (auto [a, b] : tree.edges) {
-    const DPOINT p = a < n ? DPOINT{points[a].x, points[a].y} : tree.steinerPoints[a - n];
-    const DPOINT q = b < n ? DPOINT{points[b].x, points[b].y} : tree.steinerPoints[b - n];
+    const DPOINT p = a < n ? terminal(a) : tree.steinerPoints[a - n];
+    const DPOINT q = b < n ? terminal(b) : tree.steinerPoints[b - n];
     tree.length += std::hypot(p.x - q.x, p.y - q.y);
   }
+  for (DPOINT& p : tree.steinerPoints) p = {p.x + origin.x, p.y + origin.y};
 }
 
 SmtResult Solve(const std::vector<FPOINT>& points, const SmtOptions& options) {
@@ -364,12 +379,19 @@ SmtResult Solve(const std::vector<FPOINT>& points, const SmtOptions& options) {
     if (points[a].y != points[b].y) return points[a].y < points[b].y;
     return a < b;
   });
+  // The distinct points relative to the lowest one (least x, then least y): the search sees
+  // the same numbers wherever the field lies, so a set moved by an offset the floats hold
+  // exactly gets the moved tree, and every tolerance of the generation and the search is
+  // measured against the set's extent, not its distance from the origin.
   std::vector<int> terminalOf(n), firstCopy;
   std::vector<DPOINT> distinct;
+  const DPOINT origin = n > 0 ? DPOINT{points[order[0]].x, points[order[0]].y} : DPOINT{0.0, 0.0};
+  double extent = 0.0;
   for (int k = 0; k < n; ++k) {
     const int i = order[k];
     if (k == 0 || points[i].x != points[order[k - 1]].x || points[i].y != points[order[k - 1]].y) {
-      distinct.push_back({points[i].x, points[i].y});
+      distinct.push_back({points[i].x - origin.x, points[i].y - origin.y});
+      extent = std::max({extent, std::abs(distinct.back().x), std::abs(distinct.back().y)});
       firstCopy.push_back(i);
     }
     terminalOf[i] = static_cast<int>(distinct.size()) - 1;
@@ -424,8 +446,11 @@ SmtResult Solve(const std::vector<FPOINT>& points, const SmtOptions& options) {
     }
     result.concatSeconds = Seconds(concatStart);
   }
-  Assemble(points, firstCopy, terminalOf, set.fsts, chosen, tree);
-  if (result.stopped && haveNetwork && network.length < tree.length) {
+  Assemble(points, origin, extent, firstCopy, terminalOf, set.fsts, chosen, tree);
+  // A stopped search keeps the FST network when it is shorter. So does a proven one, where the
+  // two can only differ by the rounding of their sums (the same tree, its edges added in
+  // another order): the optimum is then never reported longer than the FST network.
+  if (haveNetwork && network.length < tree.length) {
     tree.steinerPoints = std::move(network.steinerPoints);
     tree.edges = std::move(network.edges);
     tree.length = network.length;
@@ -439,6 +464,51 @@ SmtResult Solve(const std::vector<FPOINT>& points, const SmtOptions& options) {
 }
 
 }  // namespace
+
+void MergeSteinerPointsOnTerminals(const std::vector<DPOINT>& terminals, double tolerance,
+                                   SteinerTree& tree) {
+  const int n = static_cast<int>(terminals.size());
+  const int s = static_cast<int>(tree.steinerPoints.size());
+  std::vector<int> into(n + s);
+  std::iota(into.begin(), into.end(), 0);
+  std::vector<std::vector<int>> neighbours(n + s);
+  for (auto [a, b] : tree.edges) {
+    neighbours[a].push_back(b);
+    neighbours[b].push_back(a);
+  }
+  // A point merged into a terminal can bring that terminal next to another Steiner point on it.
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (int v = n; v < n + s; ++v) {
+      if (into[v] != v) continue;
+      const DPOINT p = tree.steinerPoints[v - n];
+      for (int w : neighbours[v]) {
+        const int t = into[w];
+        if (t >= n) continue;
+        const DPOINT q = terminals[t];
+        if (std::hypot(p.x - q.x, p.y - q.y) > tolerance) continue;
+        into[v] = t;
+        merged = true;
+        break;
+      }
+    }
+  }
+  std::vector<int> renumbered(n + s);
+  std::iota(renumbered.begin(), renumbered.begin() + n, 0);
+  std::vector<DPOINT> kept;
+  for (int v = n; v < n + s; ++v) {
+    if (into[v] != v) continue;
+    renumbered[v] = n + static_cast<int>(kept.size());
+    kept.push_back(tree.steinerPoints[v - n]);
+  }
+  std::vector<std::pair<int, int>> edges;
+  for (auto [a, b] : tree.edges) {
+    const int ra = renumbered[into[a]], rb = renumbered[into[b]];
+    if (ra != rb) edges.push_back({ra, rb});
+  }
+  tree.steinerPoints = std::move(kept);
+  tree.edges = std::move(edges);
+}
 
 SmtResult SolveSteinerMinimalTree(const std::vector<FPOINT>& points, const SmtOptions& options) {
   SmtResult result;

@@ -49,6 +49,13 @@ struct SmtResult {
 // copies joined to it with zero length.
 SmtResult SolveSteinerMinimalTree(const std::vector<FPOINT>& points, const SmtOptions& options);
 
+// Merges every Steiner point of `tree` that lies within `tolerance` of a terminal it is joined to
+// (nodes below terminals.size(), at those positions) into that terminal: the point's other edges
+// go to the terminal, the edge between the two goes, and the Steiner points left keep their
+// order. Such a point is a full tree that degenerates at the terminal, placed off it by rounding.
+void MergeSteinerPointsOnTerminals(const std::vector<DPOINT>& terminals, double tolerance,
+                                   SteinerTree& tree);
+
 // The linear-programming library keeps an environment per thread and frees it only when told:
 // each solve on a worker thread that then ends would leave one behind. Call once a solve has
 // returned on a thread that is about to end, when no solve is running on it.

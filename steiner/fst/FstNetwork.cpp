@@ -26,7 +26,12 @@ constexpr double kMinGainShare = 1e-12;
 // How many units of work pass between two looks at the cancel flag.
 constexpr int kPollInterval = 256;
 
+// The distinct locations, each relative to the lowest one (least x, then least y): the whole
+// construction then sees the same numbers wherever the field lies, so a translated set (by an
+// offset the floats hold exactly) gets the translated network, and every tolerance below is
+// measured against the set's own extent rather than against its distance from the origin.
 struct Locations {
+  DPOINT origin{0.0, 0.0};
   std::vector<DPOINT> position;
   std::vector<int> firstPoint;  // the lowest index of a point at each location
   std::vector<int> ofPoint;     // the location of each point
@@ -46,8 +51,10 @@ Locations DistinctLocations(const FPOINT* points, int count) {
   for (int k = 0; k < count; ++k) {
     const FPOINT& p = points[order[k]];
     const bool same = k > 0 && p.x == points[order[k - 1]].x && p.y == points[order[k - 1]].y;
+    if (k == 0) loc.origin = {p.x, p.y};
     if (!same) {
-      loc.position.push_back({p.x, p.y});
+      // Exact: the difference of two floats whose exponents are not far apart fits a double.
+      loc.position.push_back({p.x - loc.origin.x, p.y - loc.origin.y});
       loc.firstPoint.push_back(order[k]);
     }
     loc.ofPoint[order[k]] = static_cast<int>(loc.position.size()) - 1;
@@ -356,20 +363,19 @@ EFstStatus BuildWithRanking(const FPOINT* points, int count, SteinerTree& tree,
 
   // Terminal nodes are the points at each location; the copies hang on the first by edges of
   // length zero.
+  // The length is summed over the relative positions, so it too is the same wherever the field
+  // lies; the Steiner points return to the field's coordinates.
   SteinerTree result;
   auto node = [&](int v) { return v < locations ? loc.firstPoint[v] : count + (v - locations); };
-  result.steinerPoints.assign(network.position.begin() + locations, network.position.end());
-  for (auto [a, b] : network.Edges()) result.edges.emplace_back(node(a), node(b));
+  for (auto [a, b] : network.Edges()) {
+    result.edges.emplace_back(node(a), node(b));
+    result.length += Distance(network.position[a], network.position[b]);
+  }
   for (int p = 0; p < count; ++p)
     if (loc.firstPoint[loc.ofPoint[p]] != p)
       result.edges.emplace_back(p, loc.firstPoint[loc.ofPoint[p]]);
-  for (auto [a, b] : result.edges) {
-    const DPOINT pa =
-        a < count ? DPOINT{points[a].x, points[a].y} : result.steinerPoints[a - count];
-    const DPOINT pb =
-        b < count ? DPOINT{points[b].x, points[b].y} : result.steinerPoints[b - count];
-    result.length += Distance(pa, pb);
-  }
+  for (auto s = network.position.begin() + locations; s != network.position.end(); ++s)
+    result.steinerPoints.push_back({s->x + loc.origin.x, s->y + loc.origin.y});
   tree = std::move(result);
   return EFstStatus::kDone;
 }

@@ -14,10 +14,16 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <bit>
 #include <clocale>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <new>
+#include <random>
+#include <vector>
 
 #include "ShellTestSupport.h"
 #include "app/MainFrame.h"
@@ -478,6 +484,53 @@ class ShellTest : public QObject {
     QCOMPARE(p.frame().MessageText(), QStringLiteral("Preparado"));
   }
 
+  // A saved and reopened document holds exactly its floats: random bit patterns, tiny and
+  // subnormal coordinates, negative zero, the largest floats. Exporting the tiny ones, which
+  // its six decimals change, says so on the status bar.
+  void saveAndOpenKeepEveryFloatBitForBit() {
+    std::mt19937 draw(23);
+    std::vector<FPOINT> points = {{1e-7f, 2e-7f},
+                                  {3e-7f, 4e-7f},
+                                  {0.1861629f, -0.0f},
+                                  {std::numeric_limits<float>::denorm_min(), -1e-44f},
+                                  {std::numeric_limits<float>::max(), -3.4e38f},
+                                  {4194304.5f, 5e6f}};
+    while (points.size() < 2000) {
+      const float x = std::bit_cast<float>(static_cast<std::uint32_t>(draw()));
+      const float y = std::bit_cast<float>(static_cast<std::uint32_t>(draw()));
+      if (std::isfinite(x) && std::isfinite(y)) points.push_back({x, y});
+    }
+    const QString saved = m_dir->filePath("exacto.txt");
+    Program p;
+    for (const FPOINT& point : points) p.doc().AddPoint(point.x, point.y);
+    p.fakes->files.m_path = saved.toStdString();
+    p.frame().OnCommand(ID_FILE_SAVE_AS);
+    QVERIFY(!p.doc().IsModified());
+    QVERIFY(p.app->OpenDocumentFile(saved));
+    QCOMPARE(p.doc().m_nPoints, static_cast<int>(points.size()));
+    for (size_t i = 0; i < points.size(); ++i) {
+      QCOMPARE(std::bit_cast<std::uint32_t>(p.doc().m_pPoints[i].x),
+               std::bit_cast<std::uint32_t>(points[i].x));
+      QCOMPARE(std::bit_cast<std::uint32_t>(p.doc().m_pPoints[i].y),
+               std::bit_cast<std::uint32_t>(points[i].y));
+    }
+    QVERIFY(p.fakes->messages.m_messages.empty());
+
+    p.frame().OnCommand(ID_CLEAR_POINTS);
+    for (int i = 0; i < 3; ++i) p.doc().AddPoint(points[i].x, points[i].y);
+    p.fakes->files.m_path = m_dir->filePath("seis.txt").toStdString();
+    p.frame().OnCommand(ID_EXPORT_POINTS);
+    QCOMPARE(p.frame().MessageText(),
+             QStringLiteral("La tabla exportada redondea a seis decimales 3 de los 3 puntos: al "
+                            "importarla no serán los mismos."));
+    p.frame().ShowIdleMessage();
+    p.frame().OnCommand(ID_CLEAR_POINTS);
+    p.doc().AddPoint(0.5f, 0.25f);
+    p.doc().AddPoint(-0.75f, 1e6f);
+    p.frame().OnCommand(ID_EXPORT_POINTS);
+    QCOMPARE(p.frame().MessageText(), QStringLiteral("Preparado"));
+  }
+
   void saveWritesThePointTableAndOpenReadsItBack() {
     const QString saved = m_dir->filePath("campo.txt");
     const QString exported = m_dir->filePath("exportado.txt");
@@ -497,10 +550,13 @@ class ShellTest : public QObject {
       QCOMPARE(p.frame().windowTitle(), QStringLiteral("campo.txt[*] - quelvo"));
       QCOMPARE(p.app->RecentFiles()[0], saved);
 
-      // The saved file is byte for byte what "Exportar puntos..." writes.
+      // The saved file is the table of "Exportar puntos...", each coordinate with the digits
+      // that read back as its float.
+      QCOMPARE(ReadAll(saved), QStringLiteral("NUMERO DE PUNTOS\r\n3\r\nPUNTOS\r\n0.25   0.5\r\n"
+                                              "0.75   0.125\r\n0.5   0.875\r\n"));
       QVERIFY(p.doc().ExportPointsTo(exported.toStdString()));
-      QCOMPARE(ReadAll(saved), ReadAll(exported));
-      QVERIFY(ReadAll(saved).startsWith("NUMERO DE PUNTOS\r\n3\r\nPUNTOS\r\n"));
+      QVERIFY(ReadAll(exported).startsWith(
+          "NUMERO DE PUNTOS\r\n3\r\nPUNTOS\r\n0.250000   0.500000\r\n"));
 
       // "&Guardar" again writes to the same file without asking; the points stay.
       p.doc().AddPoint(0.125f, 0.25f);

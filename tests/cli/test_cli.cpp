@@ -332,6 +332,63 @@ TEST(Cli, ProgramRendersTheFstNetworkAndTheOptimum) {
   std::filesystem::remove_all(dir);
 }
 
+// A move may take a point to infinity; the FST network and the optimum then refuse the set with
+// a message and no result, and the program ends normally with every step's output written,
+// also when standard output is a file. Each run is a child process bounded in time.
+TEST(Cli, ProgramRefusesInfinitePointsAndKeepsEarlierOutput) {
+  const std::string cli = QUELVO_CLI_PATH;
+  if (cli.empty()) GTEST_SKIP() << "quelvo-cli is not built";
+  const std::vector<std::string> infinite = {
+      "--frozen-clock", "add", "0",    "0", "add",  "1", "0", "add",
+      "3e38",           "1",   "move", "2", "1e38", "0"};
+  struct Case {
+    std::string step;
+    std::vector<std::string> args;
+    std::string message;
+    std::string result;  // what the step leaves in the document's JSON
+  };
+  const std::vector<Case> cases = {
+      {"smt", {"smt", "0"}, "El árbol óptimo", "\"smt\":null"},
+      {"smt with a limit", {"smt", "5"}, "El árbol óptimo", "\"smt\":null"},
+      {"fst", {"fst"}, "La red FST", "\"fst\":null"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    std::vector<std::string> args = infinite;
+    args.insert(args.end(), {"json", "stats"});
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back("json");
+    const ChildRun run = RunChild(cli, args, 60);
+    EXPECT_FALSE(run.TimedOut());
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("error: " + c.message +
+                           " necesita puntos de coordenadas finitas: el punto 2 no lo es.\n"),
+              std::string::npos)
+        << run.err;
+    // The first JSON, the statistics and the JSON after the refusal, in that order.
+    const size_t first = run.out.find("\"points\":[[0,0],[1,0],[null,1]]");
+    const size_t stats = run.out.find("Puntos originales= 3\n");
+    const size_t last = run.out.rfind("\"points\":[[0,0],[1,0],[null,1]]");
+    ASSERT_NE(first, std::string::npos) << run.out;
+    ASSERT_NE(stats, std::string::npos) << run.out;
+    EXPECT_LT(first, stats);
+    EXPECT_LT(stats, last);
+    EXPECT_NE(run.out.find(c.result, last), std::string::npos) << run.out;
+  }
+}
+
+// Under the frozen clock every time in the output is 0, the optimum's too.
+TEST(Cli, FrozenClockFreezesTheOptimumsTime) {
+  const CliRun run = RunSteps({"--frozen-clock", "--seed", "3", "generate", "40", "1", "1", "mst",
+                               "fst", "smt", "0", "json"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const size_t smt = run.out.find("\"smt\":{");
+  ASSERT_NE(smt, std::string::npos);
+  EXPECT_NE(run.out.find("\"optimal\":true", smt), std::string::npos);
+  EXPECT_NE(run.out.find(",\"time_ms\":0}}", smt), std::string::npos) << run.out.substr(smt);
+}
+
 // A named pipe is refused at once, read or written, also through a link: no step waits for the
 // other end. Each run is a child process bounded in time.
 TEST(Cli, ProgramRefusesNamedPipesAtOnce) {

@@ -8,6 +8,7 @@
 #include <new>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "framework/Dialog.h"
 #include "framework/DocView.h"
 #include "framework/FieldText.h"
+#include "framework/Progress.h"
 #include "framework/Services.h"
 #include "framework/testing/Fakes.h"
 #include "model/Dialogs.h"
@@ -32,11 +34,15 @@ class FakeTarget : public CCmdTarget {
   std::optional<int> m_check;    // what its update handlers set, if anything
   std::optional<bool> m_enable;  // an update handler that enables or disables
   bool m_throw = false;          // its handlers run out of memory
+  bool m_fail = false;           // its handlers fail on something else (a library's check)
+  bool m_cancel = false;         // its handlers end with a cancel
 
  protected:
   bool DispatchCommand(UINT id) override {
     if (!m_handled.count(id)) return false;
     if (m_throw) throw std::bad_alloc();
+    if (m_fail) throw std::logic_error("precondition");
+    if (m_cancel) throw CComputationCancelled();
     m_log.push_back(m_name + ":" + std::to_string(id));
     return true;
   }
@@ -113,6 +119,24 @@ TEST(CommandRouting, OutOfMemoryInAHandlerIsReportedAndTheProgramGoesOn) {
   ASSERT_EQ(services.messages.m_messages.size(), 1u);
   EXPECT_EQ(services.messages.m_messages[0].text, fw::kMsgOutOfMemory);
   EXPECT_EQ(services.messages.m_messages[0].caption, "error");
+}
+
+// Any other failure of a command ends the command with a message, not the program; a cancel
+// is left for the work runner that asked for it.
+TEST(CommandRouting, AFailingHandlerIsReportedAndACancelPassesThrough) {
+  CFakeServices services;
+  std::vector<std::string> log;
+  FakeTarget doc("doc", {20}, log);
+  doc.m_fail = true;
+  CCommandRouter router;
+  router.SetChain({&doc});
+  EXPECT_TRUE(router.Execute(20));
+  ASSERT_EQ(services.messages.m_messages.size(), 1u);
+  EXPECT_EQ(services.messages.m_messages[0].text, fw::kMsgCommandFailed);
+  EXPECT_EQ(services.messages.m_messages[0].caption, "error");
+  doc.m_fail = false;
+  doc.m_cancel = true;
+  EXPECT_THROW(router.Execute(20), CComputationCancelled);
 }
 
 // A command map: the command handler and an optional update handler, walked by the helpers.

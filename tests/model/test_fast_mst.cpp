@@ -31,13 +31,6 @@ namespace {
 
 using Points = std::vector<FPOINT>;
 
-// The table method alone.
-CSpanningOptions FullMethod() {
-  CSpanningOptions options;
-  options.forceFull = true;
-  return options;
-}
-
 MstResult SolveMst(const Points& points, const CSpanningOptions& options) {
   return SolveMstWith(points, options);
 }

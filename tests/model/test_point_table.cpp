@@ -517,7 +517,10 @@ TEST_F(PointTableFileTest, CommandLineSteps) {
                    out, err),
             0)
       << err.str();
-  EXPECT_EQ(err.str(), "");
+  // The generated floats have more digits than the table's six decimals.
+  EXPECT_EQ(err.str(),
+            "aviso: La tabla exportada redondea a seis decimales 4 de los 4 puntos: al importarla "
+            "no serán los mismos.\n");
   EXPECT_NE(out.str().find("\"points\":[["), std::string::npos);
   EXPECT_EQ(Bytes(table).substr(0, 29), "NUMERO DE PUNTOS\r\n4\r\nPUNTOS\r\n");
 

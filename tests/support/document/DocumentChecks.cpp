@@ -14,6 +14,7 @@
 #include "spanning/EdgeTable.h"
 #include "spanning/Slots.h"
 #include "view/QuelvoView.h"
+#include "view/Statistics.h"
 
 namespace {
 
@@ -285,7 +286,7 @@ struct Mapping {
   }
 };
 
-Mapping FieldMapping(const CRect& rc, float width, float height) {
+Mapping ExpectedMapping(const CRect& rc, float width, float height) {
   Mapping m;
   m.cw = rc.right - rc.left;
   m.ch = rc.bottom - rc.top;
@@ -355,7 +356,18 @@ std::vector<std::string> CheckDrawing(CQuelvoView& view, const CQuelvoDoc& doc) 
 
   CRect rc;
   view.GetClientRect(&rc);
-  const Mapping m = FieldMapping(rc, doc.m_fWidth, doc.m_fHeight);
+  Mapping m = ExpectedMapping(rc, doc.m_fWidth, doc.m_fHeight);
+  // The lines of the FST network and the optimum may take room below the field, which then
+  // shrinks just enough: where it went is the view's own layout's to say.
+  if (doc.m_pFstNetwork || doc.m_pOptimalTree) {
+    const auto shown = LayOutPlot(doc, rc).map;
+    m.usable = shown.usable;
+    m.s = shown.s;
+    m.x0 = shown.x0;
+    m.y0 = shown.y0;
+    m.W = shown.W;
+    m.H = shown.H;
+  }
   if (!m.usable) return report.Take();
 
   const std::vector<CRecordingDC::Call> polygons = dc.Calls(CRecordingDC::Op::kPolygon);

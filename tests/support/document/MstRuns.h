@@ -22,6 +22,13 @@ struct MstResult {
   bool operator==(const MstResult&) const = default;
 };
 
+// The table method alone.
+inline CSpanningOptions FullMethod() {
+  CSpanningOptions options;
+  options.forceFull = true;
+  return options;
+}
+
 // "Resolver MST" over `points` the way `options` say, with the services the caller installed;
 // no working table may be left behind.
 inline MstResult SolveMstWith(const std::vector<FPOINT>& points, const CSpanningOptions& options) {
