@@ -187,6 +187,12 @@ void CQuelvoDoc::FollowOptimum() {
     FreeOptimalTree();
     return;
   }
+  // As the command refuses: without the tree no later edit starts a solve, so this shows once.
+  if (const int nonFinite = FirstNonFinitePoint(m_pPoints.get(), m_nPoints); nonFinite >= 0) {
+    FreeOptimalTree();
+    fw::AfxMessageBox(MsgNonFinitePoint(kOptimalTreeName, nonFinite), fw::kCaptionError);
+    return;
+  }
   std::vector<FPOINT> points;
   try {
     points.assign(m_pPoints.get(), m_pPoints.get() + m_nPoints);

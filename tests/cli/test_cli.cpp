@@ -378,6 +378,25 @@ TEST(Cli, ProgramRefusesInfinitePointsAndKeepsEarlierOutput) {
   }
 }
 
+// After `smt` a move solves the optimum again; a move to infinity releases it with the same
+// refusal, once, instead of handing the infinite point to the solver.
+TEST(Cli, AMoveToInfinityAfterTheOptimumReleasesIt) {
+  const std::string cli = QUELVO_CLI_PATH;
+  if (cli.empty()) GTEST_SKIP() << "quelvo-cli is not built";
+  const ChildRun run = RunChild(
+      cli, {"--frozen-clock", "add", "0",    "0", "add",  "1", "0", "add", "3e38", "1", "smt", "0",
+            "move",           "2",   "1e38", "0", "move", "0", "0", "1",   "json"},
+      60);
+  EXPECT_FALSE(run.TimedOut());
+  EXPECT_EQ(run.signal, 0);
+  const std::string message =
+      "El árbol óptimo necesita puntos de coordenadas finitas: el punto 2 no lo es.";
+  const size_t first = run.err.find(message);
+  ASSERT_NE(first, std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find(message, first + 1), std::string::npos) << run.err;
+  EXPECT_NE(run.out.find("\"smt\":null"), std::string::npos) << run.out;
+}
+
 // Under the frozen clock every time in the output is 0, the optimum's too.
 TEST(Cli, FrozenClockFreezesTheOptimumsTime) {
   const CliRun run = RunSteps({"--frozen-clock", "--seed", "3", "generate", "40", "1", "1", "mst",
