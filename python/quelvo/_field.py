@@ -236,7 +236,7 @@ class Field:
         """The statistics lines the view draws, centre lines first, one per line (``stats``).
 
         >>> import quelvo
-        >>> f = quelvo.Field(); f.add(0, 0); f.add(3, 4); f.mst()
+        >>> f = quelvo.Field(frozen_clock=True); f.add(0, 0); f.add(3, 4); f.mst()
         >>> f.stats().splitlines()[0]
         'Longitud total MST= 5.000000  Tiempo calculo= 0.000000'
         """
