@@ -81,13 +81,16 @@ bench-python: deps
 	PYTHONPATH=$(BENCH_BUILD)/python QT_QPA_PLATFORM=offscreen /usr/bin/python3 \
 	  python/bench/bench_binding.py $(BENCH_ARGS)
 
+# The Python package goes into PYTHON_DIR, or when it is not given into Debian's
+# /usr/local/lib/python3.X/dist-packages: the folder is set anew on every install, so one
+# given once is not kept for the installs after it.
 install: build
+	cmake -S . -B $(BUILD) -DQUELVO_PYTHON_INSTALL_DIR=$(PYTHON_DIR)
 	cmake --install $(BUILD)
 
-# The Python package alone, into Debian's /usr/local/lib/python3.X/dist-packages, or into
-# PYTHON_DIR (e.g. PYTHON_DIR=$$(/usr/bin/python3 -m site --user-site)).
+# The Python package alone (e.g. PYTHON_DIR=$$(/usr/bin/python3 -m site --user-site)).
 install-python: build
-	$(if $(PYTHON_DIR),cmake -S . -B $(BUILD) -DQUELVO_PYTHON_INSTALL_DIR=$(PYTHON_DIR))
+	cmake -S . -B $(BUILD) -DQUELVO_PYTHON_INSTALL_DIR=$(PYTHON_DIR)
 	cmake --install $(BUILD) --component python
 
 format:

@@ -63,9 +63,15 @@ def plot(field_or_result, ax=None):
     import matplotlib.pyplot as plt
     from matplotlib.patches import Rectangle
 
+    from ._field import Field
+    from ._networks import Network
+
+    # Refused before the current axes are taken, so a wrong argument draws nothing anywhere.
+    if not isinstance(field_or_result, (Field, Network)):
+        raise TypeError(f"plot dibuja un Field o el resultado de un cálculo (Network), "
+                        f"no {type(field_or_result).__name__}")
     if ax is None:
         ax = plt.gca()
-    from ._field import Field
 
     if isinstance(field_or_result, Field):
         doc = json.loads(field_or_result.to_json())

@@ -68,3 +68,12 @@ def test_a_result_draws_its_points_and_network(solve, label, colour):
     marked = [c for c in ax.collections if c.get_label().endswith("puntos de Steiner")]
     assert sum(len(c.get_offsets()) for c in marked) == len(net.steiner_points)
     plt.close(fig)
+
+
+@pytest.mark.parametrize("thing", [5, None, "campo", np.zeros((3, 2))])
+def test_anything_else_is_refused_with_a_type_error_before_any_drawing(thing):
+    fig, ax = plt.subplots()
+    with pytest.raises(TypeError, match="Field"):
+        quelvo.plot(thing, ax=ax)
+    assert not ax.collections and not ax.patches and not ax.lines
+    plt.close(fig)

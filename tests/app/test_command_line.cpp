@@ -158,6 +158,14 @@ class CommandLineTest : public QObject {
     const WindowRun bad = RunWindowProgram({"--verbose"}, settings.path(), "offscreen");
     QCOMPARE(bad.status, 2);
     QVERIFY(bad.err.endsWith("quelvo: opción desconocida: --verbose\n"));
+    // A refused command line is refused over ssh too, not ended by Qt's missing platform.
+    for (const QStringList& refused :
+         {QStringList{"--verbose"}, QStringList{"-h", "--verbose"}, QStringList{"a", "b"}}) {
+      const WindowRun run = RunWindowProgram(refused, settings.path());
+      QCOMPARE(run.status, 2);
+      QVERIFY2(run.err.startsWith("quelvo: "), run.err.constData());
+      QVERIFY(!run.err.contains("platform plugin"));
+    }
   }
 
   // Printing without the window: a PDF file that cannot be written, or a table that does not
