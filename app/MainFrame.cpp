@@ -154,7 +154,11 @@ void CMainFrame::CreateToolBar() {
     // The prompt shows only while the button is held down.
     if (auto* button = qobject_cast<QToolButton*>(m_pToolBar->widgetForAction(action))) {
       connect(button, &QToolButton::pressed, this, [this, id] { ShowPrompt(id); });
-      connect(button, &QToolButton::released, this, &CMainFrame::ShowIdleMessage);
+      // The button triggers its command before it reports the release, so a message the
+      // command left (a search stopped by its limit) stays; only the prompt goes.
+      connect(button, &QToolButton::released, this, [this, id] {
+        if (MessageText() == PromptText(id)) ShowIdleMessage();
+      });
     }
   }
   addToolBar(Qt::TopToolBarArea, m_pToolBar);
@@ -236,9 +240,13 @@ void CMainFrame::ShowIdleMessage() {
   SetMessageText(QString::fromUtf8(kIdleMessage));
 }
 
-void CMainFrame::ShowPrompt(UINT id) {
+QString CMainFrame::PromptText(UINT id) {
   const char* prompt = id ? CommandPrompt(id) : nullptr;
-  SetMessageText(prompt ? QString::fromUtf8(prompt) : QString());
+  return prompt ? QString::fromUtf8(prompt) : QString();
+}
+
+void CMainFrame::ShowPrompt(UINT id) {
+  SetMessageText(PromptText(id));
 }
 
 void CMainFrame::UpdateIndicators() {

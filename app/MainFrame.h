@@ -75,6 +75,7 @@ class CMainFrame : public QMainWindow, public CCmdTarget {
   void CreateAccelerators();
   void RebuildRecentFiles();
   void ShowPrompt(UINT id);
+  static QString PromptText(UINT id);
 
   CView& m_view;
   CCommandRouter& m_router;

@@ -9,6 +9,8 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <functional>
 #include <memory>
 #include <string>
@@ -287,6 +289,28 @@ class NewNetworksTest : public QObject {
              QString::fromStdString("El límite de tiempo paró la búsqueda: el árbol no está "
                                     "demostrado óptimo; cota inferior= " +
                                     bound));
+  }
+
+  // The same note when the search is started from its toolbar button: the button's release,
+  // which shows "Preparado" again, must not come after it.
+  void stoppedOptimumFromTheToolbarSaysSo() {
+    Program p;
+    QVERIFY(p.started);
+    p.Generate(kLongPoints);
+    p.frame().OnCommand(ID_SOLVE_MST);
+    QToolButton* button = nullptr;
+    for (QAction* action : p.frame().ToolBar()->actions()) {
+      if (CMainFrame::CommandOf(action) == ID_SOLVE_STEINER_OPTIMAL) {
+        button = qobject_cast<QToolButton*>(p.frame().ToolBar()->widgetForAction(action));
+      }
+    }
+    QVERIFY(button);
+    p.fakes.dialogs.Push({IDOK, {{IDC_TIME_LIMIT, "1"}}});
+    QTest::mouseClick(button, Qt::LeftButton);
+    const OptimalSteinerTree* tree = p.doc().m_pOptimalTree.get();
+    QVERIFY(tree && !tree->optimal);
+    QVERIFY(p.frame().MessageText().startsWith(
+        QStringLiteral("El límite de tiempo paró la búsqueda: el árbol no está demostrado")));
   }
 
   // Cancelar on the FST network, at the first look the window takes while it computes, leaves
