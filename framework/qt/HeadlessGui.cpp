@@ -8,10 +8,14 @@ bool EnsureGuiApplication(std::string& error) {
     error = "la aplicación en marcha no puede dibujar";
     return false;
   }
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
+  // Pictures are drawn off the screen, so the offscreen platform always serves, and it needs no
+  // display; the option outranks a QT_QPA_PLATFORM the session may name (xcb with no display
+  // would end the process).
+  static int argc = 3;
   static char name[] = "quelvo";
-  static char* argv[] = {name, nullptr};
+  static char option[] = "-platform";
+  static char platform[] = "offscreen";
+  static char* argv[] = {name, option, platform, nullptr};
   // A widget application, so a view widget can be made too. Never destroyed: tearing Qt down
   // among the static destructors is not safe.
   static QApplication* app = new QApplication(argc, argv);

@@ -397,6 +397,25 @@ TEST(Cli, AMoveToInfinityAfterTheOptimumReleasesIt) {
   EXPECT_NE(run.out.find("\"smt\":null"), std::string::npos) << run.out;
 }
 
+// A picture is drawn off the screen whatever platform the environment names: a session's
+// QT_QPA_PLATFORM=xcb with no display must not end the run.
+TEST(Cli, RenderNeedsNoDisplayWhateverThePlatformVariable) {
+  const std::string cli = QUELVO_CLI_PATH;
+  if (cli.empty()) GTEST_SKIP() << "quelvo-cli is not built";
+  const std::filesystem::path picture = std::filesystem::temp_directory_path() /
+                                        ("quelvo_cli_xcb_" + std::to_string(getpid()) + ".png");
+  const ChildRun run =
+      RunChild("/usr/bin/env",
+               {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM=xcb", cli, "add", "0",
+                "0", "add", "1", "1", "mst", "render", picture.string(), "64x48"},
+               60);
+  EXPECT_FALSE(run.TimedOut());
+  EXPECT_EQ(run.signal, 0) << run.err;
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_GT(std::filesystem::exists(picture) ? std::filesystem::file_size(picture) : 0, 0u);
+  std::filesystem::remove(picture);
+}
+
 // Under the frozen clock every time in the output is 0, the optimum's too.
 TEST(Cli, FrozenClockFreezesTheOptimumsTime) {
   const CliRun run = RunSteps({"--frozen-clock", "--seed", "3", "generate", "40", "1", "1", "mst",
