@@ -159,9 +159,11 @@ void CViewPrintCommands::OnFilePrint() {
 
 void CViewPrintCommands::OnFilePrintDirect() {
   m_bPrinted = false;
-  // A printer set up to write a file needs no installed printer.
-  if (m_printer.outputFormat() == QPrinter::NativeFormat &&
-      QPrinterInfo::availablePrinters().isEmpty()) {
+  // A printer set up to write a file needs no installed printer. Where Qt finds no print system
+  // it sets the printer up as a PDF writer without a file: that is no printer either.
+  const bool toFile =
+      m_printer.outputFormat() == QPrinter::PdfFormat && !m_printer.outputFileName().isEmpty();
+  if (!toFile && QPrinterInfo::availablePrinters().isEmpty()) {
     fw::AfxMessageBox(kMsgNoPrinter, kAppName);
     return;
   }

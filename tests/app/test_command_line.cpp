@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <cstdio>
@@ -186,6 +187,18 @@ class CommandLineTest : public QObject {
                          QStringLiteral("offscreen"));
     QCOMPARE(missing.status, 1);
     QVERIFY2(missing.err.contains(": No se pudo abrir el fichero\n"), missing.err.constData());
+  }
+
+  // --print with no printer installed says so, also where Qt, finding no print system, sets the
+  // printer up as a PDF writer without a file.
+  void printWithNoPrinterSaysThereIsNone() {
+    if (!QPrinterInfo::availablePrinters().isEmpty()) QSKIP("this machine has a printer");
+    QTemporaryDir settings;
+    const WindowRun run =
+        RunWindowProgram({"--print"}, settings.path(), QStringLiteral("offscreen"));
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.contains("quelvo: No hay ninguna impresora instalada.\n"),
+             run.err.constData());
   }
 
   void usageIsSpanishAndNamesEverySwitch() {
