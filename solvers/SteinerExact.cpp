@@ -9,6 +9,7 @@
 #include <limits>
 #include <new>
 
+#include "solvers/FstBlocks.h"
 #include "solvers/FstNetwork.h"
 #include "solvers/FstStart.h"
 #include "solvers/SteinerFst.h"
@@ -31,16 +32,24 @@ double Length(const std::vector<FullSteinerTree>& fsts, const std::vector<int>& 
   return length;
 }
 
+// The lengths the rest of the field adds to one part's best tree and bound.
+struct Offsets {
+  double best = 0.0, bound = 0.0;
+  int nodes = 0;
+};
+
 // The hypergraph spanning tree problem over the full trees, and the subtour rows found so far.
 class Concatenation {
  public:
+  // `others`: what the rest of the field adds to the best tree and to the bound, for the progress.
   Concatenation(int terminals, const std::vector<FullSteinerTree>& fsts, std::vector<int> start,
-                const SmtOptions& options, Clock::time_point deadline)
+                const SmtOptions& options, Clock::time_point deadline, Offsets others)
       : n_(terminals),
         fsts_(fsts),
         start_(std::move(start)),
         options_(options),
         deadline_(deadline),
+        others_(others),
         separation_(terminals, fsts),
         byTerminal_(separation_.ByTerminal()) {
     double total = 0.0;
@@ -88,8 +97,8 @@ class Concatenation {
   // Tells the progress the best tree and the bound so far, both in the objective's scale.
   void Publish(double best, double bound) const {
     if (!options_.progress) return;
-    options_.progress->best.store(std::min(best / scale_, startLength_));
-    options_.progress->bound.store(bound / scale_);
+    options_.progress->best.store(std::min(best / scale_, startLength_) + others_.best);
+    options_.progress->bound.store(bound / scale_ + others_.bound);
   }
 
   int n_;
@@ -97,6 +106,7 @@ class Concatenation {
   std::vector<int> start_;  // a spanning tree of full trees, the search's first solution
   const SmtOptions& options_;
   Clock::time_point deadline_;
+  Offsets others_;
   SubtourSeparation separation_;
   const std::vector<std::vector<int>>& byTerminal_;  // the full trees through each terminal
   bool heuristicGiven_ = false;
@@ -161,7 +171,7 @@ void Concatenation::OnCallback(glp_tree* tree) {
   if (options_.progress) {
     int active = 0, current = 0, total = 0;
     glp_ios_tree_size(tree, &active, &current, &total);
-    options_.progress->nodes.store(total);
+    options_.progress->nodes.store(total + others_.nodes);
     const bool found = glp_mip_status(lp) == GLP_FEAS || glp_mip_status(lp) == GLP_OPT;
     Publish(found ? glp_mip_obj_val(lp) : std::numeric_limits<double>::infinity(),
             std::max(bound_, rootBound_));
@@ -321,6 +331,83 @@ bool Concatenation::SolveProgram(std::vector<char>& chosen, double& lowerBound, 
   return true;
 }
 
+// The concatenation part by part: the blocks of the full trees' hypergraph are independent
+// problems (see FstBlocks.h), so the optimum is the union of their optima and the bound the sum
+// of their bounds. A part stopped by the limit keeps its share of `start` and bounds its length
+// by its last relaxation or by the Steiner ratio over its spanning tree's edges, the larger.
+bool ConcatenateParts(int terminals, const std::vector<FullSteinerTree>& fsts,
+                      const std::vector<int>& start, const SmtOptions& options,
+                      Clock::time_point deadline, std::vector<char>& chosen, double& lowerBound,
+                      SmtResult& result) {
+  std::vector<FstBlock> blocks;
+  if (options.decompose) {
+    blocks = FstBlocks(terminals, fsts);
+  } else {
+    blocks.resize(1);
+    for (int t = 0; t < terminals; ++t) blocks[0].terminals.push_back(t);
+    for (int f = 0; f < static_cast<int>(fsts.size()); ++f) blocks[0].fsts.push_back(f);
+  }
+  std::vector<char> inStart(fsts.size(), 0);
+  for (int f : start) inStart[f] = 1;
+  // What each part adds before it is solved: its share of the first tree, and the Steiner
+  // ratio's bound over its edges of the spanning tree (the first terminals - 1 trees), which
+  // are a minimum spanning tree of its terminals.
+  std::vector<double> best(blocks.size(), 0.0), bound(blocks.size(), 0.0);
+  for (std::size_t b = 0; b < blocks.size(); ++b)
+    for (int f : blocks[b].fsts) {
+      if (inStart[f]) best[b] += fsts[f].length;
+      if (f < terminals - 1) bound[b] += kSteinerRatioBound * fsts[f].length;
+    }
+  double bestSum = 0.0, boundSum = 0.0;
+  for (std::size_t b = 0; b < blocks.size(); ++b) bestSum += best[b], boundSum += bound[b];
+  result.parts = static_cast<int>(blocks.size());
+  std::vector<int> local(terminals, -1);
+  for (std::size_t b = 0; b < blocks.size(); ++b) {
+    const FstBlock& block = blocks[b];
+    result.largestPart = std::max(result.largestPart, static_cast<int>(block.terminals.size()));
+    if (block.fsts.size() == 1) {
+      chosen[block.fsts[0]] = 1;
+      boundSum += fsts[block.fsts[0]].length - bound[b];
+      bound[b] = fsts[block.fsts[0]].length;
+      continue;
+    }
+    // The part's problem over its own terminals; only the terminals and lengths matter here.
+    for (std::size_t i = 0; i < block.terminals.size(); ++i)
+      local[block.terminals[i]] = static_cast<int>(i);
+    std::vector<FullSteinerTree> partFsts(block.fsts.size());
+    std::vector<int> partStart;
+    for (std::size_t i = 0; i < block.fsts.size(); ++i) {
+      const FullSteinerTree& fst = fsts[block.fsts[i]];
+      for (int t : fst.terminals) partFsts[i].terminals.push_back(local[t]);
+      partFsts[i].length = fst.length;
+      if (inStart[block.fsts[i]]) partStart.push_back(static_cast<int>(i));
+    }
+    for (int t : block.terminals) local[t] = -1;
+    const Offsets others{bestSum - best[b], boundSum - bound[b], result.nodes};
+    Concatenation concatenation(static_cast<int>(block.terminals.size()), partFsts,
+                                std::move(partStart), options, deadline, others);
+    std::vector<char> partChosen;
+    double partBound = 0.0;
+    bool partStopped = false;
+    const bool solved = concatenation.Solve(partChosen, partBound, partStopped);
+    result.rounds += concatenation.Rounds();
+    result.cuts += concatenation.Cuts();
+    result.nodes += concatenation.Nodes();
+    if (!solved) return false;
+    result.stopped = result.stopped || partStopped;
+    double partLength = 0.0;
+    for (std::size_t i = 0; i < block.fsts.size(); ++i)
+      if (partChosen[i]) chosen[block.fsts[i]] = 1, partLength += fsts[block.fsts[i]].length;
+    partBound = partStopped ? std::max(partBound, bound[b]) : partLength;
+    bestSum += partLength - best[b];
+    boundSum += partBound - bound[b];
+    best[b] = partLength;
+    bound[b] = partBound;
+  }
+  lowerBound = boundSum;
+  return true;
+}
+
 // The tree over the document's points from the chosen full trees over the distinct points.
 void Assemble(const std::vector<FPOINT>& points, const std::vector<int>& firstCopy,
               const std::vector<int>& terminalOf, const std::vector<FullSteinerTree>& fsts,
@@ -413,12 +500,7 @@ SmtResult Solve(const std::vector<FPOINT>& points, const SmtOptions& options) {
       std::vector<int> fromNetwork = StartFromTree(network, terminalOf, d, set.fsts);
       if (Length(set.fsts, fromNetwork) < Length(set.fsts, first)) first = std::move(fromNetwork);
     }
-    Concatenation concatenation(d, set.fsts, std::move(first), options, deadline);
-    const bool solved = concatenation.Solve(chosen, lowerBound, result.stopped);
-    result.rounds = concatenation.Rounds();
-    result.cuts = concatenation.Cuts();
-    result.nodes = concatenation.Nodes();
-    if (!solved) {
+    if (!ConcatenateParts(d, set.fsts, first, options, deadline, chosen, lowerBound, result)) {
       result.status = SmtStatus::kSolverFailed;
       return result;
     }

@@ -26,6 +26,9 @@ struct SmtOptions {
   double seconds = 0.0;                       // time limit, 0 for none
   const std::atomic<bool>* cancel = nullptr;  // set from another thread to stop early
   SmtProgress* progress = nullptr;
+  // Solve the independent parts of the full trees' hypergraph apart (the same optimum; false
+  // only to compare).
+  bool decompose = true;
 };
 
 // kCancelled: the cancel flag came before even a spanning tree was built; there is no tree.
@@ -41,6 +44,8 @@ struct SmtResult {
   int rounds = 0;        // of the root's cutting loop
   int cuts = 0;          // subtour rows added, at the root and in the search
   int nodes = 0;         // of the branch and bound
+  int parts = 0;         // independent parts of the concatenation
+  int largestPart = 0;   // terminals of the largest
 };
 
 // The Euclidean Steiner minimal tree over `points`: the full Steiner trees that can take part

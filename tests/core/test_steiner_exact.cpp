@@ -239,6 +239,39 @@ TEST(SteinerExact, ProgressHoldsTheBestTreeAndTheBound) {
   EXPECT_LE(progress.bound.load(), result.tree.length * (1 + 1e-12));
 }
 
+// The parts of the full trees' hypergraph solved apart give the optimum of the whole program.
+void ExpectPartsGiveTheWholeOptimum(const std::vector<std::vector<FPOINT>>& fields) {
+  for (const std::vector<FPOINT>& points : fields) {
+    SCOPED_TRACE(std::to_string(points.size()) + " points");
+    SmtOptions whole;
+    whole.decompose = false;
+    const SmtResult parted = SolveSteinerMinimalTree(points, {});
+    const SmtResult single = SolveSteinerMinimalTree(points, whole);
+    ASSERT_EQ(parted.status, SmtStatus::kSolved);
+    ASSERT_EQ(single.status, SmtStatus::kSolved);
+    for (const std::string& fault : CheckSteinerTree(points, parted.tree)) ADD_FAILURE() << fault;
+    EXPECT_TRUE(parted.tree.optimal);
+    EXPECT_TRUE(single.tree.optimal);
+    EXPECT_NEAR(parted.tree.length, single.tree.length, 1e-12 * single.tree.length);
+    EXPECT_EQ(parted.tree.lowerBound, parted.tree.length);
+    EXPECT_GT(parted.parts, 1);
+    EXPECT_EQ(single.parts, 1);
+    EXPECT_LT(parted.largestPart, static_cast<int>(points.size()));
+  }
+}
+
+TEST(SteinerExact, PartsGiveTheWholeOptimum) {
+  std::vector<std::vector<FPOINT>> fields;
+  for (int count : {50, 120, 400}) fields.push_back(GeneratedField(count, 1, 1, 900u + count));
+  fields.push_back(GeneratedField(300, 4, 0.25f, 77u));  // a thin band
+  ExpectPartsGiveTheWholeOptimum(fields);
+}
+
+TEST(SteinerExact, PartsGiveTheWholeOptimumOnLargeFieldsSlow) {
+  ExpectPartsGiveTheWholeOptimum(
+      {GeneratedField(1000, 1, 1, 20270103u), GeneratedField(2000, 1, 1, 20270104u)});
+}
+
 TEST(SteinerExact, TooManyPointsAreRefused) {
   const std::vector<FPOINT> points(kMaxNodes + 1, FPOINT{0.25f, 0.5f});
   EXPECT_EQ(SolveSteinerMinimalTree(points, {}).status, SmtStatus::kTooManyPoints);
