@@ -121,7 +121,7 @@ class Concatenation {
   // The solve's storage (see SolveProgram).
   glp_prob* lp_ = nullptr;
   std::vector<std::pair<int, double>> row_;
-  std::vector<int> mark_, partners_, slackRounds_, drop_;
+  std::vector<int> slackRounds_, drop_;
   std::vector<double> x_, heuristic_;
   std::vector<std::vector<int>> cutSets_;
   SubtourSeparation::SparseRow sparse_;
@@ -244,29 +244,18 @@ bool Concatenation::SolveProgram(std::vector<char>& chosen, double& lowerBound, 
     for (int f : byTerminal_[t]) row_.push_back({f, 1.0});
     AddRow(lp, row_, GLP_LO, 1.0);
   }
-  // At most one tree joins any two terminals (the subtour rows of the pairs).
-  mark_.assign(n_, -1);
-  for (int a = 0; a < n_; ++a) {
-    partners_.clear();
-    for (int f : byTerminal_[a])
-      for (int b : fsts_[f].terminals) {
-        if (b <= a) continue;
-        if (mark_[b] != a) mark_[b] = a, partners_.push_back(b);
-      }
-    for (int b : partners_) {
-      row_.clear();
-      for (int f : byTerminal_[a])
-        if (std::binary_search(fsts_[f].terminals.begin(), fsts_[f].terminals.end(), b))
-          row_.push_back({f, 1.0});
-      if (row_.size() >= 2) AddRow(lp, row_, GLP_UP, 1.0);
-    }
-  }
-  // The root's cutting loop without the search around it; the dual simplex goes on from the
-  // last basis, which the new rows leave dual feasible (much faster here than the search's own
-  // re-solves). Bounded by the rounds and the clock; each relaxation's value is a lower bound.
+  // The subtour rows of pairs (at most one tree joins two terminals) are left to the separation
+  // like the others: most are never tight, and every row slows every solve.
+  //
+  // The root's cutting loop without the search around it. Every column starts at its lower
+  // bound 0 with a cost of at least 0, so the first basis (the rows' slacks) is dual feasible,
+  // and the dual simplex goes on from the last basis, which the new rows leave dual feasible
+  // (much faster here than the search's own re-solves). Bounded by the rounds and the clock;
+  // each relaxation's value is a lower bound.
   glp_smcp smcp;
   glp_init_smcp(&smcp);
   smcp.msg_lev = GLP_MSG_OFF;
+  smcp.meth = GLP_DUAL;
   x_.assign(m, 0.0);
   const int firstCut = glp_get_num_rows(lp) + 1;
   slackRounds_.clear();
@@ -284,7 +273,6 @@ bool Concatenation::SolveProgram(std::vector<char>& chosen, double& lowerBound, 
       break;
     }
     if (ret != 0 || glp_get_status(lp) != GLP_OPT) return false;
-    smcp.meth = GLP_DUAL;
     rootBound_ = glp_get_obj_val(lp);
     Publish(std::numeric_limits<double>::infinity(), rootBound_);
     for (int j = 0; j < m; ++j) x_[j] = glp_get_col_prim(lp, j + 1);
