@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "model/Types.h"
-#include "solvers/Delaunay.h"
-#include "solvers/EdgeTable.h"
+#include "geometry/Delaunay.h"
+#include "geometry/Types.h"
+#include "spanning/EdgeTable.h"
 
 // The peer: Delaunay edges, sorted by float squared length, then union-find.
 inline float PlainDelaunayEmst(const std::vector<FPOINT>& p) {

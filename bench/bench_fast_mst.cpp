@@ -23,12 +23,13 @@
 #include "framework/qt/HeadlessGui.h"
 #include "framework/qt/QtDC.h"
 #include "framework/testing/Fakes.h"
+#include "geometry/Delaunay.h"
 #include "model/Dialogs.h"
 #include "model/QuelvoDoc.h"
-#include "solvers/Delaunay.h"
-#include "solvers/EdgeTable.h"
-#include "solvers/FastMst.h"
+#include "spanning/EdgeTable.h"
+#include "spanning/FastMst.h"
 #include "tests/support/Points.h"
+#include "tests/support/document/DocumentPoints.h"
 #include "view/QuelvoView.h"
 
 // Heap accounting for the working-memory figures: bytes in use and the peak since a reset.

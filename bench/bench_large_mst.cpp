@@ -24,8 +24,9 @@
 #include "bench/PeerEmst.h"
 #include "framework/testing/Fakes.h"
 #include "model/QuelvoDoc.h"
-#include "solvers/FastMst.h"
+#include "spanning/FastMst.h"
 #include "tests/support/Points.h"
+#include "tests/support/document/DocumentPoints.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "bench/BenchFields.h"
 #include "model/QuelvoDoc.h"
-#include "solvers/SteinerExact.h"
-#include "solvers/SteinerFst.h"
+#include "steiner/exact/SteinerExact.h"
+#include "steiner/exact/SteinerFst.h"
 
 namespace {
 

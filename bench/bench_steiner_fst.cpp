@@ -9,8 +9,8 @@
 #include "bench/BenchFields.h"
 #include "framework/testing/Fakes.h"
 #include "model/QuelvoDoc.h"
-#include "solvers/FstNetwork.h"
-#include "solvers/SteinerExact.h"
+#include "steiner/exact/SteinerExact.h"
+#include "steiner/fst/FstNetwork.h"
 #include "tests/support/ExhaustiveSteiner.h"
 
 namespace {

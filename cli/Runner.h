@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "solvers/SpanningOptions.h"
+#include "spanning/SpanningOptions.h"
 
 // Runs `quelvo-cli` with the given arguments (without the program name). Results go to `out`,
 // messages to `err`. Returns the exit status: 0 success, 1 when a message was shown or a step

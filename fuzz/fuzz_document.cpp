@@ -22,7 +22,7 @@
 #include "fuzz/FuzzCheck.h"
 #include "model/Dialogs.h"
 #include "model/QuelvoDoc.h"
-#include "tests/support/DocumentChecks.h"
+#include "tests/support/document/DocumentChecks.h"
 #include "view/QuelvoView.h"
 
 // --- Allocation failures on demand: the next command may see its k-th array allocation fail.

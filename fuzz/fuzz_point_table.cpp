@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "fuzz/FuzzCheck.h"
+#include "geometry/Types.h"
 #include "model/PointTable.h"
-#include "model/Types.h"
 
 namespace {
 

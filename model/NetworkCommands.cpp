@@ -2,8 +2,6 @@
 // runner, each joins the solver's own cancel flag and progress counters to the runner's
 // progress; run directly (quelvo-cli, the re-solve after an edit) no watch thread starts.
 
-#include <glpk.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -16,25 +14,24 @@
 #include "framework/Progress.h"
 #include "framework/Services.h"
 #include "model/Dialogs.h"
+#include "model/Mst.h"
 #include "model/QuelvoDoc.h"
 #include "model/SolverWatch.h"
-#include "solvers/FstNetwork.h"
-#include "solvers/Mst.h"
-#include "solvers/SteinerExact.h"
+#include "spanning/Slots.h"
+#include "steiner/exact/SteinerExact.h"
+#include "steiner/fst/FstNetwork.h"
 
 namespace {
 
 constexpr const char* kFstUnit = "pasos de árboles completos";
 
-// GLPK keeps an environment per thread and frees it only when told: each solve on a worker
-// thread that then ends would leave one behind. Freed once the solve has returned, when no
-// problem of the library is alive on this thread.
-class CGlpkThreadRelease {
+// The exact solver's per-thread state, released once the solve has returned on this thread.
+class CSolverThreadRelease {
  public:
-  CGlpkThreadRelease() = default;
-  ~CGlpkThreadRelease() { glp_free_env(); }
-  CGlpkThreadRelease(const CGlpkThreadRelease&) = delete;
-  CGlpkThreadRelease& operator=(const CGlpkThreadRelease&) = delete;
+  CSolverThreadRelease() = default;
+  ~CSolverThreadRelease() { ReleaseSolverThreadState(); }
+  CSolverThreadRelease(const CSolverThreadRelease&) = delete;
+  CSolverThreadRelease& operator=(const CSolverThreadRelease&) = delete;
 };
 
 }  // namespace
@@ -97,7 +94,7 @@ void CQuelvoDoc::SolveOptimalSteiner(int seconds) {
     options.progress = &progress;
     SmtResult result;
     {
-      const CGlpkThreadRelease release;
+      const CSolverThreadRelease release;
       result = SolveSteinerMinimalTree(points, options);
     }
     if (watch.Cancelled()) {

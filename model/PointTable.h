@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "model/Types.h"
+#include "geometry/Types.h"
 
 // The point table text file: "NUMERO DE PUNTOS", the count, "PUNTOS", then one "x   y" line
 // per point, CR LF line ends, the point as decimal separator.

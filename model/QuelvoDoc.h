@@ -5,10 +5,10 @@
 #include <string>
 
 #include "framework/DocView.h"
+#include "geometry/SteinerTree.h"
+#include "geometry/Types.h"
 #include "model/PointTable.h"
-#include "model/SteinerTree.h"
-#include "model/Types.h"
-#include "solvers/SpanningOptions.h"
+#include "spanning/SpanningOptions.h"
 
 // The one document: the point set, every solver's result and the solver settings.
 //

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "framework/Progress.h"
-#include "solvers/SteinerExact.h"
+#include "steiner/exact/SteinerExact.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "framework/Types.h"
-#include "model/SteinerTree.h"
-#include "model/Types.h"
+#include "geometry/SteinerTree.h"
+#include "geometry/Types.h"
 
 // Field coordinates (y upwards) to device pixels (y downwards) in a client area.
 //

@@ -4,7 +4,7 @@
 
 #include "framework/DocView.h"
 #include "framework/Types.h"
-#include "model/Types.h"
+#include "geometry/Types.h"
 
 class CQuelvoDoc;
 

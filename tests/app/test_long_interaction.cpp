@@ -24,7 +24,7 @@
 #include "framework/testing/Fakes.h"
 #include "model/Dialogs.h"
 #include "model/QuelvoDoc.h"
-#include "tests/support/DocumentChecks.h"
+#include "tests/support/document/DocumentChecks.h"
 #include "view/FieldMapping.h"
 #include "view/QuelvoView.h"
 

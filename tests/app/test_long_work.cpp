@@ -35,7 +35,7 @@
 #include "model/Dialogs.h"
 #include "model/ProgramIds.h"
 #include "model/QuelvoDoc.h"
-#include "tests/support/DocumentChecks.h"
+#include "tests/support/document/DocumentChecks.h"
 
 namespace {
 

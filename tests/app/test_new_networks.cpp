@@ -25,8 +25,8 @@
 #include "framework/testing/Fakes.h"
 #include "model/ProgramIds.h"
 #include "model/QuelvoDoc.h"
-#include "tests/support/DocumentChecks.h"
 #include "tests/support/Pixels.h"
+#include "tests/support/document/DocumentChecks.h"
 #include "view/QuelvoView.h"
 
 namespace {

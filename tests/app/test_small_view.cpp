@@ -10,7 +10,7 @@
 #include "framework/qt/QtViewWidget.h"
 #include "framework/testing/Fakes.h"
 #include "model/QuelvoDoc.h"
-#include "tests/support/SmallPictures.h"
+#include "tests/support/document/SmallPictures.h"
 #include "view/QuelvoView.h"
 
 class SmallViewTest : public QObject {

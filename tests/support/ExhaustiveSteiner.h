@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "model/SteinerTree.h"
-#include "model/Types.h"
+#include "geometry/SteinerTree.h"
+#include "geometry/Types.h"
 
 // The length of a Steiner minimal tree over at most 8 points, by exhaustive search: for every
 // subset, every full topology in both orientations of each Melzak step (each construction walked

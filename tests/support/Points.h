@@ -3,34 +3,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <numbers>
 #include <numeric>
-#include <optional>
 #include <vector>
 
-#include "framework/Services.h"
-#include "model/QuelvoDoc.h"
+#include "geometry/Types.h"
 #include "tests/support/Draws.h"
 
-// Gives the document exactly these points, as a fixture: no result is cleared and no view is
-// told, so a test can set up any state around them.
-inline void LoadPoints(CQuelvoDoc& doc, const std::vector<FPOINT>& points) {
-  doc.m_nPoints = static_cast<int>(points.size());
-  doc.m_pPoints = std::make_unique<FPOINT[]>(points.size());
-  std::copy(points.begin(), points.end(), doc.m_pPoints.get());
-}
-
-// A field as "Generar puntos..." makes it, with a fixed seed.
-inline std::vector<FPOINT> GeneratedField(int count, float width, float height,
-                                          std::uint32_t seed) {
-  fw::SetFixedSeed(seed);
-  CQuelvoDoc doc;
-  doc.m_fWidth = width;
-  doc.m_fHeight = height;
-  doc.GeneratePoints(count);
-  fw::SetFixedSeed(std::nullopt);
-  return std::vector<FPOINT>(doc.m_pPoints.get(), doc.m_pPoints.get() + count);
+// `count` points drawn uniformly in the unit square.
+inline std::vector<FPOINT> RandomPoints(CDraws& draws, int count) {
+  std::vector<FPOINT> points;
+  for (int i = 0; i < count; ++i) points.push_back({draws.Unit(), draws.Unit()});
+  return points;
 }
 
 // `count` points on the integer lattice 0 to side - 1 in both directions, repeats allowed.

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "model/SteinerTree.h"
-#include "model/Types.h"
+#include "geometry/SteinerTree.h"
+#include "geometry/Types.h"
 
 // Every broken property of `tree` as a Steiner tree over `terminals`, one line each; empty when
 // it is sound: edges name existing nodes, n + s - 1 edges, connected and acyclic over all nodes,

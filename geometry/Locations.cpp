@@ -1,0 +1,55 @@
+#include "geometry/Locations.h"
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+// The first node at each node's location, by an open-addressing hash table over the coordinate
+// bits (at most half full, linear probing).
+std::vector<int> FirstAtLocation(const FPOINT* nodes, int count) {
+  auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v == 0.0f ? 0.0f : v); };
+  size_t capacity = 16;
+  while (capacity < 2 * static_cast<size_t>(count)) capacity *= 2;
+  std::vector<int> table(capacity, -1);
+  std::vector<int> first(count);
+  for (int i = 0; i < count; ++i) {
+    const std::uint64_t key =
+        (static_cast<std::uint64_t>(bits(nodes[i].x)) << 32) | bits(nodes[i].y);
+    size_t slot = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (capacity - 1);
+    for (;; slot = (slot + 1) & (capacity - 1)) {
+      const int other = table[slot];
+      if (other < 0) {
+        table[slot] = i;
+        first[i] = i;
+        break;
+      }
+      if (nodes[other].x == nodes[i].x && nodes[other].y == nodes[i].y) {
+        first[i] = other;
+        break;
+      }
+    }
+  }
+  return first;
+}
+
+}  // namespace
+
+CLocations GroupLocations(const FPOINT* nodes, int count) {
+  CLocations locations;
+  locations.first = FirstAtLocation(nodes, count);
+  locations.nextCopy.assign(count, -1);
+  std::vector<int> last(count);
+  for (int i = 0; i < count; ++i) {
+    const int f = locations.first[i];
+    if (f == i) {
+      locations.sites.emplace_back(nodes[i], i);
+      last[i] = i;
+    } else {
+      locations.nextCopy[last[f]] = i;
+      last[f] = i;
+    }
+  }
+  return locations;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "geometry/Types.h"
+
+// The distinct locations of a set of nodes and how the nodes share them: each location is named
+// by its first node, and the further nodes at a location are chained behind it. Equal floats
+// are one location, so 0 and -0 are.
+struct CLocations {
+  std::vector<int> first;                     // first node at each node's location
+  std::vector<int> nextCopy;                  // next node at the same location, -1 after the last
+  std::vector<std::pair<FPOINT, int>> sites;  // one per location in node order, with its first node
+};
+
+CLocations GroupLocations(const FPOINT* nodes, int count);

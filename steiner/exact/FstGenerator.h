@@ -1,0 +1,189 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <span>
+#include <vector>
+
+#include "geometry/PointGrid.h"
+#include "geometry/SteinerGeometry.h"
+#include "steiner/exact/BottleneckDistance.h"
+#include "steiner/exact/ConnectionBound.h"
+#include "steiner/exact/SteinerFst.h"
+
+// The generation of the full trees behind GenerateFsts: the pruning tests in FstPruning.cpp,
+// the construction and pairing of the parts in FstGenerator.cpp.
+namespace fst_generation {
+
+using namespace steiner_geometry;
+
+// For the pairing's filters, which keep a margin far wider than the last bit hypot would get
+// right: the plain square root is several times faster.
+inline double RoughDistance(DPOINT a, DPOINT b) {
+  return std::sqrt(SquaredDistance(a, b));
+}
+
+// The first and the last of 0 to count - 1 for which passes() holds; false when none does. Only
+// the outermost ones move the ends of an arc, so the ones between are not tried.
+template <class Passes>
+bool OutermostPassing(int count, Passes&& passes, int& first, int& last) {
+  first = 0;
+  while (first < count && !passes(first)) ++first;
+  if (first == count) return false;
+  last = count - 1;
+  while (last > first && !passes(last)) --last;
+  return true;
+}
+
+class FstGenerator {
+ public:
+  FstGenerator(const std::vector<DPOINT>& points, const FstLimits& limits)
+      : pts_(points),
+        limits_(limits),
+        // The spanning tree is the fallback answer, so only a cancel stops it.
+        bsd_(points, [this] { return limits_.cancel && limits_.cancel->load(); }),
+        connection_(points, bsd_) {}
+
+  FstSet Run();
+
+ private:
+  // A child is a terminal (code >= 0) or an equilateral point (code -1 - index).
+  static bool IsTerminal(int code) { return code >= 0; }
+  const ArcStep& Step(int code) const { return eqs_[-1 - code]; }
+  DPOINT Position(int code) const { return IsTerminal(code) ? pts_[code] : Step(code).e; }
+  std::span<const int> Terminals(int code) const {
+    if (IsTerminal(code)) return {pool_.data() + code, 1};  // the pool starts with 0 to n - 1
+    const ArcStep& s = Step(code);
+    return {pool_.data() + s.first, static_cast<std::size_t>(s.count)};
+  }
+  DPOINT Middle(int code) const { return IsTerminal(code) ? pts_[code] : Step(code).middle; }
+  double Reach(int code) const { return IsTerminal(code) ? 0.0 : Step(code).reach; }
+  double Far(int code) const { return IsTerminal(code) ? 0.0 : Step(code).far; }
+
+  DPOINT Node(const FullSteinerTree& tree, int node) const {
+    const int k = static_cast<int>(tree.terminals.size());
+    return node < k ? pts_[tree.terminals[node]] : tree.steinerPoints[node - k];
+  }
+  bool Stopped() const {
+    if (limits_.cancel && limits_.cancel->load(std::memory_order_relaxed)) return true;
+    return std::chrono::steady_clock::now() >= limits_.deadline;
+  }
+  // Looked at for every part and every pair a pairing visits, and for every step tried as part
+  // of a full tree: on sets with many equal distances (a lattice) a single part meets millions
+  // of others, so looking only once per part can come seconds late.
+  bool Halted() {
+    if (!halted_ && (++visits_ & 1023) == 0) halted_ = Stopped();
+    return halted_;
+  }
+  double CrossBottleneck(std::span<const int> a, std::span<const int> b) const;
+  bool Combine(int p, int q, double bound, ArcStep& step);
+  std::uint64_t Signature(int code) const {
+    return IsTerminal(code) ? std::uint64_t{1} << (code & 63) : Step(code).signature;
+  }
+  bool CutLunes(ArcStep& step, DPOINT x, double tx) const;
+  bool NarrowEdgeToChild(ArcStep& step, const ArcStep& child, double bound,
+                         std::span<const int> others) const;
+  bool LuneHolds(DPOINT u, DPOINT v, double reach) const;
+  bool CutBySubtreeBound(ArcStep& step, const std::vector<int>& set);
+  void TryFullTrees(int code);
+  bool Walk(DPOINT x, int xNode, int child, FullSteinerTree& tree) const;
+  bool PassesBottleneck(const FullSteinerTree& tree) const;
+  bool PassesBottleneckMst(const FullSteinerTree& tree);
+  bool PassesLunes(const FullSteinerTree& tree) const;
+  void Keep(FullSteinerTree&& tree) {
+    out_.fsts.push_back(std::move(tree));
+    if (limits_.kept) limits_.kept->store(static_cast<int>(out_.fsts.size()));
+  }
+
+  const std::vector<DPOINT>& pts_;
+  FstLimits limits_;
+  BottleneckDistance bsd_;
+  std::vector<int> pts_index_;  // i at i: each terminal's set of one
+  std::vector<ArcStep> eqs_;
+  std::vector<int> pool_;     // 0 to n - 1, then the sorted terminal sets of the steps
+  std::uint32_t visits_ = 0;  // work done since the start, for the looks at the clock
+  bool halted_ = false;       // the clock or the cancel stopped the generation
+  PointGrid terminalGrid_;
+  // Each part has an anchor, the terminal of its set nearest to its feasible arc, which every
+  // feasible point is within `slack` of. The bottleneck distance is an ultrametric no larger
+  // than between any two terminals of two sets, so the anchors' bottleneck distance bounds how
+  // far apart two combinable parts can be.
+  int Anchor(int code) const { return IsTerminal(code) ? code : Step(code).anchor; }
+  double AnchorSlack(int code) const { return IsTerminal(code) ? 0.0 : Step(code).anchorSlack; }
+  void SetAnchor(ArcStep& step) const;
+  // The parts standing for k terminals, listed by anchor.
+  // What the pairing reads of a part, kept together for the innermost loop.
+  struct Part {
+    int code;
+    int first, count;  // its terminal set in the pool
+    std::uint64_t signature;
+    DPOINT middle;
+    double reach, slack;
+    DPOINT position;
+    double far;
+    // The directions in which the part's edge up the tree can leave its Steiner point: `half`
+    // either side of `heading`, in [-pi, pi). Any direction for a terminal.
+    double heading, half;
+  };
+  Part MakePart(int code) const {
+    const std::span<const int> set = Terminals(code);
+    return {code,
+            static_cast<int>(set.data() - pool_.data()),
+            static_cast<int>(set.size()),
+            Signature(code),
+            Middle(code),
+            Reach(code),
+            AnchorSlack(code),
+            Position(code),
+            Far(code),
+            IsTerminal(code) ? 0.0 : Step(code).heading,
+            IsTerminal(code) ? kPi : Step(code).half};
+  }
+  // At the Steiner point joining p and q, with q's side 120 degrees counterclockwise of p's
+  // (turn = kArc) or clockwise (-kArc), the edges up from the children leave in directions that
+  // differ by exactly that turn: the arc sees both children at 120 degrees.
+  static bool HeadingsMeet(const Part& p, const Part& q, double turn) {
+    double d = q.heading - p.heading - turn;
+    if (d >= kPi) d -= 2.0 * kPi;
+    if (d < -kPi) d += 2.0 * kPi;
+    return std::abs(d) <= p.half + q.half + kHeadingSlack;
+  }
+  static constexpr double kHeadingSlack = 1e-6;
+  bool Compatible(const Part& p, const Part& q, double& bound) const;
+  static bool TooFar(const Part& p, const Part& q, double boundAbove);
+  // Anchor a's parts are parts[start[a]] to parts[start[a + 1] - 1], by heading.
+  struct ByAnchor {
+    std::vector<Part> parts;
+    std::vector<double> headings;  // the parts' headings, for the searches
+    std::vector<int> start;
+    std::vector<int> byX;        // each anchor's parts by the middle's x, in the same ranges
+    std::vector<double> slack;   // the largest anchor slack per anchor
+    std::vector<double> reach;   // the largest reach per anchor
+    std::vector<double> half;    // the largest half range of headings per anchor
+    std::vector<int> withParts;  // the anchors with parts
+    double maxSlack = 0.0;
+    PointGrid grid;  // the anchors with parts
+  };
+  void BuildByAnchor(ByAnchor& out, const std::vector<int>& codes) const;
+  struct NearAnchor {
+    int v;
+    double key;    // their distance less twice their bottleneck distance
+    double bound;  // their bottleneck distance
+  };
+  void PairWithAnchor(const Part& part, int i, int k, const ByAnchor& others, int v, double need,
+                      double boundAbove, std::vector<int>& made);
+  template <class Visit>
+  static void ForHeadings(const ByAnchor& list, int anchor, double centre, double half,
+                          Visit&& visit);
+  // Calls visit(root) for the terminals that could be the root of a full tree over `code`: at
+  // most their bottleneck distance from the part's feasible points.
+  template <class Visit>
+  void NearRoots(int code, Visit&& visit) const;
+  FstSet out_;
+  std::vector<int> merged_;
+  ConnectionBound connection_;
+};
+
+}  // namespace fst_generation

@@ -1,0 +1,240 @@
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <span>
+#include <vector>
+
+#include "steiner/exact/FstGenerator.h"
+
+namespace fst_generation {
+
+double FstGenerator::CrossBottleneck(std::span<const int> a, std::span<const int> b) const {
+  double best = std::numeric_limits<double>::infinity();
+  for (int u : a)
+    for (int v : b) best = std::min(best, bsd_(u, v));
+  return best;
+}
+
+// The equilateral point of p and q (right of p->q) and where on its Steiner arc the Steiner point
+// can lie: no edge between two parts is longer than their bottleneck distance, and from the
+// Steiner point each child's own arc must be in sight through the child's equilateral point.
+// The tests that do not depend on the side: disjoint terminal sets, and feasible arcs no farther
+// apart than twice the least bottleneck distance between the sets (both Steiner points are
+// within it of the new one). Gives that distance in `bound`.
+bool FstGenerator::Compatible(const Part& p, const Part& q, double& bound) const {
+  const int* tp = pool_.data() + p.first;
+  const int* tq = pool_.data() + q.first;
+  if (p.signature & q.signature) {
+    for (int i = 0, j = 0; i < p.count && j < q.count;) {
+      if (tp[i] == tq[j]) return false;
+      tp[i] < tq[j] ? ++i : ++j;
+    }
+  }
+  const double dx = p.middle.x - q.middle.x, dy = p.middle.y - q.middle.y;
+  const double reach = p.reach + q.reach, d2 = dx * dx + dy * dy;
+  const double half = d2 <= reach * reach ? 0.0 : 0.5 * (std::sqrt(d2) - reach) / (1.0 + kSlack);
+  bound = std::numeric_limits<double>::infinity();
+  for (int i = 0; i < p.count; ++i)
+    for (int j = 0; j < q.count; ++j) {
+      bound = std::min(bound, bsd_(tp[i], tq[j]));
+      if (bound < half) return false;
+    }
+  bound *= 1.0 + kSlack;
+  return true;
+}
+
+// The first tests of Compatible and Combine with an upper bound on the least bottleneck distance
+// between the sets, the same for a whole list of parts: those rejected here would be rejected
+// there, at a fraction of the cost.
+bool FstGenerator::TooFar(const Part& p, const Part& q, double boundAbove) {
+  const double b = boundAbove * (1.0 + 2.0 * kSlack);
+  const double mx = p.middle.x - q.middle.x, my = p.middle.y - q.middle.y;
+  const double reach = p.reach + q.reach + 2.0 * b;
+  if (mx * mx + my * my > reach * reach * (1.0 + kSlack)) return true;
+  const double dp = b + p.far, dq = b + q.far;
+  const double ex = p.position.x - q.position.x, ey = p.position.y - q.position.y;
+  return ex * ex + ey * ey > (dp * dp + dq * dq + dp * dq) * (1.0 + 2.0 * kSlack);
+}
+
+bool FstGenerator::Combine(int p, int q, double bound, ArcStep& step) {
+  const std::span<const int> tp = Terminals(p), tq = Terminals(q);
+  // The Steiner point is within bound + Far of each child's point, at 120 degrees between them.
+  const double dp = bound + Far(p), dq = bound + Far(q);
+  const DPOINT ep = Position(p), eq = Position(q);
+  const double dx = ep.x - eq.x, dy = ep.y - eq.y;
+  if (dx * dx + dy * dy > (dp * dp + dq * dq + dp * dq) * (1.0 + kSlack)) return false;
+  // Seen from a child's point the new arc spans 60 degrees of directions, which must meet the
+  // child's wedge; the same test as below, before any trigonometry.
+  if (const double len = std::sqrt(dx * dx + dy * dy); len > 0.0) {
+    if (!IsTerminal(p) && !Step(p).WedgeMeets({-dx / len, -dy / len}, true)) return false;
+    if (!IsTerminal(q) && !Step(q).WedgeMeets({dx / len, dy / len}, false)) return false;
+  }
+  if (!step.Init(Position(p), Position(q))) return false;
+  step.LimitDistanceFromP(bound + Far(p));
+  step.LimitDistanceFromQ(bound + Far(q));
+  if (!IsTerminal(p)) step.LimitToWedgeFromP(Step(p).Directions());
+  if (!IsTerminal(q)) step.LimitToWedgeFromQ(Step(q).Directions());
+  if (step.t0 > step.t1) return false;
+  if (!IsTerminal(p) && !step.CutChildCircle(Position(p), 0.0, Step(p).c)) return false;
+  if (!IsTerminal(q) && !step.CutChildCircle(Position(q), kArc, Step(q).c)) return false;
+  if (!IsTerminal(p) && !NarrowEdgeToChild(step, Step(p), bound, tq)) return false;
+  if (!IsTerminal(q) && !NarrowEdgeToChild(step, Step(q), bound, tp)) return false;
+  if (IsTerminal(p) && !CutLunes(step, Position(p), 0.0)) return false;
+  if (IsTerminal(q) && !CutLunes(step, Position(q), kArc)) return false;
+  merged_.resize(tp.size() + tq.size());
+  std::merge(tp.begin(), tp.end(), tq.begin(), tq.end(), merged_.begin());
+  if (!CutBySubtreeBound(step, merged_)) return false;
+  step.p = p;
+  step.q = q;
+  return true;
+}
+
+bool FstGenerator::CutLunes(ArcStep& step, DPOINT x, double tx) const {
+  bool alive = true;
+  const double chord = 2.0 * step.r * std::sin(0.5 * (tx == 0.0 ? step.t1 : kArc - step.t0));
+  terminalGrid_.Near(x, chord, [&](int z) {
+    if (alive) alive = step.CutLune(x, tx, pts_[z]);
+  });
+  return alive;
+}
+
+// The edge from the Steiner point to a child's Steiner point is no longer than `bound` and has no
+// terminal inside its lune. Both points move with t by at most their radius per radian, so a
+// sample that fails by more than that change over half a sample step rules its neighbourhood out;
+// the feasible part shrinks to the samples that may pass.
+bool FstGenerator::NarrowEdgeToChild(ArcStep& step, const ArcStep& child, double bound,
+                                     std::span<const int> others) const {
+  constexpr int kSamples = 16;
+  // The child's own edges now also lie on the paths to the other side's terminals. The child's
+  // Steiner point moves by child.r per radian of t, a grandchild's by its radius.
+  int grand[2] = {child.p, child.q};
+  double grandBound[2];
+  for (int g = 0; g < 2; ++g)
+    grandBound[g] = CrossBottleneck(Terminals(grand[g]), others) * (1.0 + kSlack);
+  const double h = (step.t1 - step.t0) / kSamples, move = (step.r + child.r) * 0.5 * h;
+  auto passes = [&](int i) {
+    const double t = step.t0 + i * h;
+    const DPOINT s = step.Point(t), sc = step.ChildPoint(t, child);
+    const double d = RoughDistance(s, sc);
+    if (d > bound + move) return false;
+    if (LuneHolds(s, sc, d - 2.0 * move)) return false;
+    for (int g = 0; g < 2; ++g) {
+      const bool leaf = IsTerminal(grand[g]);
+      const DPOINT sg = leaf ? pts_[grand[g]] : Step(grand[g]).PointFrom(sc);
+      const double gmove = (child.r + (leaf ? 0.0 : Step(grand[g]).r)) * 0.5 * h;
+      const double dg = RoughDistance(sc, sg);
+      if (dg > grandBound[g] + gmove || LuneHolds(sc, sg, dg - 2.0 * gmove)) return false;
+    }
+    return true;
+  };
+  int first = 0, last = 0;
+  if (!OutermostPassing(kSamples + 1, passes, first, last)) return false;
+  const double a = step.t0 + (first - 0.5) * h, b = step.t0 + (last + 0.5) * h;
+  step.t0 = std::max(step.t0, a);
+  step.t1 = std::min(step.t1, b);
+  return true;
+}
+
+// Some terminal is closer than `reach` to both u and v.
+bool FstGenerator::LuneHolds(DPOINT u, DPOINT v, double reach) const {
+  if (reach <= 0.0) return false;
+  // Squares, with a margin far wider than their rounding.
+  const double r2 = reach * reach * (1.0 - kSlack);
+  const DPOINT mid{0.5 * (u.x + v.x), 0.5 * (u.y + v.y)};
+  return terminalGrid_.Any(mid, reach, [&](int z) {
+    return SquaredDistance(pts_[z], u) < r2 && SquaredDistance(pts_[z], v) < r2;
+  });
+}
+
+// The subtree below the Steiner point s joins the terminals of `set` and s; in a Steiner minimal
+// tree it is no longer than any other way to join them, since the tree without it falls into one
+// part per terminal and one holding s: no longer than ConnectionBound's connection of the set and
+// s. By Melzak the subtree is |s - e| long. Over pieces of the feasible arc, the shortest
+// |s - e| on the piece against the longest such connection there (s within half the piece's
+// chord of its middle); the arc shrinks to the pieces that may pass.
+bool FstGenerator::CutBySubtreeBound(ArcStep& step, const std::vector<int>& set) {
+  constexpr int kPieces = 32;
+  connection_.Load(set);
+  const double h = (step.t1 - step.t0) / kPieces, reach = 2.0 * step.r * std::sin(0.25 * h);
+  auto passes = [&](int piece) {
+    const double a = step.t0 + piece * h, b = piece + 1 == kPieces ? step.t1 : a + h;
+    const DPOINT middle = step.Point(0.5 * (a + b));
+    const double total = connection_.SpanningLength(&middle, reach);
+    const double shortest =
+        2.0 * step.r * std::min(std::sin(kPi / 3.0 + 0.5 * a), std::sin(kPi / 3.0 + 0.5 * b));
+    if (shortest > total * (1.0 + kSlack)) return false;
+    return shortest <= (total - connection_.SteinerSavings()) * (1.0 + kSlack);
+  };
+  int first = 0, last = 0;
+  if (!OutermostPassing(kPieces, passes, first, last)) return false;
+  const double t0 = step.t0;
+  if (first > 0) step.t0 = t0 + first * h;
+  if (last < kPieces - 1) step.t1 = t0 + (last + 1) * h;
+  return true;
+}
+
+// Walks Melzak's construction back from x into the subtree `child` stands for; false when a
+// Steiner point falls off its feasible arc or out of order on its line.
+bool FstGenerator::Walk(DPOINT x, int xNode, int child, FullSteinerTree& tree) const {
+  if (IsTerminal(child)) {
+    const auto it = std::lower_bound(tree.terminals.begin(), tree.terminals.end(), child);
+    tree.edges.push_back({xNode, static_cast<int>(it - tree.terminals.begin())});
+    return true;
+  }
+  const ArcStep& step = Step(child);
+  DPOINT s;
+  if (!step.SteinerPointFrom(x, s)) return false;
+  const int sNode = static_cast<int>(tree.terminals.size() + tree.steinerPoints.size());
+  tree.steinerPoints.push_back(s);
+  tree.edges.push_back({xNode, sNode});
+  return Walk(s, sNode, step.p, tree) && Walk(s, sNode, step.q, tree);
+}
+
+bool FstGenerator::PassesBottleneck(const FullSteinerTree& tree) const {
+  const int k = static_cast<int>(tree.terminals.size());
+  const int nodes = k + static_cast<int>(tree.steinerPoints.size());
+  std::vector<std::vector<int>> adj(nodes);
+  for (auto [a, b] : tree.edges) adj[a].push_back(b), adj[b].push_back(a);
+  std::vector<int> side, stack;
+  std::vector<char> seen(nodes);
+  for (auto [a, b] : tree.edges) {
+    // Terminals on a's side of the edge, the rest on b's.
+    std::fill(seen.begin(), seen.end(), 0);
+    seen[b] = 1;
+    stack.assign(1, a);
+    seen[a] = 1;
+    std::vector<int> left, right;
+    while (!stack.empty()) {
+      const int v = stack.back();
+      stack.pop_back();
+      if (v < k) left.push_back(tree.terminals[v]);
+      for (int w : adj[v])
+        if (!seen[w]) seen[w] = 1, stack.push_back(w);
+    }
+    for (int v = 0; v < k; ++v)
+      if (!seen[v] || v == b) right.push_back(tree.terminals[v]);
+    const double d = Distance(Node(tree, a), Node(tree, b));
+    if (d > CrossBottleneck(left, right) * (1.0 + kSlack)) return false;
+  }
+  return true;
+}
+
+// A full tree longer than the spanning tree of its terminals under bottleneck distances, with
+// the Steiner trees of SteinerSavings laid in it, can be replaced by shorter connections.
+bool FstGenerator::PassesBottleneckMst(const FullSteinerTree& tree) {
+  connection_.Load(tree.terminals);
+  const double total = connection_.SpanningLength(nullptr, 0.0);
+  if (tree.length > total * (1.0 + kSlack)) return false;
+  return tree.length <= (total - connection_.SteinerSavings()) * (1.0 + kSlack);
+}
+
+// No terminal lies strictly inside the lune of an edge of a Steiner minimal tree.
+bool FstGenerator::PassesLunes(const FullSteinerTree& tree) const {
+  for (auto [a, b] : tree.edges) {
+    const DPOINT u = Node(tree, a), v = Node(tree, b);
+    if (LuneHolds(u, v, Distance(u, v) * (1.0 - kSlack))) return false;
+  }
+  return true;
+}
+
+}  // namespace fst_generation

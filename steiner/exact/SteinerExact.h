@@ -1,0 +1,60 @@
+#pragma once
+
+#include <atomic>
+#include <limits>
+#include <vector>
+
+#include "geometry/SteinerTree.h"
+#include "geometry/Types.h"
+
+inline constexpr const char* kMsgTooManyPointsForSmt =
+    "Demasiados puntos para el árbol óptimo: el máximo es 32768.";
+inline constexpr const char* kMsgSmtOutOfMemory = "No hay memoria para el árbol óptimo";
+inline constexpr const char* kMsgSmtSolverFailed = "El programa lineal del árbol óptimo ha fallado";
+
+// Progress of a solve, for a display on another thread.
+struct SmtProgress {
+  std::atomic<int> fsts{0};   // full trees kept so far
+  std::atomic<int> nodes{0};  // branch-and-bound nodes solved
+  // Once the concatenation has begun: the length of the best tree found so far and the best
+  // lower bound proven so far (infinite before).
+  std::atomic<double> best{std::numeric_limits<double>::infinity()};
+  std::atomic<double> bound{-std::numeric_limits<double>::infinity()};
+};
+
+struct SmtOptions {
+  double seconds = 0.0;                       // time limit, 0 for none
+  const std::atomic<bool>* cancel = nullptr;  // set from another thread to stop early
+  SmtProgress* progress = nullptr;
+  // Solve the independent parts of the full trees' hypergraph apart (the same optimum; false
+  // only to compare).
+  bool decompose = true;
+};
+
+// kCancelled: the cancel flag came before even a spanning tree was built; there is no tree.
+enum class SmtStatus { kSolved, kTooManyPoints, kOutOfMemory, kSolverFailed, kCancelled };
+
+struct SmtResult {
+  SmtStatus status = SmtStatus::kSolved;
+  OptimalSteinerTree tree;  // when solved: the best tree found, optimal or stopped by the limit
+  double mstLength = 0.0;   // of the distinct points, in double
+  double fstSeconds = 0.0;
+  double concatSeconds = 0.0;
+  bool stopped = false;  // the limit or the cancel flag ended the search
+  int rounds = 0;        // of the root's cutting loop
+  int cuts = 0;          // subtour rows added, at the root and in the search
+  int nodes = 0;         // of the branch and bound
+  int parts = 0;         // independent parts of the concatenation
+  int largestPart = 0;   // terminals of the largest
+};
+
+// The Euclidean Steiner minimal tree over `points`: the full Steiner trees that can take part
+// (see SteinerFst.h), then the shortest union of them that spans every point without a cycle, as
+// a spanning tree in a hypergraph by branch and cut. Coincident points are one terminal, the
+// copies joined to it with zero length.
+SmtResult SolveSteinerMinimalTree(const std::vector<FPOINT>& points, const SmtOptions& options);
+
+// The linear-programming library keeps an environment per thread and frees it only when told:
+// each solve on a worker thread that then ends would leave one behind. Call once a solve has
+// returned on a thread that is about to end, when no solve is running on it.
+void ReleaseSolverThreadState();

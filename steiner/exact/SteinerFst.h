@@ -1,0 +1,40 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+#include "geometry/SteinerTree.h"
+
+// A full Steiner tree: its terminals are its leaves, its Steiner points have degree 3 at 120
+// degrees. Local nodes: i < terminals.size() is terminals[i], then the Steiner points.
+struct FullSteinerTree {
+  std::vector<int> terminals;  // sorted indices into the generator's points
+  std::vector<DPOINT> steinerPoints;
+  std::vector<std::pair<int, int>> edges;
+  double length = 0.0;
+};
+
+// kCancelled: the cancel flag stopped even the spanning tree, so there is nothing to fall back on.
+enum class FstStatus { kComplete, kStopped, kCancelled, kOutOfMemory };
+
+struct FstLimits {
+  std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+  const std::atomic<bool>* cancel = nullptr;
+  std::atomic<int>* kept = nullptr;              // full trees kept so far, for a progress display
+  std::size_t maxEquilateralPoints = 8'000'000;  // about 1.5 GB of construction steps
+};
+
+struct FstSet {
+  FstStatus status = FstStatus::kComplete;
+  std::vector<FullSteinerTree> fsts;  // the first n - 1 are the minimum spanning tree's edges
+  double mstLength = 0.0;
+  std::size_t equilateralPoints = 0;
+};
+
+// Every full tree over distinct `points` that can be a full component of a Steiner minimal tree
+// and survives the pruning tests: the minimum spanning tree's edges, and the full trees of three
+// or more terminals built by Melzak's construction, bottom-up over equilateral points.
+FstSet GenerateFsts(const std::vector<DPOINT>& points, const FstLimits& limits);
