@@ -40,12 +40,15 @@ struct SmtResult {
   double mstLength = 0.0;   // of the distinct points, in double
   double fstSeconds = 0.0;
   double concatSeconds = 0.0;
-  bool stopped = false;  // the limit or the cancel flag ended the search
-  int rounds = 0;        // of the root's cutting loop
-  int cuts = 0;          // subtour rows added, at the root and in the search
-  int nodes = 0;         // of the branch and bound
-  int parts = 0;         // independent parts of the concatenation
-  int largestPart = 0;   // terminals of the largest
+  double rootSeconds = 0.0;        // of it: the roots' cutting loops,
+  double separationSeconds = 0.0;  // finding subtour rows (at the roots and in the search),
+  double searchSeconds = 0.0;      // the branch and cut after the roots
+  bool stopped = false;            // the limit or the cancel flag ended the search
+  int rounds = 0;                  // of the root's cutting loop
+  int cuts = 0;                    // subtour rows added, at the root and in the search
+  int nodes = 0;                   // of the branch and bound
+  int parts = 0;                   // independent parts of the concatenation
+  int largestPart = 0;             // terminals of the largest
 };
 
 // The Euclidean Steiner minimal tree over `points`: the full Steiner trees that can take part
