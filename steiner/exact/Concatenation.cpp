@@ -6,6 +6,7 @@
 #include <csetjmp>
 #include <limits>
 
+#include "steiner/exact/FstStart.h"
 #include "steiner/exact/SubtourSeparation.h"
 
 namespace {
@@ -48,6 +49,7 @@ class Concatenation {
     out.rounds = rounds_;
     out.cuts = cuts_;
     out.nodes = nodes_;
+    out.fixed = fixed_;
     out.rootSeconds = rootSeconds_;
     out.separationSeconds = separationSeconds_;
     out.searchSeconds = searchSeconds_;
@@ -61,6 +63,9 @@ class Concatenation {
   static constexpr double kSlack = 1e-6;
   static constexpr int kSlackRounds = 3;
   void DropSlackRows(glp_prob* lp, int firstCut);
+  void ImproveStart(std::vector<int> tree);
+  static constexpr double kFixMargin = 1e-9;
+  void FixByReducedCosts(glp_prob* lp);
   bool SolveProgram(std::vector<char>& chosen, double& lowerBound, bool& stopped);
   bool StopRequested() const {
     return (options_.cancel && options_.cancel->load()) || Clock::now() >= deadline_;
@@ -94,7 +99,7 @@ class Concatenation {
   SubtourSeparation separation_;
   const std::vector<std::vector<int>>& byTerminal_;  // the full trees through each terminal
   bool heuristicGiven_ = false;
-  int rounds_ = 0, cuts_ = 0, nodes_ = 0;
+  int rounds_ = 0, cuts_ = 0, nodes_ = 0, fixed_ = 0;
   double rootSeconds_ = 0.0, separationSeconds_ = 0.0, searchSeconds_ = 0.0;
   bool stopped_ = false;
   double bound_ = -std::numeric_limits<double>::infinity();
@@ -141,6 +146,32 @@ void Concatenation::DropSlackRows(glp_prob* lp, int firstCut) {
   }
   slackRounds_.resize(kept);
   if (drop_.size() > 1) glp_del_rows(lp, static_cast<int>(drop_.size()) - 1, drop_.data());
+}
+
+// A spanning tree shorter than the first solution takes its place.
+void Concatenation::ImproveStart(std::vector<int> tree) {
+  if (tree.empty()) return;
+  double length = 0.0;
+  for (int f : tree) length += fsts_[f].length;
+  if (length >= startLength_) return;
+  start_ = std::move(tree);
+  startLength_ = length;
+  Publish(std::numeric_limits<double>::infinity(), rootBound_);
+}
+
+// Every solution with a tree costs at least the relaxation's value plus the tree's reduced cost
+// (duality over the rows so far), so a tree whose reduced cost lifts that above the best tree
+// known is in no shorter tree and is fixed at 0; the simplex then leaves it out of its work. The
+// margin keeps the simplex's rounding from fixing a tree that could still tie. The first
+// solution's own trees are never fixed this way, so it stays a solution.
+void Concatenation::FixByReducedCosts(glp_prob* lp) {
+  const double limit = startLength_ * scale_ * (1.0 + kFixMargin) - rootBound_;
+  const int m = static_cast<int>(fsts_.size());
+  for (int j = 1; j <= m; ++j)
+    if (glp_get_col_stat(lp, j) == GLP_NL && glp_get_col_dual(lp, j) > limit) {
+      glp_set_col_bnds(lp, j, GLP_FX, 0.0, 0.0);
+      ++fixed_;
+    }
 }
 
 void Concatenation::OnCallback(glp_tree* tree) {
@@ -264,6 +295,8 @@ bool Concatenation::SolveProgram(std::vector<char>& chosen, double& lowerBound, 
     rootBound_ = glp_get_obj_val(lp);
     Publish(std::numeric_limits<double>::infinity(), rootBound_);
     for (int j = 0; j < m; ++j) x_[j] = glp_get_col_prim(lp, j + 1);
+    ImproveStart(RoundToTree(n_, fsts_, x_));
+    FixByReducedCosts(lp);
     const Clock::time_point separating = Clock::now();
     cutSets_ = separation_.Violated(x_, true);
     separationSeconds_ += Seconds(separating);

@@ -17,6 +17,7 @@ struct ConcatenationOutcome {
   double lowerBound = 0.0;   // the optimum when not stopped
   bool stopped = false;      // the limit or the cancel flag ended the search
   int rounds = 0, cuts = 0, nodes = 0;
+  int fixed = 0;                   // full trees fixed out by their reduced costs at the root
   double rootSeconds = 0.0;        // the root's cutting loop
   double separationSeconds = 0.0;  // finding subtour rows, at the root and in the search
   double searchSeconds = 0.0;      // the branch and cut after the root

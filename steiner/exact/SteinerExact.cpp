@@ -88,6 +88,7 @@ bool ConcatenateParts(int terminals, const std::vector<FullSteinerTree>& fsts,
     result.rounds += part.rounds;
     result.cuts += part.cuts;
     result.nodes += part.nodes;
+    result.fixed += part.fixed;
     result.rootSeconds += part.rootSeconds;
     result.separationSeconds += part.separationSeconds;
     result.searchSeconds += part.searchSeconds;

@@ -47,6 +47,7 @@ struct SmtResult {
   int rounds = 0;                  // of the root's cutting loop
   int cuts = 0;                    // subtour rows added, at the root and in the search
   int nodes = 0;                   // of the branch and bound
+  int fixed = 0;                   // full trees the roots fixed out by their reduced costs
   int parts = 0;                   // independent parts of the concatenation
   int largestPart = 0;             // terminals of the largest
 };

@@ -296,6 +296,61 @@ TEST(SteinerExact, CancelStopsTheSearch) {
   EXPECT_TRUE(result.tree.edges.empty());
 }
 
+// Checks that `tree` joins the `n` terminals of `fsts` without a cycle and spans them.
+void ExpectSpanningTree(const std::vector<FullSteinerTree>& fsts, int n,
+                        const std::vector<int>& tree) {
+  std::vector<int> parent(n);
+  for (int t = 0; t < n; ++t) parent[t] = t;
+  auto find = [&](int v) {
+    while (parent[v] != v) v = parent[v];
+    return v;
+  };
+  int pairs = 0;
+  for (int f : tree)
+    for (std::size_t i = 1; i < fsts[f].terminals.size(); ++i) {
+      const int a = find(fsts[f].terminals[0]), b = find(fsts[f].terminals[i]);
+      EXPECT_NE(a, b);
+      parent[b] = a;
+      ++pairs;
+    }
+  EXPECT_EQ(pairs, n - 1);
+}
+
+// The rounding of a relaxation: a spanning tree of full trees whatever x holds, and the tree
+// itself when x is one.
+TEST(SteinerExact, RoundingGivesASpanningTree) {
+  CDraws draws(8);
+  std::vector<FPOINT> points;
+  for (int i = 0; i < 60; ++i) points.push_back({draws.Unit(), draws.Unit()});
+  std::sort(points.begin(), points.end(),
+            [](FPOINT a, FPOINT b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+  std::vector<DPOINT> distinct;
+  for (FPOINT p : points) distinct.push_back({p.x, p.y});
+  const FstSet set = GenerateFsts(distinct, {});
+  const int n = static_cast<int>(distinct.size());
+  const int m = static_cast<int>(set.fsts.size());
+  ASSERT_GT(m, n - 1);
+  auto expectSpanning = [&](const std::vector<int>& tree) {
+    ExpectSpanningTree(set.fsts, n, tree);
+  };
+  for (int round = 0; round < 5; ++round) {
+    std::vector<double> x(m);
+    for (double& v : x) v = draws.Int(3) == 0 ? draws.Unit() : 0.0;
+    expectSpanning(RoundToTree(n, set.fsts, x));
+  }
+  // With no relaxation the trees go by length per pair joined; a whole tree in x is kept as it
+  // is, the spanning tree's edges (the first n - 1 full trees) as well as that one.
+  const std::vector<int> greedy = RoundToTree(n, set.fsts, std::vector<double>(m, 0.0));
+  expectSpanning(greedy);
+  std::vector<int> spanning(n - 1);
+  for (int j = 0; j < n - 1; ++j) spanning[j] = j;
+  for (const std::vector<int>& tree : {greedy, spanning}) {
+    std::vector<double> one(m, 0.0);
+    for (int f : tree) one[f] = 1.0;
+    EXPECT_EQ(RoundToTree(n, set.fsts, one), tree);
+  }
+}
+
 // The first solution of the search: a spanning tree of full trees (n - 1 pairs joined, no
 // cycle) built from the FST network. Mostly every full component of the network is a generated
 // full tree and the two lengths agree; a component that cannot be in an optimum is made up by
@@ -324,25 +379,9 @@ TEST(SteinerExact, FirstSolutionFromTheNetwork) {
               EFstStatus::kDone);
     const int d = static_cast<int>(distinct.size());
     const std::vector<int> start = StartFromTree(network, terminalOf, d, set.fsts);
-    std::vector<int> parent(d);
-    for (int t = 0; t < d; ++t) parent[t] = t;
-    auto find = [&](int v) {
-      while (parent[v] != v) v = parent[v];
-      return v;
-    };
-    int pairs = 0;
+    ExpectSpanningTree(set.fsts, d, start);
     double length = 0.0;
-    for (int f : start) {
-      const std::vector<int>& terminals = set.fsts[f].terminals;
-      for (std::size_t i = 1; i < terminals.size(); ++i) {
-        const int a = find(terminals[0]), b = find(terminals[i]);
-        EXPECT_NE(a, b);
-        parent[b] = a;
-        ++pairs;
-      }
-      length += set.fsts[f].length;
-    }
-    EXPECT_EQ(pairs, d - 1);
+    for (int f : start) length += set.fsts[f].length;
     if (std::abs(length - network.length) < 1e-9) ++asNetwork;
     EXPECT_LT(length, set.mstLength);
     std::vector<int> spanning(d - 1);
