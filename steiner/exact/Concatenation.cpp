@@ -42,11 +42,6 @@ class Concatenation {
   Concatenation(const Concatenation&) = delete;
   Concatenation& operator=(const Concatenation&) = delete;
 
-  void Seed(const ConcatenationSeeds& seeds) {
-    seeds_ = seeds.cuts;
-    rootOnly_ = seeds.rootOnly;
-  }
-
   // False when the solver reported a failure.
   bool Solve(std::vector<char>& chosen, double& lowerBound, bool& stopped);
   // The counts and times of the solve.
@@ -58,7 +53,6 @@ class Concatenation {
     out.rootSeconds = rootSeconds_;
     out.separationSeconds = separationSeconds_;
     out.searchSeconds = searchSeconds_;
-    out.rootCuts = rootCuts_;
   }
 
  private:
@@ -86,7 +80,6 @@ class Concatenation {
   void AddRow(glp_prob* lp, const std::vector<std::pair<int, double>>& row, int type, double bound);
   void AddSubtourRow(glp_prob* lp, const std::vector<int>& set) {
     ++cuts_;
-    rowSets_.push_back(set);
     sparse_ = separation_.Sparsest(set);
     AddRow(lp, sparse_.terms, sparse_.atLeast ? GLP_LO : GLP_UP, sparse_.bound);
   }
@@ -121,9 +114,6 @@ class Concatenation {
   std::vector<int> slackRounds_, drop_;
   std::vector<double> x_, heuristic_;
   std::vector<std::vector<int>> cutSets_;
-  std::vector<std::vector<int>> rowSets_;  // the set of each subtour row, in the rows' order
-  std::vector<std::vector<int>> seeds_, rootCuts_;
-  bool rootOnly_ = false;
   SubtourSeparation::SparseRow sparse_;
 };
 
@@ -149,16 +139,12 @@ void Concatenation::DropSlackRows(glp_prob* lp, int firstCut) {
                              : glp_get_row_prim(lp, i) - glp_get_row_lb(lp, i);
     int& rounds = slackRounds_[i - firstCut];
     rounds = glp_get_row_stat(lp, i) == GLP_BS && slack > kSlack ? rounds + 1 : 0;
-    if (rounds >= kSlackRounds) {
+    if (rounds >= kSlackRounds)
       drop_.push_back(i);
-    } else {
-      if (kept != static_cast<std::size_t>(i - firstCut))
-        rowSets_[kept] = std::move(rowSets_[i - firstCut]);
+    else
       slackRounds_[kept++] = rounds;
-    }
   }
   slackRounds_.resize(kept);
-  rowSets_.resize(kept);
   if (drop_.size() > 1) glp_del_rows(lp, static_cast<int>(drop_.size()) - 1, drop_.data());
 }
 
@@ -290,9 +276,7 @@ bool Concatenation::SolveProgram(std::vector<char>& chosen, double& lowerBound, 
   smcp.meth = GLP_DUAL;
   x_.assign(m, 0.0);
   const int firstCut = glp_get_num_rows(lp) + 1;
-  rowSets_.clear();
-  for (const std::vector<int>& set : seeds_) AddSubtourRow(lp, set);
-  slackRounds_.assign(rowSets_.size(), 0);
+  slackRounds_.clear();
   bool rootStopped = false;
   const Clock::time_point rootStart = Clock::now();
   for (int round = 0; round < kRootRounds; ++round) {
@@ -322,10 +306,6 @@ bool Concatenation::SolveProgram(std::vector<char>& chosen, double& lowerBound, 
     slackRounds_.resize(glp_get_num_rows(lp) - firstCut + 1, 0);
   }
   rootSeconds_ = Seconds(rootStart);
-  if (rootOnly_) {
-    rootCuts_ = rowSets_;
-    rootStopped = true;
-  }
   if (rootStopped) {
     // The first solution stands; the last relaxation solved bounds the optimum.
     chosen.assign(m, 0);
@@ -369,9 +349,8 @@ bool Concatenation::SolveProgram(std::vector<char>& chosen, double& lowerBound, 
 
 bool Concatenate(int terminals, const std::vector<FullSteinerTree>& fsts, std::vector<int> start,
                  const SmtOptions& options, Clock::time_point deadline, ConcatenationOffsets others,
-                 ConcatenationOutcome& out, const ConcatenationSeeds& seeds) {
+                 ConcatenationOutcome& out) {
   Concatenation concatenation(terminals, fsts, std::move(start), options, deadline, others);
-  concatenation.Seed(seeds);
   const bool solved = concatenation.Solve(out.chosen, out.lowerBound, out.stopped);
   concatenation.Tell(out);
   return solved;

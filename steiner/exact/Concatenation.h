@@ -12,13 +12,6 @@ struct ConcatenationOffsets {
   int nodes = 0;
 };
 
-// Subtour rows to start from (sets of terminals), and whether to stop after the root's cutting
-// loop, with the rows it ends with in the outcome.
-struct ConcatenationSeeds {
-  std::vector<std::vector<int>> cuts;
-  bool rootOnly = false;
-};
-
 struct ConcatenationOutcome {
   std::vector<char> chosen;  // per full tree
   double lowerBound = 0.0;   // the optimum when not stopped
@@ -28,7 +21,6 @@ struct ConcatenationOutcome {
   double rootSeconds = 0.0;        // the root's cutting loop
   double separationSeconds = 0.0;  // finding subtour rows, at the root and in the search
   double searchSeconds = 0.0;      // the branch and cut after the root
-  std::vector<std::vector<int>> rootCuts;  // with ConcatenationSeeds::rootOnly
 };
 
 // The shortest set of `fsts` that spans `terminals` terminals without a cycle (a spanning tree in
@@ -36,5 +28,4 @@ struct ConcatenationOutcome {
 // search's first solution and what a stop before a better one keeps. False when GLPK failed.
 bool Concatenate(int terminals, const std::vector<FullSteinerTree>& fsts, std::vector<int> start,
                  const SmtOptions& options, std::chrono::steady_clock::time_point deadline,
-                 ConcatenationOffsets others, ConcatenationOutcome& out,
-                 const ConcatenationSeeds& seeds = {});
+                 ConcatenationOffsets others, ConcatenationOutcome& out);

@@ -33,89 +33,10 @@ double Length(const std::vector<FullSteinerTree>& fsts, const std::vector<int>& 
 // problems (see FstBlocks.h), so the optimum is the union of their optima and the bound the sum
 // of their bounds. A part stopped by the limit keeps its share of `start` and bounds its length
 // by its last relaxation or by the Steiner ratio over its spanning tree's edges, the larger.
-// The full trees of `fsts` over `terminals` local terminals that lie within `inside` (a mark per
-// terminal), renumbered over those terminals, with the indices they had.
-void TreesWithin(const std::vector<FullSteinerTree>& fsts, const std::vector<int>& localOf,
-                 std::vector<FullSteinerTree>& within, std::vector<int>& from) {
-  for (std::size_t f = 0; f < fsts.size(); ++f) {
-    FullSteinerTree tree;
-    for (int t : fsts[f].terminals) {
-      if (localOf[t] < 0) break;
-      tree.terminals.push_back(localOf[t]);
-    }
-    if (tree.terminals.size() < fsts[f].terminals.size()) continue;
-    tree.length = fsts[f].length;
-    within.push_back(std::move(tree));
-    from.push_back(static_cast<int>(f));
-  }
-}
-
-// Subtour rows for a large part, found cheaply: the part's terminals are cut into windows of
-// about `windowTerminals` by a grid over their places, and each window's own problem (the full
-// trees inside it, block by block) runs its root loop. Every subtour row is valid for any
-// problem over a superset of its terminals, so the rows the windows end with seed the part's
-// program, which then needs far fewer rounds of its large relaxation.
-constexpr int kWindowTerminals = 400;
-
-std::vector<std::vector<int>> WindowCuts(const std::vector<DPOINT>& places,
-                                         const std::vector<FullSteinerTree>& fsts,
-                                         const SmtOptions& options, Clock::time_point deadline) {
-  const int windowTerminals = std::min(kWindowTerminals, options.windowedPart);
-  const int n = static_cast<int>(places.size());
-  double x0 = places[0].x, x1 = x0, y0 = places[0].y, y1 = y0;
-  for (const DPOINT& p : places) {
-    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
-    y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
-  }
-  const int side = static_cast<int>(std::ceil(std::sqrt(double(n) / windowTerminals)));
-  auto cell = [&](double v, double lo, double hi) {
-    return hi > lo ? std::min(side - 1, static_cast<int>((v - lo) / (hi - lo) * side)) : 0;
-  };
-  std::vector<std::vector<int>> windows(side * side);
-  for (int t = 0; t < n; ++t)
-    windows[cell(places[t].y, y0, y1) * side + cell(places[t].x, x0, x1)].push_back(t);
-  SmtOptions quiet = options;
-  quiet.progress = nullptr;
-  ConcatenationSeeds rootOnly;
-  rootOnly.rootOnly = true;
-  std::vector<std::vector<int>> cuts;
-  std::vector<int> localOf(n, -1);
-  for (const std::vector<int>& window : windows) {
-    for (std::size_t i = 0; i < window.size(); ++i) localOf[window[i]] = static_cast<int>(i);
-    std::vector<FullSteinerTree> within;
-    std::vector<int> from;
-    TreesWithin(fsts, localOf, within, from);
-    for (int t : window) localOf[t] = -1;
-    for (const FstBlock& block : FstBlocks(static_cast<int>(window.size()), within)) {
-      if (block.fsts.size() < 2) continue;
-      std::vector<int> blockOf(window.size(), -1);
-      for (std::size_t i = 0; i < block.terminals.size(); ++i)
-        blockOf[block.terminals[i]] = static_cast<int>(i);
-      std::vector<FullSteinerTree> trees;
-      for (int f : block.fsts) {
-        trees.push_back({{}, {}, {}, within[f].length});
-        for (int t : within[f].terminals) trees.back().terminals.push_back(blockOf[t]);
-      }
-      const int k = static_cast<int>(block.terminals.size());
-      ConcatenationOutcome outcome;
-      std::vector<int> start = RoundToTree(k, trees, std::vector<double>(trees.size(), 0.0));
-      if (start.empty() ||
-          !Concatenate(k, trees, std::move(start), quiet, deadline, {}, outcome, rootOnly))
-        continue;
-      for (std::vector<int>& cut : outcome.rootCuts) {
-        for (int& t : cut) t = window[block.terminals[t]];
-        std::sort(cut.begin(), cut.end());
-        cuts.push_back(std::move(cut));
-      }
-    }
-  }
-  return cuts;
-}
-
-bool ConcatenateParts(const std::vector<DPOINT>& points, int terminals,
-                      const std::vector<FullSteinerTree>& fsts, const std::vector<int>& start,
-                      const SmtOptions& options, Clock::time_point deadline,
-                      std::vector<char>& chosen, double& lowerBound, SmtResult& result) {
+bool ConcatenateParts(int terminals, const std::vector<FullSteinerTree>& fsts,
+                      const std::vector<int>& start, const SmtOptions& options,
+                      Clock::time_point deadline, std::vector<char>& chosen, double& lowerBound,
+                      SmtResult& result) {
   std::vector<FstBlock> blocks;
   if (options.decompose) {
     blocks = FstBlocks(terminals, fsts);
@@ -161,15 +82,9 @@ bool ConcatenateParts(const std::vector<DPOINT>& points, int terminals,
     }
     for (int t : block.terminals) local[t] = -1;
     const ConcatenationOffsets others{bestSum - best[b], boundSum - bound[b], result.nodes};
-    ConcatenationSeeds seeds;
-    if (static_cast<int>(block.terminals.size()) > options.windowedPart) {
-      std::vector<DPOINT> places;
-      for (int t : block.terminals) places.push_back(points[t]);
-      seeds.cuts = WindowCuts(places, partFsts, options, deadline);
-    }
     ConcatenationOutcome part;
     const bool solved = Concatenate(static_cast<int>(block.terminals.size()), partFsts,
-                                    std::move(partStart), options, deadline, others, part, seeds);
+                                    std::move(partStart), options, deadline, others, part);
     result.rounds += part.rounds;
     result.cuts += part.cuts;
     result.nodes += part.nodes;
@@ -284,8 +199,7 @@ SmtResult Solve(const std::vector<FPOINT>& points, const SmtOptions& options) {
       std::vector<int> fromNetwork = StartFromTree(network, terminalOf, d, set.fsts);
       if (Length(set.fsts, fromNetwork) < Length(set.fsts, first)) first = std::move(fromNetwork);
     }
-    if (!ConcatenateParts(distinct, d, set.fsts, first, options, deadline, chosen, lowerBound,
-                          result)) {
+    if (!ConcatenateParts(d, set.fsts, first, options, deadline, chosen, lowerBound, result)) {
       result.status = SmtStatus::kSolverFailed;
       return result;
     }

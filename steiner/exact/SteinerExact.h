@@ -29,9 +29,6 @@ struct SmtOptions {
   // Solve the independent parts of the full trees' hypergraph apart (the same optimum; false
   // only to compare).
   bool decompose = true;
-  // Parts of more terminals first gather subtour rows in windows of at most 400 of them (the
-  // same optimum; a smaller figure only to test it).
-  int windowedPart = 1500;
 };
 
 // kCancelled: the cancel flag came before even a spanning tree was built; there is no tree.

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -240,30 +239,24 @@ TEST(SteinerExact, ProgressHoldsTheBestTreeAndTheBound) {
   EXPECT_LE(progress.bound.load(), result.tree.length * (1 + 1e-12));
 }
 
-// The parts of the full trees' hypergraph solved apart, and the subtour rows gathered in windows
-// (here of small parts, so that they run), give the optimum of the whole program.
+// The parts of the full trees' hypergraph solved apart give the optimum of the whole program.
 void ExpectPartsGiveTheWholeOptimum(const std::vector<std::vector<FPOINT>>& fields) {
   for (const std::vector<FPOINT>& points : fields) {
     SCOPED_TRACE(std::to_string(points.size()) + " points");
     SmtOptions whole;
     whole.decompose = false;
-    whole.windowedPart = std::numeric_limits<int>::max();
-    SmtOptions windowed;
-    windowed.windowedPart = 60;
+    const SmtResult parted = SolveSteinerMinimalTree(points, {});
     const SmtResult single = SolveSteinerMinimalTree(points, whole);
+    ASSERT_EQ(parted.status, SmtStatus::kSolved);
     ASSERT_EQ(single.status, SmtStatus::kSolved);
+    for (const std::string& fault : CheckSteinerTree(points, parted.tree)) ADD_FAILURE() << fault;
+    EXPECT_TRUE(parted.tree.optimal);
     EXPECT_TRUE(single.tree.optimal);
+    EXPECT_NEAR(parted.tree.length, single.tree.length, 1e-12 * single.tree.length);
+    EXPECT_EQ(parted.tree.lowerBound, parted.tree.length);
+    EXPECT_GT(parted.parts, 1);
     EXPECT_EQ(single.parts, 1);
-    for (const SmtOptions& options : {SmtOptions{}, windowed}) {
-      const SmtResult parted = SolveSteinerMinimalTree(points, options);
-      ASSERT_EQ(parted.status, SmtStatus::kSolved);
-      for (const std::string& fault : CheckSteinerTree(points, parted.tree)) ADD_FAILURE() << fault;
-      EXPECT_TRUE(parted.tree.optimal);
-      EXPECT_NEAR(parted.tree.length, single.tree.length, 1e-12 * single.tree.length);
-      EXPECT_EQ(parted.tree.lowerBound, parted.tree.length);
-      EXPECT_GT(parted.parts, 1);
-      EXPECT_LT(parted.largestPart, static_cast<int>(points.size()));
-    }
+    EXPECT_LT(parted.largestPart, static_cast<int>(points.size()));
   }
 }
 
