@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <numeric>
 
 #include "steiner/exact/Concatenation.h"
 #include "steiner/exact/FstBlocks.h"
@@ -60,7 +61,14 @@ bool ConcatenateParts(int terminals, const std::vector<FullSteinerTree>& fsts,
   for (std::size_t b = 0; b < blocks.size(); ++b) bestSum += best[b], boundSum += bound[b];
   result.parts = static_cast<int>(blocks.size());
   std::vector<int> local(terminals, -1);
-  for (std::size_t b = 0; b < blocks.size(); ++b) {
+  // The small parts first: they are proven quickly, so a limit that stops the search in the
+  // large one finds their optima in the bound.
+  std::vector<std::size_t> order(blocks.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return blocks[a].terminals.size() < blocks[b].terminals.size();
+  });
+  for (std::size_t b : order) {
     const FstBlock& block = blocks[b];
     result.largestPart = std::max(result.largestPart, static_cast<int>(block.terminals.size()));
     if (block.fsts.size() == 1) {
