@@ -30,6 +30,7 @@
 #include "framework/testing/Fakes.h"
 #include "model/LiveOptimum.h"
 #include "model/QuelvoDoc.h"
+#include "steiner/exact/SteinerExact.h"
 #include "view/QuelvoView.h"
 
 namespace {

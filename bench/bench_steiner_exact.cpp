@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -28,11 +29,14 @@ std::vector<FPOINT> SeededField(int count, std::uint32_t seed) {
 }
 
 // One field per size, 1 x 1; the larger ones under a time limit, reported as far as they got.
+// Arguments: points, seconds, and 0 to solve the concatenation as one program instead of part by
+// part.
 void BM_SteinerExact(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   const std::vector<FPOINT> points = SeededField(count, 20261224u);
   SmtOptions options;
   options.seconds = static_cast<double>(state.range(1));
+  options.decompose = state.range(2) != 0;
   SmtResult result;
   for (auto _ : state) {
     result = SolveSteinerMinimalTree(points, options);
@@ -40,6 +44,11 @@ void BM_SteinerExact(benchmark::State& state) {
   }
   state.counters["fst_s"] = result.fstSeconds;
   state.counters["concat_s"] = result.concatSeconds;
+  state.counters["root_s"] = result.rootSeconds;
+  state.counters["separation_s"] = result.separationSeconds;
+  state.counters["search_s"] = result.searchSeconds;
+  state.counters["parts"] = result.parts;
+  state.counters["largest_part"] = result.largestPart;
   state.counters["fsts"] = result.tree.fsts;
   state.counters["rounds"] = result.rounds;
   state.counters["cuts"] = result.cuts;
@@ -50,10 +59,10 @@ void BM_SteinerExact(benchmark::State& state) {
   state.counters["peak_MB"] = PeakMegabytes();
 }
 BENCHMARK(BM_SteinerExact)
-    ->Args({10, 0})
-    ->Args({100, 0})
-    ->Args({1000, 600})
-    ->Args({10000, 600})
+    ->Args({10, 0, 1})
+    ->Args({100, 0, 1})
+    ->Args({1000, 600, 1})
+    ->Args({1000, 600, 0})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
@@ -84,23 +93,45 @@ BENCHMARK(BM_SteinerFstGeneration)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-// The mean saving of the optimum over the spanning tree, over 20 fields of each size.
+// The mean saving of the optimum over the spanning tree, over range(1) fields of each size.
 void BM_SteinerExactMeanSaving(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
+  const int fields = static_cast<int>(state.range(1));
   double saving = 0.0;
   int optimal = 0;
   for (auto _ : state) {
     saving = 0.0;
     optimal = 0;
-    for (std::uint32_t seed = 1; seed <= 20; ++seed) {
-      const SmtResult result = SolveSteinerMinimalTree(SeededField(count, 7000u + seed), {});
-      saving += 100.0 * (1.0 - result.tree.length / result.mstLength) / 20.0;
+    for (int seed = 1; seed <= fields; ++seed) {
+      const SmtResult result =
+          SolveSteinerMinimalTree(SeededField(count, 7000u + static_cast<std::uint32_t>(seed)), {});
+      saving += 100.0 * (1.0 - result.tree.length / result.mstLength) / fields;
       optimal += result.tree.optimal;
     }
   }
   state.counters["mean_saving_%"] = saving;
   state.counters["optimal"] = optimal;
 }
-BENCHMARK(BM_SteinerExactMeanSaving)->Arg(10)->Arg(100)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_SteinerExactMeanSaving)
+    ->Args({10, 20})
+    ->Args({100, 20})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+// The large fields only with QUELVO_BENCH_LARGE set, as the large spanning tree's benchmarks.
+const bool kLargeRegistered = [] {
+  if (!std::getenv("QUELVO_BENCH_LARGE")) return false;
+  for (int count : {5000, 10000, 32768})
+    benchmark::RegisterBenchmark("BM_SteinerExact", BM_SteinerExact)
+        ->Args({count, 3600, 1})
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_SteinerExactMeanSaving", BM_SteinerExactMeanSaving)
+      ->Args({1000, 20})
+      ->Args({10000, 5})
+      ->Iterations(1)
+      ->Unit(benchmark::kSecond);
+  return true;
+}();
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr double kInSupport = 1e-9;
+
 // The terminal sets of the tree's full components: split at its terminals, each set of Steiner
 // points joined by edges with the terminals next to them, and each edge between two terminals.
 std::vector<std::vector<int>> FullComponents(const SteinerTree& tree,
@@ -47,6 +49,16 @@ std::vector<std::vector<int>> FullComponents(const SteinerTree& tree,
   return components;
 }
 
+// A tree is taken when its terminals lie in separate parts so far: no cycle forms.
+bool TakeIfAcyclic(CDisjointSets& sets, const std::vector<int>& terminals) {
+  std::vector<int> roots;
+  for (int t : terminals) roots.push_back(sets.Find(t));
+  std::sort(roots.begin(), roots.end());
+  if (std::adjacent_find(roots.begin(), roots.end()) != roots.end()) return false;
+  for (int t : terminals) sets.Join(terminals[0], t);
+  return true;
+}
+
 }  // namespace
 
 std::vector<int> StartFromTree(const SteinerTree& tree, const std::vector<int>& terminalOf,
@@ -58,15 +70,8 @@ std::vector<int> StartFromTree(const SteinerTree& tree, const std::vector<int>& 
   }
   CDisjointSets sets(distinct);
   std::vector<int> chosen;
-  // A tree is taken when its terminals lie in separate parts so far: no cycle forms.
   auto take = [&](int f) {
-    const std::vector<int>& terminals = fsts[f].terminals;
-    std::vector<int> roots;
-    for (int t : terminals) roots.push_back(sets.Find(t));
-    std::sort(roots.begin(), roots.end());
-    if (std::adjacent_find(roots.begin(), roots.end()) != roots.end()) return;
-    for (int t : terminals) sets.Join(terminals[0], t);
-    chosen.push_back(f);
+    if (TakeIfAcyclic(sets, fsts[f].terminals)) chosen.push_back(f);
   };
   for (const std::vector<int>& terminals : FullComponents(tree, terminalOf)) {
     const auto it = shortest.find(terminals);
@@ -78,6 +83,35 @@ std::vector<int> StartFromTree(const SteinerTree& tree, const std::vector<int>& 
   std::stable_sort(order.begin(), order.end(),
                    [&](int a, int b) { return fsts[a].length < fsts[b].length; });
   for (int f : order) take(f);
+  std::sort(chosen.begin(), chosen.end());
+  return chosen;
+}
+
+std::vector<int> RoundToTree(int terminals, const std::vector<FullSteinerTree>& fsts,
+                             const std::vector<double>& x) {
+  const int m = static_cast<int>(fsts.size());
+  auto perPair = [&](int f) {
+    return fsts[f].length / (static_cast<double>(fsts[f].terminals.size()) - 1.0);
+  };
+  std::vector<int> order(m);
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), [&](int a, int b) {
+    const bool inA = x[a] > kInSupport, inB = x[b] > kInSupport;
+    if (inA != inB) return inA;
+    if (inA && x[a] != x[b]) return x[a] > x[b];
+    if (perPair(a) != perPair(b)) return perPair(a) < perPair(b);
+    return a < b;
+  });
+  CDisjointSets sets(terminals);
+  std::vector<int> chosen;
+  int joined = 0;
+  for (int f : order) {
+    if (joined == terminals - 1) break;
+    if (!TakeIfAcyclic(sets, fsts[f].terminals)) continue;
+    chosen.push_back(f);
+    joined += static_cast<int>(fsts[f].terminals.size()) - 1;
+  }
+  if (joined != terminals - 1) return {};
   std::sort(chosen.begin(), chosen.end());
   return chosen;
 }

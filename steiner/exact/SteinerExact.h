@@ -26,6 +26,9 @@ struct SmtOptions {
   double seconds = 0.0;                       // time limit, 0 for none
   const std::atomic<bool>* cancel = nullptr;  // set from another thread to stop early
   SmtProgress* progress = nullptr;
+  // Solve the independent parts of the full trees' hypergraph apart (the same optimum; false
+  // only to compare).
+  bool decompose = true;
 };
 
 // kCancelled: the cancel flag came before even a spanning tree was built; there is no tree.
@@ -37,10 +40,16 @@ struct SmtResult {
   double mstLength = 0.0;   // of the distinct points, in double
   double fstSeconds = 0.0;
   double concatSeconds = 0.0;
-  bool stopped = false;  // the limit or the cancel flag ended the search
-  int rounds = 0;        // of the root's cutting loop
-  int cuts = 0;          // subtour rows added, at the root and in the search
-  int nodes = 0;         // of the branch and bound
+  double rootSeconds = 0.0;        // of it: the roots' cutting loops,
+  double separationSeconds = 0.0;  // finding subtour rows (at the roots and in the search),
+  double searchSeconds = 0.0;      // the branch and cut after the roots
+  bool stopped = false;            // the limit or the cancel flag ended the search
+  int rounds = 0;                  // of the root's cutting loop
+  int cuts = 0;                    // subtour rows added, at the root and in the search
+  int nodes = 0;                   // of the branch and bound
+  int fixed = 0;                   // full trees the roots fixed out by their reduced costs
+  int parts = 0;                   // independent parts of the concatenation
+  int largestPart = 0;             // terminals of the largest
 };
 
 // The Euclidean Steiner minimal tree over `points`: the full Steiner trees that can take part

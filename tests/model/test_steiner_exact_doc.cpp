@@ -158,7 +158,7 @@ TEST(SteinerExactDocument, SolverFailureLeavesNoOptimalTree) {
   CQuelvoDoc doc;
   std::vector<FPOINT> points;
   CDraws draws(12);
-  for (int i = 0; i < 200; ++i) points.push_back({draws.Unit(), draws.Unit()});
+  for (int i = 0; i < 500; ++i) points.push_back({draws.Unit(), draws.Unit()});
   LoadPoints(doc, points);
   doc.OnSolveMst();
   const float mst = doc.m_fMstLength;
@@ -167,7 +167,7 @@ TEST(SteinerExactDocument, SolverFailureLeavesNoOptimalTree) {
   const auto& shown = services.messages.m_messages;
   EXPECT_FALSE(doc.m_pOptimalTree);
   EXPECT_EQ(doc.m_dOptimalMstLength, 0.0);
-  EXPECT_EQ(doc.m_nPoints, 200);
+  EXPECT_EQ(doc.m_nPoints, 500);
   EXPECT_TRUE(doc.m_pMstAdj);
   EXPECT_EQ(doc.m_fMstLength, mst);
   ASSERT_EQ(shown.size(), 1u);

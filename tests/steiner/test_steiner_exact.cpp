@@ -239,6 +239,46 @@ TEST(SteinerExact, ProgressHoldsTheBestTreeAndTheBound) {
   EXPECT_LE(progress.bound.load(), result.tree.length * (1 + 1e-12));
 }
 
+// The parts of the full trees' hypergraph solved apart give the optimum of the whole program.
+void ExpectPartsGiveTheWholeOptimum(const std::vector<std::vector<FPOINT>>& fields) {
+  for (const std::vector<FPOINT>& points : fields) {
+    SCOPED_TRACE(std::to_string(points.size()) + " points");
+    SmtOptions whole;
+    whole.decompose = false;
+    const SmtResult parted = SolveSteinerMinimalTree(points, {});
+    const SmtResult single = SolveSteinerMinimalTree(points, whole);
+    ASSERT_EQ(parted.status, SmtStatus::kSolved);
+    ASSERT_EQ(single.status, SmtStatus::kSolved);
+    for (const std::string& fault : CheckSteinerTree(points, parted.tree)) ADD_FAILURE() << fault;
+    EXPECT_TRUE(parted.tree.optimal);
+    EXPECT_TRUE(single.tree.optimal);
+    EXPECT_NEAR(parted.tree.length, single.tree.length, 1e-12 * single.tree.length);
+    EXPECT_EQ(parted.tree.lowerBound, parted.tree.length);
+    EXPECT_GT(parted.parts, 1);
+    EXPECT_EQ(single.parts, 1);
+    EXPECT_LT(parted.largestPart, static_cast<int>(points.size()));
+  }
+}
+
+std::vector<FPOINT> UniformField(int count, float width, float height, std::uint32_t seed) {
+  CDraws draws(seed);
+  std::vector<FPOINT> points(count);
+  for (FPOINT& p : points) p = {draws.Unit() * width, draws.Unit() * height};
+  return points;
+}
+
+TEST(SteinerExact, PartsGiveTheWholeOptimum) {
+  std::vector<std::vector<FPOINT>> fields;
+  for (int count : {50, 120, 400}) fields.push_back(UniformField(count, 1, 1, 900u + count));
+  fields.push_back(UniformField(300, 4, 0.25f, 77u));  // a thin band
+  ExpectPartsGiveTheWholeOptimum(fields);
+}
+
+TEST(SteinerExact, PartsGiveTheWholeOptimumOnLargeFieldsSlow) {
+  ExpectPartsGiveTheWholeOptimum(
+      {UniformField(1000, 1, 1, 20270103u), UniformField(2000, 1, 1, 20270104u)});
+}
+
 TEST(SteinerExact, TooManyPointsAreRefused) {
   const std::vector<FPOINT> points(kMaxNodes + 1, FPOINT{0.25f, 0.5f});
   EXPECT_EQ(SolveSteinerMinimalTree(points, {}).status, SmtStatus::kTooManyPoints);
@@ -254,6 +294,61 @@ TEST(SteinerExact, CancelStopsTheSearch) {
   const SmtResult result = SolveSteinerMinimalTree(points, options);
   EXPECT_EQ(result.status, SmtStatus::kCancelled);
   EXPECT_TRUE(result.tree.edges.empty());
+}
+
+// Checks that `tree` joins the `n` terminals of `fsts` without a cycle and spans them.
+void ExpectSpanningTree(const std::vector<FullSteinerTree>& fsts, int n,
+                        const std::vector<int>& tree) {
+  std::vector<int> parent(n);
+  for (int t = 0; t < n; ++t) parent[t] = t;
+  auto find = [&](int v) {
+    while (parent[v] != v) v = parent[v];
+    return v;
+  };
+  int pairs = 0;
+  for (int f : tree)
+    for (std::size_t i = 1; i < fsts[f].terminals.size(); ++i) {
+      const int a = find(fsts[f].terminals[0]), b = find(fsts[f].terminals[i]);
+      EXPECT_NE(a, b);
+      parent[b] = a;
+      ++pairs;
+    }
+  EXPECT_EQ(pairs, n - 1);
+}
+
+// The rounding of a relaxation: a spanning tree of full trees whatever x holds, and the tree
+// itself when x is one.
+TEST(SteinerExact, RoundingGivesASpanningTree) {
+  CDraws draws(8);
+  std::vector<FPOINT> points;
+  for (int i = 0; i < 60; ++i) points.push_back({draws.Unit(), draws.Unit()});
+  std::sort(points.begin(), points.end(),
+            [](FPOINT a, FPOINT b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+  std::vector<DPOINT> distinct;
+  for (FPOINT p : points) distinct.push_back({p.x, p.y});
+  const FstSet set = GenerateFsts(distinct, {});
+  const int n = static_cast<int>(distinct.size());
+  const int m = static_cast<int>(set.fsts.size());
+  ASSERT_GT(m, n - 1);
+  auto expectSpanning = [&](const std::vector<int>& tree) {
+    ExpectSpanningTree(set.fsts, n, tree);
+  };
+  for (int round = 0; round < 5; ++round) {
+    std::vector<double> x(m);
+    for (double& v : x) v = draws.Int(3) == 0 ? draws.Unit() : 0.0;
+    expectSpanning(RoundToTree(n, set.fsts, x));
+  }
+  // With no relaxation the trees go by length per pair joined; a whole tree in x is kept as it
+  // is, the spanning tree's edges (the first n - 1 full trees) as well as that one.
+  const std::vector<int> greedy = RoundToTree(n, set.fsts, std::vector<double>(m, 0.0));
+  expectSpanning(greedy);
+  std::vector<int> spanning(n - 1);
+  for (int j = 0; j < n - 1; ++j) spanning[j] = j;
+  for (const std::vector<int>& tree : {greedy, spanning}) {
+    std::vector<double> one(m, 0.0);
+    for (int f : tree) one[f] = 1.0;
+    EXPECT_EQ(RoundToTree(n, set.fsts, one), tree);
+  }
 }
 
 // The first solution of the search: a spanning tree of full trees (n - 1 pairs joined, no
@@ -284,25 +379,9 @@ TEST(SteinerExact, FirstSolutionFromTheNetwork) {
               EFstStatus::kDone);
     const int d = static_cast<int>(distinct.size());
     const std::vector<int> start = StartFromTree(network, terminalOf, d, set.fsts);
-    std::vector<int> parent(d);
-    for (int t = 0; t < d; ++t) parent[t] = t;
-    auto find = [&](int v) {
-      while (parent[v] != v) v = parent[v];
-      return v;
-    };
-    int pairs = 0;
+    ExpectSpanningTree(set.fsts, d, start);
     double length = 0.0;
-    for (int f : start) {
-      const std::vector<int>& terminals = set.fsts[f].terminals;
-      for (std::size_t i = 1; i < terminals.size(); ++i) {
-        const int a = find(terminals[0]), b = find(terminals[i]);
-        EXPECT_NE(a, b);
-        parent[b] = a;
-        ++pairs;
-      }
-      length += set.fsts[f].length;
-    }
-    EXPECT_EQ(pairs, d - 1);
+    for (int f : start) length += set.fsts[f].length;
     if (std::abs(length - network.length) < 1e-9) ++asNetwork;
     EXPECT_LT(length, set.mstLength);
     std::vector<int> spanning(d - 1);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <chrono>
+#include <vector>
+
+#include "steiner/exact/SteinerExact.h"
+#include "steiner/exact/SteinerFst.h"
+
+// What the rest of the field adds to one part's best tree, bound and nodes, for the progress.
+struct ConcatenationOffsets {
+  double best = 0.0, bound = 0.0;
+  int nodes = 0;
+};
+
+struct ConcatenationOutcome {
+  std::vector<char> chosen;  // per full tree
+  double lowerBound = 0.0;   // the optimum when not stopped
+  bool stopped = false;      // the limit or the cancel flag ended the search
+  int rounds = 0, cuts = 0, nodes = 0;
+  int fixed = 0;                   // full trees fixed out by their reduced costs at the root
+  double rootSeconds = 0.0;        // the root's cutting loop
+  double separationSeconds = 0.0;  // finding subtour rows, at the root and in the search
+  double searchSeconds = 0.0;      // the branch and cut after the root
+};
+
+// The shortest set of `fsts` that spans `terminals` terminals without a cycle (a spanning tree in
+// the hypergraph), by GLPK's branch and cut over subtour rows. `start` is such a set, the
+// search's first solution and what a stop before a better one keeps. False when GLPK failed.
+bool Concatenate(int terminals, const std::vector<FullSteinerTree>& fsts, std::vector<int> start,
+                 const SmtOptions& options, std::chrono::steady_clock::time_point deadline,
+                 ConcatenationOffsets others, ConcatenationOutcome& out);
