@@ -114,7 +114,9 @@ bool RunStep(const CliStep& step, CQuelvoDoc& doc, const CCommandRouter& router,
     }
     doc.SolveOptimalSteiner(seconds);
     if (doc.m_pOptimalTree && !doc.m_pOptimalTree->optimal)
-      err << "quelvo-cli: smt: el límite de tiempo paró la búsqueda; cota inferior= "
+      err << "quelvo-cli: smt: el límite de "
+          << (doc.m_pOptimalTree->sizeLimit ? "tamaño" : "tiempo")
+          << " paró la búsqueda; cota inferior= "
           << fw::FormatFixed(doc.m_pOptimalTree->lowerBound, 6) << '\n';
   } else if (step.name == "render") {
     int w = 0;

@@ -6,6 +6,7 @@
 
 #include "geometry/SteinerTree.h"
 #include "geometry/Types.h"
+#include "steiner/exact/SteinerFst.h"
 
 inline constexpr const char* kMsgTooManyPointsForSmt =
     "Demasiados puntos para el árbol óptimo: el máximo es 32768.";
@@ -26,6 +27,9 @@ struct SmtOptions {
   double seconds = 0.0;                       // time limit, 0 for none
   const std::atomic<bool>* cancel = nullptr;  // set from another thread to stop early
   SmtProgress* progress = nullptr;
+  int threads = 0;  // for the full trees; 0: every core
+  // The full trees' size limit: reaching it stops the search as the time limit does.
+  std::size_t generationBytes = kFstGenerationBytes;
 };
 
 // kCancelled: the cancel flag came before even a spanning tree was built; there is no tree.
