@@ -13,7 +13,7 @@ namespace fst_generation {
 
 // Full trees whose root terminal joins the construction `code`; each tree once, from its lowest
 // terminal.
-void FstGenerator::TryFullTrees(Worker& w, int code, std::vector<FullSteinerTree>& trees) {
+void FstGenerator::TryFullTrees(Worker& w, int code, Made& made) {
   const std::span<const int> set = Terminals(code);
   NearRoots(code, [&](int root) {
     if (root >= set.front()) return;
@@ -34,8 +34,10 @@ void FstGenerator::TryFullTrees(Worker& w, int code, std::vector<FullSteinerTree
     // A Steiner point on a terminal is a degenerate tree; the trees split there cover it.
     if (shortest < 1e-10 * tree.length) return;
     if (!PassesLunes(tree) || !PassesBottleneck(tree) || !PassesBottleneckMst(w, tree)) return;
-    if (!PassesKnownTree(w, tree)) return;
-    trees.push_back(std::move(tree));
+    if (!PassesKnownTree(w, tree) || !Grow(made.trees, 1, made)) return;
+    if (!Reserve(Bytes(tree))) return;
+    made.counted += Bytes(tree);
+    made.trees.push_back(std::move(tree));
   });
 }
 
@@ -160,6 +162,7 @@ void FstGenerator::PairWithAnchor(Worker& w, const Part& part, int i, int k, con
       ArcStep step;
       if (!Combine(w, a, b, bound, step)) continue;
       // Combine leaves the merged terminal set in w.merged.
+      if (!Grow(made.steps, 1, made) || !Grow(made.pool, w.merged.size(), made)) return;
       step.first = static_cast<int>(made.pool.size());
       step.count = static_cast<int>(w.merged.size());
       made.pool.insert(made.pool.end(), w.merged.begin(), w.merged.end());
@@ -167,7 +170,6 @@ void FstGenerator::PairWithAnchor(Worker& w, const Part& part, int i, int k, con
       step.signature = Signature(a) | Signature(b);
       SetAnchor(step, w.merged);
       made.steps.push_back(step);
-      Tally(made);
     }
   };
   if (i == 1) {
@@ -194,17 +196,36 @@ void FstGenerator::PairWithAnchor(Worker& w, const Part& part, int i, int k, con
   }
 }
 
-void FstGenerator::Tally(Made& made) {
-  const std::size_t now = made.steps.capacity() * sizeof(ArcStep) +
-                          made.pool.capacity() * sizeof(int) +
-                          made.trees.capacity() * sizeof(FullSteinerTree);
-  if (now > made.counted) tally_.fetch_add(now - made.counted, std::memory_order_relaxed);
-  made.counted = now;
+bool FstGenerator::Reserve(std::size_t bytes) {
+  const std::size_t held = base_ + tally_.fetch_add(bytes) + bytes;
+  if (held > limits_.maxBytes) {
+    tally_.fetch_sub(bytes);
+    Halt(FstStatus::kSizeLimit);
+    return false;
+  }
+  for (std::size_t peak = peak_.load(); held > peak && !peak_.compare_exchange_weak(peak, held);) {
+  }
+  return true;
+}
+
+template <class T>
+bool FstGenerator::Grow(std::vector<T>& list, std::size_t more, Made& made) {
+  if (list.size() + more <= list.capacity()) return true;
+  const std::size_t old = list.capacity();
+  const std::size_t capacity = std::max({list.size() + more, 2 * old, std::size_t{16}});
+  // The old storage is held until the new one is filled.
+  if (!Reserve(capacity * sizeof(T))) return false;
+  list.reserve(capacity);
+  tally_.fetch_sub(old * sizeof(T));
+  made.counted += (capacity - old) * sizeof(T);
+  return true;
 }
 
 void FstGenerator::Tally(Worker& w) {
   const std::size_t now = w.known.Bytes();
-  if (now > w.knownCounted) tally_.fetch_add(now - w.knownCounted, std::memory_order_relaxed);
+  // Already held: counted even when the limit stops the generation here.
+  if (now > w.knownCounted && !Reserve(now - w.knownCounted))
+    tally_.fetch_add(now - w.knownCounted);
   w.knownCounted = now;
 }
 
@@ -232,11 +253,9 @@ std::size_t FstGenerator::Footprint(const std::vector<ByAnchor>& anchors,
 }
 
 bool FstGenerator::Room(std::size_t more) {
-  const std::size_t held = base_ + tally_.load() + more;
-  peak_ = std::max(peak_, held);
-  if (held <= limits_.maxBytes) return true;
-  Halt(FstStatus::kSizeLimit);
-  return false;
+  if (!Reserve(more)) return false;
+  tally_.fetch_sub(more);
+  return true;
 }
 
 // Grows a list for `needed` entries by at least half its capacity, as push_back would, so that
@@ -349,7 +368,7 @@ FstSet FstGenerator::Run() {
   BuildByAnchor(anchors[1], pts_index_);
   auto stopped = [&] {
     out_.status = static_cast<FstStatus>(stop_.load());
-    out_.peakBytes = peak_;
+    out_.peakBytes = peak_.load();
     return std::move(out_);
   };
   struct Task {
@@ -390,8 +409,7 @@ FstSet FstGenerator::Run() {
     RunTasks(static_cast<int>(trees.size()), threads, [&](int t, int w) {
       for (int c = t * kBlock; c < std::min(count, (t + 1) * kBlock); ++c) {
         if (Halted(*workers_[w])) return;
-        TryFullTrees(*workers_[w], bySize[k][c], trees[t].trees);
-        Tally(trees[t]);
+        TryFullTrees(*workers_[w], bySize[k][c], trees[t]);
       }
     });
     if (halted_.load()) return stopped();
@@ -404,7 +422,7 @@ FstSet FstGenerator::Run() {
   }
   KeepShortestPerSet(edges);
   out_.equilateralPoints = eqs_.size();
-  out_.peakBytes = peak_;
+  out_.peakBytes = peak_.load();
   return std::move(out_);
 }
 

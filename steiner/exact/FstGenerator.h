@@ -120,8 +120,13 @@ class FstGenerator {
     stop_.compare_exchange_strong(expected, static_cast<int>(why));
     halted_.store(true);
   }
-  // Tells the tally what a task's lists and a worker's known trees hold now.
-  void Tally(Made& made);
+  // Takes `bytes` more into the tally, or stops the generation at its size limit when they
+  // would not fit; taken before the memory is, so the limit holds on every thread.
+  bool Reserve(std::size_t bytes);
+  // Room for `more` entries in a task's list, grown as push_back would grow it.
+  template <class T>
+  bool Grow(std::vector<T>& list, std::size_t more, Made& made);
+  // Tells the tally what a worker's known trees hold now.
   void Tally(Worker& w);
   double CrossBottleneck(std::span<const int> a, std::span<const int> b) const;
   bool Combine(Worker& w, int p, int q, double bound, ArcStep& step);
@@ -134,7 +139,7 @@ class FstGenerator {
   bool LuneHolds(DPOINT u, DPOINT v, double reach) const;
   bool CutBySubtreeBound(Worker& w, ArcStep& step, const std::vector<int>& set);
   KnownTreeBound::Known KnownTree(Worker& w, std::span<const int> set);
-  void TryFullTrees(Worker& w, int code, std::vector<FullSteinerTree>& trees);
+  void TryFullTrees(Worker& w, int code, Made& made);
   bool Walk(DPOINT x, int xNode, int child, FullSteinerTree& tree) const;
   bool PassesBottleneck(const FullSteinerTree& tree) const;
   bool PassesBottleneckMst(Worker& w, const FullSteinerTree& tree);
@@ -165,8 +170,8 @@ class FstGenerator {
   std::atomic<int> stop_{static_cast<int>(FstStatus::kComplete)};  // why
   // Bytes held: base_ by the generation's lists (set between the parallel parts), tally_ by
   // the tasks' lists not yet joined and the workers' known trees.
-  std::size_t base_ = 0, fstBytes_ = 0, peak_ = 0;
-  std::atomic<std::size_t> tally_{0};
+  std::size_t base_ = 0, fstBytes_ = 0;
+  std::atomic<std::size_t> tally_{0}, peak_{0};
   PointGrid terminalGrid_;
   // Each part has an anchor, the terminal of its set nearest to its feasible arc, which every
   // feasible point is within `slack` of. The bottleneck distance is an ultrametric no larger
