@@ -136,6 +136,7 @@ class FstGenerator {
   bool CutLunes(ArcStep& step, DPOINT x, double tx) const;
   bool NarrowEdgeToChild(ArcStep& step, const ArcStep& child, double bound,
                          std::span<const int> others) const;
+  bool CutChildLunes(ArcStep& step, const ArcStep& child, bool first) const;
   bool LuneHolds(DPOINT u, DPOINT v, double reach) const;
   bool CutBySubtreeBound(Worker& w, ArcStep& step, const std::vector<int>& set);
   KnownTreeBound::Known KnownTree(Worker& w, std::span<const int> set);

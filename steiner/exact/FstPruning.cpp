@@ -75,6 +75,8 @@ bool FstGenerator::Combine(Worker& w, int p, int q, double bound, ArcStep& step)
   if (!IsTerminal(p)) step.LimitToWedgeFromP(Step(p).Directions());
   if (!IsTerminal(q)) step.LimitToWedgeFromQ(Step(q).Directions());
   if (step.t0 > step.t1) return false;
+  if (!IsTerminal(p) && !CutChildLunes(step, Step(p), true)) return false;
+  if (!IsTerminal(q) && !CutChildLunes(step, Step(q), false)) return false;
   if (!IsTerminal(p) && !step.CutChildCircle(Position(p), 0.0, Step(p).c)) return false;
   if (!IsTerminal(q) && !step.CutChildCircle(Position(q), kArc, Step(q).c)) return false;
   if (!IsTerminal(p) && !NarrowEdgeToChild(step, Step(p), bound, tq)) return false;
@@ -133,6 +135,50 @@ bool FstGenerator::NarrowEdgeToChild(ArcStep& step, const ArcStep& child, double
   step.t0 = std::max(step.t0, a);
   step.t1 = std::min(step.t1, b);
   return true;
+}
+
+// The edge from the Steiner point s to a child's Steiner point c leaves c along
+// u = (c - e) / |c - e|, away from the child's equilateral point e, and is at least `least` long:
+// |s - e| less the farthest c lies from e. A terminal z is strictly inside its lune when
+// |z - c| < L and (z - c) . u > |z - c|^2 / 2L, for L its length; the region grows with L, so the
+// one for `least` lies in the lune of every edge the step allows. Far from the child (a
+// Steiner point between two clusters) that is nearly the half-plane in front of c, which the
+// samples of the step's own arc, moving by its large radius, cannot resolve; here the samples
+// are of the child's arc, moving by the child's radius. The directions from e towards the new
+// arc shrink to the child's positions that may pass.
+bool FstGenerator::CutChildLunes(ArcStep& step, const ArcStep& child, bool first) const {
+  constexpr int kSamples = 16;
+  const double chord =
+      2.0 * step.r * std::sin(0.5 * (first ? step.t0 : kArc - step.t1));  // least |s - e|
+  const double least = chord * (1.0 - kSlack) - child.far;
+  const double h = (child.t1 - child.t0) / kSamples, move = child.r * 0.5 * h;
+  // Only terminals near c are looked at, those that lie in front of it.
+  const double radius = std::min(least, 2.0 * child.far) - 2.0 * move;
+  if (!(radius > 0.0)) return true;
+  auto passes = [&](int i) {
+    const DPOINT c = child.Point(child.t0 + i * h);
+    const double ux = c.x - child.e.x, uy = c.y - child.e.y, ul = std::hypot(ux, uy);
+    if (!(ul > 0.0)) return true;
+    const double scale = std::abs(c.x) + std::abs(c.y) + radius;
+    return !terminalGrid_.Any(c, radius, [&](int z) {
+      const double wx = pts_[z].x - c.x, wy = pts_[z].y - c.y;
+      const double rho2 = wx * wx + wy * wy, rho = std::sqrt(rho2);
+      if (rho >= radius) return false;
+      // Over half a sample step c moves by `move` and u turns by a quarter of the step.
+      const double margin = 3.0 * move + rho * h + kSlack * scale;
+      return (wx * ux + wy * uy) / ul - rho2 / (2.0 * least) > margin;
+    });
+  };
+  int lo = 0, hi = 0;
+  if (!OutermostPassing(kSamples + 1, passes, lo, hi)) return false;
+  ArcStep left = child;
+  left.t0 = std::max(child.t0, child.t0 + (lo - 0.5) * h);
+  left.t1 = std::min(child.t1, child.t0 + (hi + 0.5) * h);
+  if (first)
+    step.LimitToWedgeFromP(left.Directions());
+  else
+    step.LimitToWedgeFromQ(left.Directions());
+  return step.t0 <= step.t1;
 }
 
 // Some terminal is closer than `reach` to both u and v.
