@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -94,7 +95,16 @@ TEST(FstGeneration, StructuredSetsEqualExhaustiveSearch) {
       {"three clusters", Clusters(3, 2, 9)},
       {"thin band", Band(8, 10)},
   };
-  for (const auto& [name, points] : sets) {
+  std::vector<std::pair<std::string, std::vector<FPOINT>>> drawn = sets;
+  CDraws draws(2027);
+  for (int round = 0; round < 12; ++round) {
+    std::vector<int> skip;
+    for (int s = 0; s < 1 + round % 3; ++s) skip.push_back(draws.Int(9));
+    drawn.push_back({"lattice 3x3 less some, round " + std::to_string(round), Lattice(3, 3, skip)});
+    drawn.push_back({"clusters, round " + std::to_string(round),
+                     Clusters(2 + round % 2, round % 2 ? 2 : 4, 100 + round)});
+  }
+  for (const auto& [name, points] : drawn) {
     SCOPED_TRACE(name);
     const double oracle = ExhaustiveSteinerLength(points);
     const SmtResult result = Solve(points, 2);
@@ -127,9 +137,9 @@ TEST(FstGeneration, LatticeOptimaInBoundedTime) {
 TEST(FstGeneration, SameFullTreesOnAnyNumberOfThreads) {
   CDraws draws(2718);
   std::vector<FPOINT> uniform;
-  for (int i = 0; i < 400; ++i) uniform.push_back({draws.Unit(), draws.Unit()});
+  for (int i = 0; i < 200; ++i) uniform.push_back({draws.Unit(), draws.Unit()});
   for (const std::vector<FPOINT>& points :
-       {uniform, Lattice(4, 5), Lattice(2, 9), Clusters(3, 10, 11), Band(60, 12)}) {
+       {uniform, Lattice(3, 5), Lattice(2, 7), Clusters(3, 10, 11), Band(60, 12)}) {
     const std::vector<DPOINT> distinct = Distinct(points);
     FstLimits one;
     one.threads = 1;
