@@ -82,10 +82,12 @@ BottleneckDistance::BottleneckDistance(const std::vector<DPOINT>& points,
   if (stopped || (stop && stop())) return;
   // Kruskal's order, which the bottleneck table is built from.
   std::vector<double> lengths;
+  shortestEdge_ = mstEdges_.empty() ? 0.0 : std::numeric_limits<double>::infinity();
   for (auto [a, b] : mstEdges_) {
     lengths.push_back(std::hypot(points[a].x - points[b].x, points[a].y - points[b].y));
     mstLength_ += lengths.back();
     longestEdge_ = std::max(longestEdge_, lengths.back());
+    shortestEdge_ = std::min(shortestEdge_, lengths.back());
   }
   std::vector<int> order(mstEdges_.size());
   for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int>(k);

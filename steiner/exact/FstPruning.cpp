@@ -11,7 +11,10 @@ namespace fst_generation {
 double FstGenerator::CrossBottleneck(std::span<const int> a, std::span<const int> b) const {
   double best = std::numeric_limits<double>::infinity();
   for (int u : a)
-    for (int v : b) best = std::min(best, bsd_(u, v));
+    for (int v : b) {
+      best = std::min(best, bsd_(u, v));
+      if (best <= bsd_.ShortestEdge()) return best;  // none is smaller (a lattice: the first)
+    }
   return best;
 }
 
@@ -34,10 +37,11 @@ bool FstGenerator::Compatible(const Part& p, const Part& q, double& bound) const
   const double reach = p.reach + q.reach, d2 = dx * dx + dy * dy;
   const double half = d2 <= reach * reach ? 0.0 : 0.5 * (std::sqrt(d2) - reach) / (1.0 + kSlack);
   bound = std::numeric_limits<double>::infinity();
-  for (int i = 0; i < p.count; ++i)
+  for (int i = 0; i < p.count && bound > bsd_.ShortestEdge(); ++i)
     for (int j = 0; j < q.count; ++j) {
       bound = std::min(bound, bsd_(tp[i], tq[j]));
       if (bound < half) return false;
+      if (bound <= bsd_.ShortestEdge()) break;  // none is smaller
     }
   bound *= 1.0 + kSlack;
   return true;
