@@ -3,6 +3,7 @@
 // apart, on one thread and on every core. Long: registered only when QUELVO_BENCH_LARGE is set,
 // e.g. `QUELVO_BENCH_LARGE=1 make bench BENCH_ARGS=--benchmark_filter=Structured`.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -17,8 +18,10 @@
 
 namespace {
 
-// The peak resident memory since the last reset, in MB; the reset starts each case afresh.
+// The peak resident memory since the last reset, in MB; the reset starts each case afresh, once
+// the memory the earlier cases freed is back with the system.
 void ResetPeak() {
+  malloc_trim(0);
   std::ofstream("/proc/self/clear_refs") << "5";
 }
 double PeakMegabytes() {

@@ -368,6 +368,7 @@ FstSet FstGenerator::Run() {
   BuildByAnchor(anchors[1], pts_index_);
   auto stopped = [&] {
     out_.status = static_cast<FstStatus>(stop_.load());
+    out_.equilateralPoints = eqs_.size();
     out_.peakBytes = peak_.load();
     return std::move(out_);
   };

@@ -37,8 +37,8 @@ struct FstSet {
   FstStatus status = FstStatus::kComplete;
   std::vector<FullSteinerTree> fsts;  // the first n - 1 are the minimum spanning tree's edges
   double mstLength = 0.0;
-  std::size_t equilateralPoints = 0;
-  std::size_t peakBytes = 0;  // the most the generation's lists held, as maxBytes counts it
+  std::size_t equilateralPoints = 0;  // built, up to a stop
+  std::size_t peakBytes = 0;          // the most the generation's lists held, as maxBytes counts it
 };
 
 // Every full tree over distinct `points` that can be a full component of a Steiner minimal tree
