@@ -9,7 +9,7 @@ FUZZ_SMOKE_SECONDS ?= 3
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps build asan release run test bench cli install clean format fuzz fuzz-build fuzz-smoke
+.PHONY: all deps build asan release run test bench bench-python cli install install-python clean format fuzz fuzz-build fuzz-smoke
 
 all: build
 
@@ -73,8 +73,22 @@ bench: deps
 	cmake --build $(BENCH_BUILD) -j$(JOBS) --target quelvo_bench
 	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/quelvo_bench $(BENCH_ARGS)
 
+# The Python benchmark (the binding's overhead, map_fields on 1, 2 and all workers), on a
+# release build of the module.
+bench-python: deps
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DQUELVO_BUILD_BENCH=ON $(CMAKE_ARGS)
+	cmake --build $(BENCH_BUILD) -j$(JOBS) --target quelvo_python
+	PYTHONPATH=$(BENCH_BUILD)/python QT_QPA_PLATFORM=offscreen /usr/bin/python3 \
+	  python/bench/bench_binding.py $(BENCH_ARGS)
+
 install: build
 	cmake --install $(BUILD)
+
+# The Python package alone, into Debian's /usr/local/lib/python3.X/dist-packages, or into
+# PYTHON_DIR (e.g. PYTHON_DIR=$$(/usr/bin/python3 -m site --user-site)).
+install-python: build
+	$(if $(PYTHON_DIR),cmake -S . -B $(BUILD) -DQUELVO_PYTHON_INSTALL_DIR=$(PYTHON_DIR))
+	cmake --install $(BUILD) --component python
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -3,7 +3,10 @@
 #include <QPainter>
 #include <QSvgRenderer>
 #include <array>
+#include <cstdlib>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "model/ProgramIds.h"
 
@@ -28,6 +31,8 @@ QRgb PaletteColor(char c) {
       return qRgb(128, 128, 128);
     case 'G':
       return qRgb(0, 128, 0);
+    case 'o':
+      return qRgb(255, 128, 0);
     default:
       return qRgba(0, 0, 0, 0);
   }
@@ -125,26 +130,6 @@ constexpr Grid kSteinerTree = {
     "kk............kk",  //
 };
 
-// The top of the two solve buttons: four terminals joined through two Steiner points; the
-// word of the button goes below.
-constexpr Grid kSmallSteinerTree = {
-    "kk............kk",  //
-    "kk............kk",  //
-    "..r..........r..",  //
-    "...yyrrrrrryy...",  //
-    "..r..........r..",  //
-    "kk............kk",  //
-    "kk............kk",  //
-    "................",  //
-    "................",  //
-    "................",  //
-    "................",  //
-    "................",  //
-    "................",  //
-    "................",  //
-    "................",  //
-};
-
 // A 3 x 5 pixel font for the labels of the layer buttons.
 using Glyph = std::array<std::string_view, 5>;
 Glyph GlyphOf(char c) {
@@ -220,11 +205,74 @@ QImage SteppingDigits() {
   return image;
 }
 
-// A small Steiner tree over the word, in the word's colour.
-QImage SolveLabel(std::string_view word, char color) {
-  QImage image = FromGrid(kSmallSteinerTree);
-  DrawText(image, word, 2, 9, PaletteColor(color));
+// A one-pixel line from a to b, every pixel of it on the grid (Bresenham).
+void DrawLine(QImage& image, QPoint a, QPoint b, QRgb color) {
+  const int dx = std::abs(b.x() - a.x());
+  const int dy = -std::abs(b.y() - a.y());
+  const int sx = a.x() < b.x() ? 1 : -1;
+  const int sy = a.y() < b.y() ? 1 : -1;
+  int error = dx + dy;
+  for (QPoint p = a;;) {
+    image.setPixel(p, color);
+    if (p == b) break;
+    const int twice = 2 * error;
+    if (twice >= dy) {
+      error += dy;
+      p.rx() += sx;
+    }
+    if (twice <= dx) {
+      error += dx;
+      p.ry() += sy;
+    }
+  }
+}
+
+// A square of `size` pixels with its top-left corner at `at`.
+void DrawBlock(QImage& image, QPoint at, int size, QRgb color) {
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) image.setPixel(at + QPoint(x, y), color);
+  }
+}
+
+// A Steiner tree: edges between node centres in `color`, Steiner points as yellow squares of
+// three pixels, terminals as black squares of two.
+struct PictureTree {
+  std::vector<QPoint> terminals;  // top-left corners of the 2 x 2 squares
+  std::vector<QPoint> steiner;    // centres
+  std::vector<std::pair<QPoint, QPoint>> edges;
+};
+QImage TreePicture(const PictureTree& tree, char color) {
+  QImage image = BlankImage();
+  for (const auto& [a, b] : tree.edges) DrawLine(image, a, b, PaletteColor(color));
+  for (const QPoint& s : tree.steiner) DrawBlock(image, s - QPoint(1, 1), 3, PaletteColor('y'));
+  for (const QPoint& t : tree.terminals) DrawBlock(image, t, 2, PaletteColor('k'));
   return image;
+}
+
+// The FST network, in its orange: two small full trees that share a terminal, and a spanning
+// edge left between them.
+QImage FstNetworkPicture() {
+  const QPoint a(1, 1), b(9, 1), shared(7, 8), c(14, 5), d(11, 13), e(1, 13);
+  const QPoint upper(5, 4), lower(11, 8);
+  return TreePicture({{{0, 0}, {9, 0}, {6, 7}, {14, 4}, {11, 13}, {0, 13}},
+                      {upper, lower},
+                      {{upper, a},
+                       {upper, b},
+                       {upper, shared},
+                       {lower, shared},
+                       {lower, c},
+                       {lower, d},
+                       {shared, e}}},
+                     'o');
+}
+
+// The exact optimum, in its green: one full tree whose edges meet at 120 degrees.
+QImage OptimalTreePicture() {
+  const QPoint top(7, 1), left(1, 13), right(14, 13), junction(7, 9);
+  return TreePicture({{{7, 0}, {0, 13}, {14, 13}},
+                      {junction},
+                      {{junction, top}, {junction, left}, {junction, right}}},
+                     'G');
 }
 
 }  // namespace
@@ -248,9 +296,9 @@ QImage ToolbarImage(UINT id) {
     case ID_SHOW_NUMBERS:
       return SteppingDigits();
     case ID_SOLVE_STEINER_FST:
-      return SolveLabel("FST", 'r');
+      return FstNetworkPicture();
     case ID_SOLVE_STEINER_OPTIMAL:
-      return SolveLabel("OPT", 'G');
+      return OptimalTreePicture();
     default:
       return {};
   }

@@ -145,8 +145,10 @@ void CMainFrame::CreateToolBar() {
       m_pToolBar->addSeparator();
       continue;
     }
-    // No text on the action, so the button has no tooltip.
+    // No text on the action, so the button has no tooltip; the added buttons, whose pictures
+    // say less, have their prompt as one.
     QAction* action = CreateCommandAction(m_pToolBar, QString(), id);
+    if (const char* tip = ToolbarTooltip(id)) action->setToolTip(QString::fromUtf8(tip));
     action->setIcon(QIcon(QPixmap::fromImage(ToolbarImage(id))));
     m_pToolBar->addAction(action);
     // The prompt shows only while the button is held down.
@@ -198,6 +200,7 @@ void CMainFrame::OnCommand(UINT id) {
   }
   UpdateCaption();
   UpdateToolbar();
+  if (m_commandEnded) m_commandEnded(id);
 }
 
 void CMainFrame::UpdateCaption() {

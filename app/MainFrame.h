@@ -39,6 +39,8 @@ class CMainFrame : public QMainWindow, public CCmdTarget {
   }
   // Asked before the window closes; false keeps it open (the user cancelled the save question).
   void SetCloseGuard(std::function<bool()> guard) { m_closeGuard = std::move(guard); }
+  // Called after each command has run, with its id.
+  void SetCommandEnded(std::function<void(UINT)> ended) { m_commandEnded = std::move(ended); }
   void SetMessageText(const QString& text);
   QString MessageText() const;
   void ShowIdleMessage();
@@ -86,5 +88,6 @@ class CMainFrame : public QMainWindow, public CCmdTarget {
   std::vector<QAction*> m_recentActions;
   std::function<std::vector<std::pair<QString, UINT>>()> m_recentItems;
   std::function<bool()> m_closeGuard;
+  std::function<void(UINT)> m_commandEnded;
   CLockKeyReader m_lockKeys;
 };

@@ -12,6 +12,7 @@
 #include <QPrinterInfo>
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "app/UiTables.h"
 #include "framework/CommandIds.h"
@@ -23,6 +24,7 @@
 namespace {
 constexpr const char* kMsgPrintFailed = "No se pudo imprimir: la impresora no está disponible.";
 constexpr const char* kMsgNoPrinter = "No hay ninguna impresora instalada.";
+constexpr const char* kMsgPdfWrite = "No se pudo escribir el fichero PDF";
 
 // The resolution that fits the view's client area on the page.
 void SetPageResolution(CQuelvoView& view, QPrinter& printer) {
@@ -141,7 +143,14 @@ void CViewPrintCommands::Print() {
   const bool pdfFile =
       m_printer.outputFormat() == QPrinter::PdfFormat && !m_printer.outputFileName().isEmpty();
   m_bPrinted = pdfFile ? PrintViewToPdfFile(m_view, m_printer) : PrintView(m_view, m_printer);
-  if (!m_bPrinted) fw::AfxMessageBox(kMsgPrintFailed, kAppName);
+  if (m_bPrinted) return;
+  // A file that cannot be written is no missing printer: the message names the file.
+  if (pdfFile) {
+    fw::AfxMessageBox(std::string(kMsgPdfWrite) + "\n" + m_printer.outputFileName().toStdString(),
+                      kAppName);
+  } else {
+    fw::AfxMessageBox(kMsgPrintFailed, kAppName);
+  }
 }
 
 void CViewPrintCommands::OnFilePrint() {

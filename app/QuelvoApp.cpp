@@ -15,9 +15,12 @@
 #include "app/Images.h"
 #include "app/MainFrame.h"
 #include "app/UiTables.h"
+#include "app/WindowCloseFilter.h"
+#include "framework/BackgroundWork.h"
 #include "framework/CommandIds.h"
 #include "framework/Services.h"
 #include "framework/WorkRunner.h"
+#include "framework/qt/QtBackgroundWork.h"
 #include "framework/qt/QtDialogHost.h"
 #include "framework/qt/QtFileDialog.h"
 #include "framework/qt/QtMessageBox.h"
@@ -25,6 +28,7 @@
 #include "model/DocumentWork.h"
 #include "model/ProgramIds.h"
 #include "model/QuelvoDoc.h"
+#include "model/Statistics.h"
 #include "view/QuelvoView.h"
 
 namespace {
@@ -34,6 +38,8 @@ constexpr int kExitOpenFailed = 1;
 constexpr int kExitPrintFailed = 1;
 // The size of the window the print switch draws, which is never shown.
 constexpr QSize kHiddenFrameSize(1024, 768);
+// The share of the screen the window takes when it is not maximised.
+constexpr double kNormalShare = 0.75;
 
 constexpr std::array<CommandEntry<CQuelvoApp>, 5> kMessageMap{{
     {ID_FILE_NEW, &CQuelvoApp::OnFileNew, nullptr},
@@ -126,7 +132,9 @@ CQuelvoApp::~CQuelvoApp() {
     fw::SetDialogHost(nullptr);
   }
   m_router.SetChain({});
+  m_pCloseFilter.reset();
   if (m_pWorkRunner) fw::SetWorkRunner(nullptr);
+  if (m_pBackgroundWork) fw::SetBackgroundWork(nullptr);
   m_pFrame.reset();  // the view's window goes before the view
 }
 
@@ -135,23 +143,29 @@ std::unique_ptr<QSettings> CQuelvoApp::OpenSettings() {
                                      QString::fromUtf8(kAppName));
 }
 
+std::optional<int> AnswerWithoutWindow(const CCommandLineInfo& info) {
+  if (!info.error.isEmpty()) {
+    std::fprintf(stderr, "quelvo: %s\n", info.error.toLocal8Bit().constData());
+    return kExitBadArguments;
+  }
+  switch (info.action) {
+    case CCommandLineInfo::Action::kHelp:
+      std::fputs(CommandLineUsage(), stdout);
+      return 0;
+    case CCommandLineInfo::Action::kVersion:
+      std::printf("%s %s\n", kAppName, fw::kAppVersion);
+      return 0;
+    default:
+      return std::nullopt;
+  }
+}
+
 bool CQuelvoApp::InitInstance(const QStringList& arguments) {
   const CCommandLineInfo cmdInfo = ParseCommandLine(arguments);
   // Until the recent-file list has been read there is nothing to store on the way out: an
   // empty list written then would erase the user's.
-  if (!cmdInfo.error.isEmpty()) {
-    std::fprintf(stderr, "quelvo: %s\n", cmdInfo.error.toLocal8Bit().constData());
-    m_nExitCode = kExitBadArguments;
-    m_bExited = true;
-    return false;
-  }
-  if (cmdInfo.action == CCommandLineInfo::Action::kHelp) {
-    std::fputs(CommandLineUsage(), stdout);
-    m_bExited = true;
-    return false;
-  }
-  if (cmdInfo.action == CCommandLineInfo::Action::kVersion) {
-    std::printf("%s %s\n", kAppName, fw::kAppVersion);
+  if (const std::optional<int> status = AnswerWithoutWindow(cmdInfo)) {
+    m_nExitCode = *status;
     m_bExited = true;
     return false;
   }
@@ -174,6 +188,10 @@ bool CQuelvoApp::InitInstance(const QStringList& arguments) {
       }
       break;
     case CCommandLineInfo::Action::kFilePrint:
+      // No window is shown, so no one would answer a box and a script would wait for good:
+      // what goes wrong (the file to open, the printer, the PDF file) is said on standard
+      // error, and the status says it too.
+      if (m_bQtServices) fw::SetMessageBox(nullptr);
       if (cmdInfo.fileName.isEmpty()) {
         OnFileNew();
       } else if (!OpenDocumentFile(cmdInfo.fileName)) {
@@ -192,9 +210,13 @@ bool CQuelvoApp::InitInstance(const QStringList& arguments) {
 
   m_pFrame->UpdateCaption();
   m_pFrame->UpdateToolbar();
-  // Without a window manager to maximize it, the window still covers the screen.
+  // Restoring the maximised window gives this normal one: centred, with room around it for the
+  // window manager's frame and title bar, so that none of them lies off the screen.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    m_pFrame->setGeometry(screen->availableGeometry());
+    const QRect available = screen->availableGeometry();
+    QRect normal(QPoint(0, 0), available.size() * kNormalShare);
+    normal.moveCenter(available.center());
+    m_pFrame->setGeometry(normal);
   }
   m_pFrame->showMaximized();
   return true;
@@ -223,12 +245,24 @@ void CQuelvoApp::CreateDocumentFrameView() {
     }
     return m_pDocFileCommands->SaveModified();
   });
+  // The window manager's close, which Qt would drop once the progress dialog blocks the window.
+  m_pCloseFilter = CWindowCloseFilter::InstallUnderX(
+      *m_pFrame, [this] { return m_pWorkRunner->Running(); }, [this] { m_bCloseWhenIdle = true; });
   QObject::connect(m_pWorkRunner.get(), &CQtWorkRunner::Idle, m_pFrame.get(), [this] {
     if (!std::exchange(m_bCloseWhenIdle, false)) return;
     // Once the command's handler has returned.
     QMetaObject::invokeMethod(m_pFrame.get(), &QWidget::close, Qt::QueuedConnection);
   });
   fw::SetWorkRunner(m_pWorkRunner.get());
+  // The optimum that follows the edits solves on a thread of its own; the drag never waits.
+  m_pBackgroundWork = std::make_unique<CQtBackgroundWork>();
+  fw::SetBackgroundWork(m_pBackgroundWork.get());
+  m_pFrame->SetCommandEnded([this](UINT id) {
+    // An optimum the search did not prove reads as what it is in the message pane too.
+    if (id != ID_SOLVE_STEINER_OPTIMAL) return;
+    const std::string note = UnprovenOptimumNote(*m_pDoc);
+    if (!note.empty()) m_pFrame->SetMessageText(QString::fromStdString(note));
+  });
   m_pFrame->SetRecentFileItems([this] {
     std::vector<std::pair<QString, UINT>> items;
     for (int i = 0; i < m_recentFiles.Count(); ++i) {
@@ -242,7 +276,7 @@ void CQuelvoApp::CreateDocumentFrameView() {
 }
 
 void CQuelvoApp::InstallServices() {
-  m_pMessageBox = std::make_unique<CQtMessageBox>();
+  m_pMessageBox = std::make_unique<CQtMessageBox>(m_pFrame.get());
   m_pFileDialog = std::make_unique<CQtFileDialog>(m_pFrame.get());
   m_pDialogHost = std::make_unique<CQtDialogHost>(DialogTemplates());
   m_pDialogHost->SetParent(m_pFrame.get());

@@ -4,12 +4,15 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 #include "app/Printing.h"
 #include "app/RecentFileList.h"
 #include "framework/CmdTarget.h"
 
 class CDocFileCommands;
+class CQtBackgroundWork;
+class CWindowCloseFilter;
 class CDocumentWork;
 class CMainFrame;
 class CQtDialogHost;
@@ -34,6 +37,10 @@ struct CCommandLineInfo {
 CCommandLineInfo ParseCommandLine(const QStringList& arguments);
 // The usage text --help shows (Spanish).
 const char* CommandLineUsage();
+// What a command line needs no window for: the usage, the version and a bad command line are
+// answered on standard output or error. Returns the program's exit status, or nothing when the
+// command line asks for the window (or for printing). Needs no display, nor any Qt object.
+std::optional<int> AnswerWithoutWindow(const CCommandLineInfo& info);
 
 // The application: starts the one document, frame and view, handles the framework's
 // application commands (new, open, recent files, print setup, About, exit) and keeps the
@@ -94,6 +101,9 @@ class CQuelvoApp : public CCmdTarget {
   CQtPrintDialogs m_qtPrintDialogs;
   IPrintDialogs* m_pPrintDialogs = nullptr;
   CCommandRouter m_router;
+  // Declared before the document, so it goes after it: the document cancels its background
+  // solve as it goes, and the runner then waits only for that solve's next checkpoint.
+  std::unique_ptr<CQtBackgroundWork> m_pBackgroundWork;
   std::unique_ptr<CQuelvoDoc> m_pDoc;
   std::unique_ptr<CQuelvoView> m_pView;
   std::unique_ptr<CViewPrintCommands> m_pPrintCommands;
@@ -101,6 +111,7 @@ class CQuelvoApp : public CCmdTarget {
   std::unique_ptr<CQtWorkRunner> m_pWorkRunner;
   std::unique_ptr<CDocFileCommands> m_pDocFileCommands;
   std::unique_ptr<CMainFrame> m_pFrame;
+  std::unique_ptr<CWindowCloseFilter> m_pCloseFilter;
   std::unique_ptr<CQtMessageBox> m_pMessageBox;
   std::unique_ptr<CQtFileDialog> m_pFileDialog;
   std::unique_ptr<CQtDialogHost> m_pDialogHost;

@@ -223,3 +223,15 @@ const char* CommandPrompt(UINT id) {
 std::span<const DialogTemplate> DialogTemplates() {
   return kDialogTemplates;
 }
+
+const char* ToolbarTooltip(UINT id) {
+  switch (id) {
+    case ID_SOLVE_STEINER_FST:
+      return "Resolver Steiner FST: calcula la red de Steiner por concatenación de árboles "
+             "completos";
+    case ID_SOLVE_STEINER_OPTIMAL:
+      return "Resolver Steiner óptimo: calcula la red de Steiner mínima exacta";
+    default:
+      return nullptr;
+  }
+}

@@ -30,6 +30,9 @@ std::span<const UINT> ToolbarButtons();
 
 // The status-bar prompt of a command, the part shown in the message pane; null when it has none.
 const char* CommandPrompt(UINT id);
+// The tooltip of a toolbar button, or null: only the buttons of the FST network and the
+// optimum have one, "Resolver Steiner FST" or "Resolver Steiner óptimo" and their prompt.
+const char* ToolbarTooltip(UINT id);
 
 std::span<const DialogTemplate> DialogTemplates();
 

@@ -42,22 +42,20 @@ class NamedFileDialog : public IFileDialog {
   std::optional<std::string> m_path;
 };
 
-class FrozenClock : public IClock {
- public:
-  std::uint32_t Milliseconds() override { return 0; }
-  std::int64_t CalendarSeconds() override { return 0; }
-};
-
 // Puts the framework's services back as they were when the run ends.
 struct ServiceScope {
-  ~ServiceScope() {
-    fw::SetMessageBox(nullptr);
-    fw::SetFileDialog(nullptr);
-    fw::SetDialogHost(nullptr);
-    fw::SetClock(nullptr);
-    fw::SetFixedSeed(std::nullopt);
-  }
+  ~ServiceScope() { fw::RestoreDefaultServices(); }
 };
+
+// A tree the time limit or the full trees' size limit left unproven is kept with its bound; the
+// run says which stopped it and goes on.
+void NoteStoppedSearch(const CQuelvoDoc& doc, const std::string& step, std::ostream& err) {
+  if (doc.m_pOptimalTree && !doc.m_pOptimalTree->optimal)
+    err << "quelvo-cli: " << step << ": el límite de "
+        << (doc.m_pOptimalTree->sizeLimit ? "tamaño" : "tiempo")
+        << " paró la búsqueda; cota inferior= "
+        << fw::FormatFixed(doc.m_pOptimalTree->lowerBound, 6) << '\n';
+}
 
 // Applies one step as the menu command would. Returns false when the step failed without a
 // message box (the message is already on `err`).
@@ -66,7 +64,10 @@ bool RunStep(const CliStep& step, CQuelvoDoc& doc, const CCommandRouter& router,
              std::ostream& err) {
   const auto& a = step.args;
   if (step.name == "add") {
+    // An optimum solves again before the next step, as the window's does in the background.
+    const bool solving = doc.m_pOptimalTree != nullptr;
     doc.AddPoint(*ParseFloatArgument(a[0]), *ParseFloatArgument(a[1]));
+    if (solving) NoteStoppedSearch(doc, step.name, err);
   } else if (step.name == "mst") {
     router.Execute(ID_SOLVE_MST);
   } else if (step.name == "stats") {
@@ -89,7 +90,9 @@ bool RunStep(const CliStep& step, CQuelvoDoc& doc, const CCommandRouter& router,
     }
     // Each step is a drag of its own: a press, then one movement.
     doc.BeginPointDrag();
+    const bool solving = doc.m_pOptimalTree != nullptr;
     doc.MovePoint(index, *ParseFloatArgument(a[1]), *ParseFloatArgument(a[2]));
+    if (solving) NoteStoppedSearch(doc, step.name, err);
   } else if (step.name == "import") {
     files.m_path = a[0];
     router.Execute(ID_IMPORT_POINTS);
@@ -113,11 +116,7 @@ bool RunStep(const CliStep& step, CQuelvoDoc& doc, const CCommandRouter& router,
       return false;
     }
     doc.SolveOptimalSteiner(seconds);
-    if (doc.m_pOptimalTree && !doc.m_pOptimalTree->optimal)
-      err << "quelvo-cli: smt: el límite de "
-          << (doc.m_pOptimalTree->sizeLimit ? "tamaño" : "tiempo")
-          << " paró la búsqueda; cota inferior= "
-          << fw::FormatFixed(doc.m_pOptimalTree->lowerBound, 6) << '\n';
+    NoteStoppedSearch(doc, step.name, err);
   } else if (step.name == "render") {
     int w = 0;
     int h = 0;
@@ -160,11 +159,10 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   StreamMessageBox messages(err, progress);
   NamedFileDialog files;
   CScriptedDialogHost dialogs;
-  FrozenClock frozen;
   fw::SetMessageBox(&messages);
   fw::SetFileDialog(&files);
   fw::SetDialogHost(&dialogs);
-  if (program->frozenClock) fw::SetClock(&frozen);
+  if (program->frozenClock) fw::SetClock(&fw::FrozenClock());
   fw::SetFixedSeed(program->seed);
 
   CQuelvoDoc doc;

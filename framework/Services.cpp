@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string>
 
 #include "framework/Dialog.h"
 #include "framework/Memory.h"
@@ -11,8 +12,12 @@ namespace {
 
 class StderrMessageBox : public IMessageBox {
  public:
+  // One line: a text of several lines (a message and the file it is about) is joined by ": ".
   void Show(const std::string& text, const std::string& caption) override {
-    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    std::string line = text;
+    for (std::size_t at = line.find('\n'); at != std::string::npos; at = line.find('\n', at))
+      line.replace(at, 1, ": ");
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), line.c_str());
   }
 };
 
@@ -38,6 +43,12 @@ class SystemClock : public IClock {
                std::chrono::system_clock::now().time_since_epoch())
         .count();
   }
+};
+
+class StoppedClock : public IClock {
+ public:
+  std::uint32_t Milliseconds() override { return 0; }
+  std::int64_t CalendarSeconds() override { return 0; }
 };
 
 StderrMessageBox g_defaultMessageBox;
@@ -79,6 +90,19 @@ void SetDialogHost(IDialogHost* host) {
 }
 void SetClock(IClock* clock) {
   g_clock = clock;
+}
+
+void RestoreDefaultServices() {
+  SetMessageBox(nullptr);
+  SetFileDialog(nullptr);
+  SetDialogHost(nullptr);
+  SetClock(nullptr);
+  SetFixedSeed(std::nullopt);
+}
+
+IClock& FrozenClock() {
+  static StoppedClock clock;
+  return clock;
 }
 
 void AfxMessageBox(const std::string& text, const std::string& caption) {

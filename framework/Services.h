@@ -71,6 +71,10 @@ void SetMessageBox(IMessageBox* box);
 void SetFileDialog(IFileDialog* dialog);
 void SetDialogHost(IDialogHost* host);
 void SetClock(IClock* clock);
+// Every service back to its default and no fixed seed: what a front end does when its run ends.
+void RestoreDefaultServices();
+// A clock that stands still at 0, for runs whose output must not depend on the time.
+IClock& FrozenClock();
 
 void AfxMessageBox(const std::string& text, const std::string& caption);
 // The message of a command that ran out of memory.

@@ -32,7 +32,7 @@ int SteinerNodes(const CQuelvoDoc& doc) {
 #if defined(__x86_64__) && defined(__linux__)
 // The copy and the take below name every member; one added to the document without being
 // added to them would silently stay behind with a command's result.
-static_assert(sizeof(CQuelvoDoc) - sizeof(CDocument) == 256,
+static_assert(sizeof(CQuelvoDoc) - sizeof(CDocument) == 280,
               "CQuelvoDoc changed: copy the new member in CopyDataFrom and TakeDataFrom, then "
               "update this size");
 #endif
@@ -64,7 +64,13 @@ void CQuelvoDoc::TakeDataFrom(CQuelvoDoc& source) {
   m_pContour = std::move(source.m_pContour);
   m_pFstNetwork = std::move(source.m_pFstNetwork);
   m_pOptimalTree = std::move(source.m_pOptimalTree);
+  const std::uint32_t serial = m_nPointSetSerial;
   CopyFieldsFrom(source);
+  // The background solve is the document's, not the copy's: it goes on for the same points,
+  // starts again for an optimum still due (the command took a stale tree along while the solve
+  // installed its result here), and ends for a new point set or an optimum no longer due.
+  if (!m_bOptimalStale || m_nPointSetSerial != serial) m_liveOptimum.Cancel();
+  FollowOptimum();
 }
 
 void CQuelvoDoc::CopyFieldsFrom(const CQuelvoDoc& source) {
@@ -83,7 +89,9 @@ void CQuelvoDoc::CopyFieldsFrom(const CQuelvoDoc& source) {
   std::copy_n(source.m_nDegreeCount, 5, m_nDegreeCount);
   m_fApproxFactor = source.m_fApproxFactor;
   m_dOptimalMstLength = source.m_dOptimalMstLength;
+  m_bOptimalKeptOnCancel = source.m_bOptimalKeptOnCancel;
   m_nOptimalSeconds = source.m_nOptimalSeconds;
+  m_bOptimalStale = source.m_bOptimalStale;
   m_spanningOptions = source.m_spanningOptions;
   m_bSteinerRefusedInDrag = source.m_bSteinerRefusedInDrag;
   m_nPointSetSerial = source.m_nPointSetSerial;

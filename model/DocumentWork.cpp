@@ -56,6 +56,9 @@ bool CDocumentWork::RunOnCopy(const char* title, const std::function<void(CQuelv
   if (m_bRunning) return false;
   auto copy = std::make_unique<CQuelvoDoc>();
   copy->CopyDataFrom(m_doc);
+  // The copy computes on the runner's thread: it starts no background solve of its own, and the
+  // document's follows the points it takes back.
+  copy->SetOptimumFollows(false);
   bool completed = false;
   {
     const RunningFlag running(m_bRunning);

@@ -14,6 +14,7 @@
 #include "framework/Progress.h"
 #include "framework/Services.h"
 #include "model/Dialogs.h"
+#include "model/LiveOptimum.h"
 #include "model/Mst.h"
 #include "model/QuelvoDoc.h"
 #include "model/SolverWatch.h"
@@ -25,14 +26,17 @@ namespace {
 
 constexpr const char* kFstUnit = "pasos de árboles completos";
 
-// The exact solver's per-thread state, released once the solve has returned on this thread.
-class CSolverThreadRelease {
- public:
-  CSolverThreadRelease() = default;
-  ~CSolverThreadRelease() { ReleaseSolverThreadState(); }
-  CSolverThreadRelease(const CSolverThreadRelease&) = delete;
-  CSolverThreadRelease& operator=(const CSolverThreadRelease&) = delete;
-};
+// The message of an exact solve that ended without a tree for a reason the user must see.
+const char* SmtFailureMessage(SmtStatus status) {
+  switch (status) {
+    case SmtStatus::kTooManyPoints:
+      return kMsgTooManyPointsForSmt;
+    case SmtStatus::kOutOfMemory:
+      return kMsgSmtOutOfMemory;
+    default:
+      return kMsgSmtSolverFailed;
+  }
+}
 
 }  // namespace
 
@@ -69,6 +73,11 @@ void CQuelvoDoc::OnSolveFstNetwork() {
 }
 
 void CQuelvoDoc::OnSolveSteinerOptimal() {
+  // Nothing to ask a limit for: the search would end at once without a tree.
+  if (m_nPoints == 0 || !m_pPoints) {
+    fw::AfxMessageBox(kMsgNoPointsForSmt, fw::kAppTitle);
+    return;
+  }
   CSteinerOptimalDlg dlg;
   dlg.m_nSeconds = m_nOptimalSeconds;
   if (dlg.DoModal() != IDOK) return;
@@ -78,6 +87,8 @@ void CQuelvoDoc::OnSolveSteinerOptimal() {
 
 void CQuelvoDoc::SolveOptimalSteiner(int seconds) {
   if (m_nPoints == 0 || !m_pPoints) return;
+  // The solves that follow the edits keep the limit asked for here.
+  m_nOptimalSeconds = seconds;
   FreeOptimalTree();
   if (m_nPoints > kMaxNodes) {
     fw::AfxMessageBox(kMsgTooManyPointsForSmt, fw::kCaptionError);
@@ -92,11 +103,7 @@ void CQuelvoDoc::SolveOptimalSteiner(int seconds) {
     options.seconds = seconds;
     options.cancel = watch.CancelFlag();
     options.progress = &progress;
-    SmtResult result;
-    {
-      const CSolverThreadRelease release;
-      result = SolveSteinerMinimalTree(points, options);
-    }
+    SmtResult result = SolveOptimumHere(points, options);
     if (watch.Cancelled()) {
       // The best tree so far stays only when the user wants it, and never as the optimum.
       if (result.status != SmtStatus::kSolved ||
@@ -109,15 +116,12 @@ void CQuelvoDoc::SolveOptimalSteiner(int seconds) {
       case SmtStatus::kSolved:
         m_pOptimalTree = std::make_unique<OptimalSteinerTree>(std::move(result.tree));
         m_dOptimalMstLength = result.mstLength;
+        m_bOptimalKeptOnCancel = watch.Cancelled();
         break;
       case SmtStatus::kTooManyPoints:
-        fw::AfxMessageBox(kMsgTooManyPointsForSmt, fw::kCaptionError);
-        break;
       case SmtStatus::kOutOfMemory:
-        fw::AfxMessageBox(kMsgSmtOutOfMemory, fw::kCaptionError);
-        break;
       case SmtStatus::kSolverFailed:
-        fw::AfxMessageBox(kMsgSmtSolverFailed, fw::kCaptionError);
+        fw::AfxMessageBox(SmtFailureMessage(result.status), fw::kCaptionError);
         break;
       case SmtStatus::kCancelled:
         throw CComputationCancelled();
@@ -125,6 +129,74 @@ void CQuelvoDoc::SolveOptimalSteiner(int seconds) {
   } catch (const std::bad_alloc&) {
     FreeOptimalTree();
     fw::AfxMessageBox(kMsgSmtOutOfMemory, fw::kCaptionError);
+  }
+  UpdateAllViews(nullptr);
+}
+
+void CQuelvoDoc::SetOptimumFollows(bool follows) {
+  m_liveOptimum.SetEnabled(follows);
+  if (follows) {
+    FollowOptimum();
+  } else {
+    // The tree stays as it is, stale if it was; it catches up when the layer comes back.
+    m_liveOptimum.Cancel();
+  }
+}
+
+bool CQuelvoDoc::OptimumBeingSolved() const {
+  return m_liveOptimum.Busy();
+}
+
+void CQuelvoDoc::OptimumFollowsEdit() {
+  if (!m_pOptimalTree && !m_bOptimalStale) return;
+  m_bOptimalStale = true;
+  m_liveOptimum.Cancel();
+  FollowOptimum();
+}
+
+void CQuelvoDoc::FollowOptimum() {
+  if (!m_bOptimalStale || !m_liveOptimum.Enabled() || m_liveOptimum.Busy()) return;
+  if (m_nPoints == 0 || !m_pPoints) {
+    FreeOptimalTree();
+    return;
+  }
+  std::vector<FPOINT> points;
+  try {
+    points.assign(m_pPoints.get(), m_pPoints.get() + m_nPoints);
+  } catch (const std::bad_alloc&) {
+    FreeOptimalTree();
+    fw::AfxMessageBox(kMsgSmtOutOfMemory, fw::kCaptionError);
+    return;
+  }
+  m_liveOptimum.Start(std::move(points), m_nOptimalSeconds,
+                      [this](SmtResult& result) { InstallLiveOptimum(result); });
+}
+
+// On the user-interface thread, for the points as they are now: the generation check of the
+// live solve lets through only the result of the latest edit.
+void CQuelvoDoc::InstallLiveOptimum(SmtResult& result) {
+  switch (result.status) {
+    case SmtStatus::kSolved:
+      try {
+        // A tree the limit stopped comes in not marked optimal, with its bound, as `smt` keeps it.
+        m_pOptimalTree = std::make_unique<OptimalSteinerTree>(std::move(result.tree));
+        m_dOptimalMstLength = result.mstLength;
+        m_bOptimalKeptOnCancel = false;
+        m_bOptimalStale = false;
+      } catch (const std::bad_alloc&) {
+        FreeOptimalTree();
+        fw::AfxMessageBox(kMsgSmtOutOfMemory, fw::kCaptionError);
+      }
+      break;
+    case SmtStatus::kCancelled:
+      return;  // only a replaced solve is cancelled, and its result never comes here
+    case SmtStatus::kTooManyPoints:
+    case SmtStatus::kOutOfMemory:
+    case SmtStatus::kSolverFailed:
+      // Without the tree no later edit starts a solve, so the message shows once.
+      FreeOptimalTree();
+      fw::AfxMessageBox(SmtFailureMessage(result.status), fw::kCaptionError);
+      break;
   }
   UpdateAllViews(nullptr);
 }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -79,10 +80,18 @@ void CQuelvoDoc::AddPoint(float x, float y) {
   }
   std::copy_n(m_pPoints.get(), m_nPoints, points.get());
   points[m_nPoints] = {x, y};
-  FreeOptimalTree();  // an exact solve may take minutes: an edit drops it instead of re-solving
+  // The new point takes the index where the optimum's Steiner points began: the tree that stays
+  // drawn until the new one is solved names them one further on.
+  if (m_pOptimalTree) {
+    for (auto& [a, b] : m_pOptimalTree->edges) {
+      if (a >= m_nPoints) ++a;
+      if (b >= m_nPoints) ++b;
+    }
+  }
   m_pPoints = std::move(points);
   ++m_nPoints;
   SetModifiedFlag();
+  OptimumFollowsEdit();
   if (m_pMstAdj) OnSolveMst();
   if (m_pSteinerAdj) {
     // The new point takes the index where the Steiner nodes began, so the old network no
@@ -101,10 +110,15 @@ void CQuelvoDoc::BeginPointDrag() {
 }
 
 void CQuelvoDoc::MovePoint(int index, float dx, float dy) {
+  const FPOINT before = m_pPoints[index];
   m_pPoints[index].x = m_pPoints[index].x + dx;
   m_pPoints[index].y = m_pPoints[index].y + dy;
   SetModifiedFlag();
-  FreeOptimalTree();
+  // Started first: it solves in the background while the networks below are re-solved here. A
+  // step that leaves the point's bits as they were (a movement within the pixel, a shift the
+  // float absorbs) gives the solver the same input, so the optimum, or its solve under way,
+  // still holds for it.
+  if (std::memcmp(&before, &m_pPoints[index], sizeof before) != 0) OptimumFollowsEdit();
   if (m_pMstAdj) OnSolveMst();
   // A run of Steiner A1 that refused (it then does not notify the views) refuses again at every
   // later movement of the same drag: it is not tried again until the next press.

@@ -350,7 +350,13 @@ void CQuelvoDoc::OnExportPoints() {
 void CQuelvoDoc::OnImportPoints() {
   std::optional<std::string> path = fw::FileDialog().Run(PointTableRequest(true));
   if (!path) return;
-  ImportPointsFrom(*path);
+  // An optimum over the points follows the import as it follows any edit; opening a file (the
+  // same reading without this command) starts afresh. The old tree fits no new point, so it
+  // goes, and the imported points' own comes in when solved.
+  const bool follows = m_pOptimalTree || m_bOptimalStale;
+  if (!ImportPointsFrom(*path) || !follows || m_nPoints == 0) return;
+  m_bOptimalStale = true;
+  FollowOptimum();
 }
 
 bool CQuelvoDoc::ExportPointsTo(const std::string& path, const TableFileMessages& messages) {

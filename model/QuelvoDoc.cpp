@@ -86,6 +86,10 @@ void CQuelvoDoc::FreeFstNetwork() {
 void CQuelvoDoc::FreeOptimalTree() {
   m_pOptimalTree.reset();
   m_dOptimalMstLength = 0.0;
+  m_bOptimalKeptOnCancel = false;
+  // Nothing is left to follow the points: a solve under way would bring back what was released.
+  m_bOptimalStale = false;
+  m_liveOptimum.Cancel();
 }
 
 void CQuelvoDoc::ClearMst() {

@@ -7,6 +7,7 @@
 #include "framework/DocView.h"
 #include "geometry/SteinerTree.h"
 #include "geometry/Types.h"
+#include "model/LiveOptimum.h"
 #include "model/PointTable.h"
 #include "spanning/SpanningOptions.h"
 
@@ -54,8 +55,15 @@ class CQuelvoDoc : public CDocument {
   float m_fApproxFactor = 0.8f;
   // How the MST and the random search solve their spanning networks; results never depend on it.
   CSpanningOptions m_spanningOptions;
-  double m_dOptimalMstLength = 0.0;  // the spanning tree the optimum was measured against
-  int m_nOptimalSeconds = 60;        // time limit of the window's exact solve, 0 for none
+  double m_dOptimalMstLength = 0.0;     // the spanning tree the optimum was measured against
+  bool m_bOptimalKeptOnCancel = false;  // the optimal tree is the best one kept on a cancel
+  // Time limit of the last exact solve asked for (the window's dialog, `smt`), 0 for none; the
+  // solves that follow the edits keep it.
+  int m_nOptimalSeconds = 60;
+  // The optimum is due for the current points: the tree drawn, if any, belongs to their
+  // previous position while a solve in the background (or, with the layer hidden, none yet)
+  // works out the new one.
+  bool m_bOptimalStale = false;
 
   // --- Release operations: each tolerates a block that is already null ---
   void FreePoints();
@@ -101,6 +109,13 @@ class CQuelvoDoc : public CDocument {
   // answer Cancelar and report how far they have come; a cancelled optimum keeps the best tree
   // found so far, not proven optimal, only when the user says so.
   void SolveOptimalSteiner(int seconds);
+  // Once the optimum exists, every edit of the points (a click, a drag step, an import) solves
+  // it again in the background with the same limit, the last solve cancelled; meanwhile the
+  // previous tree stays, marked stale, and the new one replaces it in one step. The view tells
+  // whether the optimum's layer is shown: hidden, no solve starts, and shown again, a stale
+  // optimum is solved for the points as they are.
+  void SetOptimumFollows(bool follows);
+  bool OptimumBeingSolved() const;
 
   // --- Point sources ---
   void GeneratePoints(int count);
@@ -171,14 +186,23 @@ class CQuelvoDoc : public CDocument {
  private:
   // The fields (every member that is not a block) of CopyDataFrom and TakeDataFrom.
   void CopyFieldsFrom(const CQuelvoDoc& source);
+  // After an edit of the points: an optimum that exists becomes stale and is solved anew.
+  void OptimumFollowsEdit();
+  // Starts the background solve of a stale optimum, unless one runs or the layer is hidden.
+  void FollowOptimum();
+  void InstallLiveOptimum(SmtResult& result);
 
   // Steiner A1 refused during the current drag; cleared by BeginPointDrag.
   bool m_bSteinerRefusedInDrag = false;
   std::uint32_t m_nPointSetSerial = 0;
+  // The document's own background solve; a copy a command computes on starts none.
+  CLiveOptimum m_liveOptimum;
 };
 
 inline constexpr const char* kMsgKeepBestTree =
     "Cálculo cancelado. ¿Conservar el mejor árbol encontrado hasta ahora (sin demostrar que es "
     "óptimo)?";
+inline constexpr const char* kMsgNoPointsForSmt =
+    "No hay puntos: genere, importe o introduzca puntos antes de buscar el árbol óptimo.";
 inline constexpr const char* kMsgTooManyPointsToAdd =
     "No se pueden añadir más puntos: el máximo es 32768.";

@@ -38,8 +38,10 @@ CProgressFigure OptimumFigure(const SmtProgress& progress) {
   return figure;
 }
 
-CSolverWatch::CSolverWatch(Figure figure)
-    : m_pProgress(fw::Progress()), m_figure(std::move(figure)) {
+CSolverWatch::CSolverWatch(Figure figure, std::atomic<bool>* cancel)
+    : m_pProgress(fw::Progress()),
+      m_figure(std::move(figure)),
+      m_pCancel(cancel ? cancel : &m_cancel) {
   if (m_pProgress) m_thread = std::thread([this] { Watch(); });
 }
 
@@ -49,7 +51,7 @@ CSolverWatch::~CSolverWatch() {
 
 bool CSolverWatch::Cancelled() {
   Stop();
-  return m_cancel.load();
+  return m_pCancel->load();
 }
 
 void CSolverWatch::Stop() {
@@ -68,7 +70,7 @@ void CSolverWatch::Watch() {
   std::unique_lock<std::mutex> lock(m_mutex);
   while (!m_bStop) {
     m_pProgress->Report(m_figure());
-    if (!m_cancel.load() && m_pProgress->CancelRequested()) m_cancel.store(true);
+    if (!m_pCancel->load() && m_pProgress->CancelRequested()) m_pCancel->store(true);
     m_wake.wait_for(lock, kWatchInterval, [this] { return m_bStop; });
   }
 }

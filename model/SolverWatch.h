@@ -18,12 +18,13 @@ class CSolverWatch {
  public:
   // `figure` is called on the watch thread and must read only atomics.
   using Figure = std::function<CProgressFigure()>;
-  explicit CSolverWatch(Figure figure);
+  // The flag it raises is its own, or `cancel` when given (a flag others may raise too).
+  explicit CSolverWatch(Figure figure, std::atomic<bool>* cancel = nullptr);
   ~CSolverWatch();
   CSolverWatch(const CSolverWatch&) = delete;
   CSolverWatch& operator=(const CSolverWatch&) = delete;
 
-  const std::atomic<bool>* CancelFlag() const { return &m_cancel; }
+  const std::atomic<bool>* CancelFlag() const { return m_pCancel; }
   // Whether the user asked to stop; stops the watch first, so the answer is final.
   bool Cancelled();
 
@@ -34,6 +35,7 @@ class CSolverWatch {
   IProgress* m_pProgress;
   Figure m_figure;
   std::atomic<bool> m_cancel{false};
+  std::atomic<bool>* m_pCancel;
   std::mutex m_mutex;
   std::condition_variable m_wake;
   bool m_bStop = false;

@@ -11,6 +11,7 @@ packages=(
   libx11-dev xvfb xauth
   libcgal-dev libgmp-dev libmpfr-dev
   poppler-utils libglpk-dev
+  pybind11-dev python3-dev python3-numpy python3-matplotlib python3-pytest python3-distributed
 )
 
 missing=()

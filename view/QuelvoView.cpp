@@ -147,9 +147,11 @@ void CQuelvoView::OnDraw(CDC* pDC) {
   const CPen blue{RGB(0, 0, 255)};
   const CPen orange{kFstNetworkColour};
   const CPen green{kOptimalTreeColour};
+  const CPen lightGreen{kStaleOptimalTreeColour};
   const CPen* oldPen = pDC->SelectPen(&black);
 
-  const FieldMapping map = MapField(rect, pDoc->m_fWidth, pDoc->m_fHeight);
+  const PlotLayout layout = LayOutPlot(*pDoc, rect);
+  const FieldMapping& map = layout.map;
   FieldPainter paint(*pDC, map);
   // Without a usable scale nothing of the field can be placed: only the statistics are drawn.
   const bool field = map.usable;
@@ -214,13 +216,13 @@ void CQuelvoView::OnDraw(CDC* pDC) {
   if (field && m_bShowFstNet && pDoc->m_pFstNetwork) {
     DrawSteinerTree(paint, *pDoc, *pDoc->m_pFstNetwork);
   }
-  pDC->SelectPen(&green);
+  pDC->SelectPen(pDoc->m_bOptimalStale ? &lightGreen : &green);
   if (field && m_bShowOptimalTree && pDoc->m_pOptimalTree) {
     DrawSteinerTree(paint, *pDoc, *pDoc->m_pOptimalTree);
   }
 
   UINT align = TA_BOTTOM | TA_CENTER;
-  for (const StatLine& line : StatisticsLines(*pDoc, map.cw, map.ch, map.y0)) {
+  for (const StatLine& line : layout.lines) {
     if (line.align != align) {
       align = line.align;
       pDC->SetTextAlign(align);
@@ -263,6 +265,8 @@ void CQuelvoView::OnShowFstNet() {
 }
 void CQuelvoView::OnShowOptimalTree() {
   m_bShowOptimalTree = Flipped(m_bShowOptimalTree);
+  // A hidden optimum is not solved after the edits; shown again, it catches up.
+  if (CQuelvoDoc* pDoc = GetDocument()) pDoc->SetOptimumFollows(m_bShowOptimalTree != FALSE);
   Invalidate();
 }
 
@@ -311,7 +315,7 @@ void CQuelvoView::OnLButtonDown(UINT, CPoint point) {
   if (!pDoc) return;
   CRect rect;
   GetClientRect(&rect);
-  const FieldMapping map = MapField(rect, pDoc->m_fWidth, pDoc->m_fHeight);
+  const FieldMapping map = LayOutPlot(*pDoc, rect).map;
   const double X = point.x;
   const double Y = point.y;
   // Without a usable scale no pixel names a field position: a press adds and selects nothing.
@@ -350,7 +354,8 @@ void CQuelvoView::OnMouseMove(UINT nFlags, CPoint point) {
       CQuelvoDoc* pDoc = GetDocument();
       CRect rect;
       GetClientRect(&rect);
-      const float s = FieldScale(rect.Width(), rect.Height(), pDoc->m_fWidth, pDoc->m_fHeight);
+      // The scale of the field as drawn, which gives room to the statistics when they need it.
+      const float s = LayOutPlot(*pDoc, rect).map.s;
       // Screen y grows downwards, field y upwards.
       const float dx = static_cast<float>((static_cast<double>(point.x) - m_ptLast.x) / s);
       const float dy = static_cast<float>(-((static_cast<double>(point.y) - m_ptLast.y) / s));

@@ -11,6 +11,8 @@ class CQuelvoDoc;
 // The pens of the FST network and of the exact optimum, which is drawn over it.
 inline constexpr COLORREF kFstNetworkColour = RGB(255, 128, 0);
 inline constexpr COLORREF kOptimalTreeColour = RGB(0, 160, 0);
+// The optimum of the points' previous position, while the one of the current position is solved.
+inline constexpr COLORREF kStaleOptimalTreeColour = RGB(150, 215, 150);
 
 // The plot view: draws the document and turns clicks and drags into document edits.
 class CQuelvoView : public CView {

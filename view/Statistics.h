@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/Types.h"
+#include "view/FieldMapping.h"
 
 class CQuelvoDoc;
 
@@ -15,6 +16,11 @@ struct StatLine {
   std::string text;
 };
 
-// The statistics text for a client area cw wide and ch high whose field has its bottom edge
-// at y0: the centre lines first, then the left column from top to bottom.
-std::vector<StatLine> StatisticsLines(const CQuelvoDoc& doc, int cw, int ch, int y0);
+// Where the field and the statistics text go in a client area: the field mapping that the
+// drawing and the mouse share, then the centre lines and the left column from top to bottom.
+struct PlotLayout {
+  FieldMapping map;
+  std::vector<StatLine> lines;
+};
+
+PlotLayout LayOutPlot(const CQuelvoDoc& doc, const CRect& client);

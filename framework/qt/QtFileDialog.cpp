@@ -1,10 +1,21 @@
 #include "framework/qt/QtFileDialog.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileIconProvider>
+#include <QHeaderView>
 #include <QMimeDatabase>
+#include <QTreeView>
 
 namespace {
+
+QString DialogWord(const char* english, const char* spanish) {
+  const QString word = QCoreApplication::translate("QFileDialog", english);
+  return word == QLatin1String(english) ? QString::fromUtf8(spanish) : word;
+}
+
+// The dialog's first size, wide enough for its detail columns.
+constexpr QSize kDialogSize(880, 500);
 
 // Icons and type names from what a file is and what it is called, never from what it holds.
 // Qt's own provider asks the MIME database, which reads the first bytes of a file whose name
@@ -19,8 +30,12 @@ class CNameOnlyIconProvider : public QFileIconProvider {
     if (info.isDir()) return icon(Folder);
     return icon(File);
   }
+  // Qt's own provider names folders and drives in English whatever the catalogue: the dialog's
+  // Spanish words are used instead (Qt's, or these when its catalogue is not installed).
   QString type(const QFileInfo& info) const override {
-    if (!info.isFile() || info.isRoot()) return QAbstractFileIconProvider::type(info);
+    if (info.isRoot()) return DialogWord("Drive", "Unidad");
+    if (info.isDir()) return DialogWord("Folder", "Carpeta");
+    if (!info.isFile()) return DialogWord("Unknown", "Desconocido");
     const QMimeType mime = m_mimeTypes.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
     return mime.comment().isEmpty() ? mime.name() : mime.comment();
   }
@@ -62,6 +77,15 @@ void CQtFileDialog::Configure(QFileDialog& dialog, const FileDialogRequest& requ
   nameOnly.setOptions(QAbstractFileIconProvider::DontUseCustomDirectoryIcons);
   dialog.setIconProvider(&nameOnly);
   dialog.setOption(QFileDialog::DontUseCustomDirectoryIcons, true);
+  // The detail columns take the width of what they show (the rows in sight), the name the rest,
+  // so that no type or date is cut at the first size.
+  dialog.resize(dialog.sizeHint().expandedTo(kDialogSize));
+  if (auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    QHeaderView* header = tree->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+  }
 }
 
 std::optional<std::string> CQtFileDialog::Run(const FileDialogRequest& request) {

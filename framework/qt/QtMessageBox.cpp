@@ -4,9 +4,15 @@
 #include <QApplication>
 #include <QMessageBox>
 
+QWidget* CQtMessageBox::BoxParent() const {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  return m_pFallbackParent;
+}
+
 void CQtMessageBox::Show(const std::string& text, const std::string& caption) {
   QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption),
-                  QString::fromStdString(text), QMessageBox::Ok);
+                  QString::fromStdString(text), QMessageBox::Ok, BoxParent());
   box.setTextFormat(Qt::PlainText);
   box.exec();
 }
@@ -15,7 +21,7 @@ SaveChangesAnswer CQtMessageBox::AskSaveChanges(const std::string& title) {
   QMessageBox box(
       QMessageBox::Warning, QString::fromUtf8(fw::kAppTitle),
       QStringLiteral("¿Desea guardar los cambios de %1?").arg(QString::fromStdString(title)),
-      QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QApplication::activeWindow());
+      QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, BoxParent());
   box.setTextFormat(Qt::PlainText);
   // The words of the buttons do not depend on Qt's catalogue being installed, nor on the
   // desktop's idea of a discard button.
@@ -36,8 +42,7 @@ SaveChangesAnswer CQtMessageBox::AskSaveChanges(const std::string& title) {
 
 bool CQtMessageBox::AskYesNo(const std::string& text, const std::string& caption) {
   QMessageBox box(QMessageBox::Question, QString::fromStdString(caption),
-                  QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No,
-                  QApplication::activeWindow());
+                  QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No, BoxParent());
   box.setTextFormat(Qt::PlainText);
   box.button(QMessageBox::Yes)->setText(QStringLiteral("Sí"));
   box.button(QMessageBox::No)->setText(QStringLiteral("No"));

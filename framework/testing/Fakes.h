@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "framework/BackgroundWork.h"
 #include "framework/DocView.h"
 #include "framework/DrawingContext.h"
 #include "framework/Progress.h"
@@ -70,6 +73,40 @@ class CScriptedProgress : public IProgress {
   }
   int m_nCancelAfter = -1;
   std::vector<Entry> m_reports;
+};
+
+// Holds every background work posted until the test runs it, so a test decides when each
+// finishes and in which order its result arrives. Installs itself while it lives.
+class CScriptedBackgroundWork : public IBackgroundWork {
+ public:
+  CScriptedBackgroundWork() { fw::SetBackgroundWork(this); }
+  ~CScriptedBackgroundWork() override { fw::SetBackgroundWork(nullptr); }
+  CScriptedBackgroundWork(const CScriptedBackgroundWork&) = delete;
+  CScriptedBackgroundWork& operator=(const CScriptedBackgroundWork&) = delete;
+
+  void Post(std::function<void()> work, std::function<void()> done) override {
+    m_pending.push_back({std::move(work), std::move(done)});
+    ++m_nPosted;
+  }
+  int Pending() const { return static_cast<int>(m_pending.size()); }
+  // Runs the oldest work and its `done`, as the worker and then the event loop would.
+  void RunNext() {
+    Item item = std::move(m_pending.front());
+    m_pending.pop_front();
+    item.work();
+    item.done();
+  }
+  void RunAll() {
+    while (!m_pending.empty()) RunNext();
+  }
+  int m_nPosted = 0;
+
+ private:
+  struct Item {
+    std::function<void()> work;
+    std::function<void()> done;
+  };
+  std::deque<Item> m_pending;
 };
 
 // A view window of a given size that counts repaint requests.

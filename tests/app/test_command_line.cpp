@@ -1,11 +1,14 @@
 // The window's command line: --help and --version answer on standard output and end the
 // program with status 0, a bad command line ends it with status 2, and neither touches the
-// recent files.
+// recent files nor needs a display. Printing without the window says what went wrong on
+// standard error and never waits for a box.
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <cstdio>
 
 #include "ShellTestSupport.h"
@@ -60,6 +63,35 @@ class CapturedOutput {
   int m_savedErr = -1;
 };
 
+// The window's program run as a child with `arguments`, its settings in `settings`, and the
+// platform `platform` (none: no platform variable and no display at all). Bounded in time: a
+// run that waits for something ends killed, with status -1.
+struct WindowRun {
+  int status = -1;
+  QByteArray out;
+  QByteArray err;
+};
+WindowRun RunWindowProgram(const QStringList& arguments, const QString& settings,
+                           const QString& platform = QString()) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(name);
+  if (!platform.isEmpty()) env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+  env.insert(QStringLiteral("XDG_CONFIG_HOME"), settings);
+  QProcess process;
+  process.setProcessEnvironment(env);
+  process.start(QStringLiteral(QUELVO_WINDOW_PATH), arguments);
+  WindowRun run;
+  if (!process.waitForFinished(30000)) {
+    process.kill();
+    process.waitForFinished();
+    return run;
+  }
+  if (process.exitStatus() == QProcess::NormalExit) run.status = process.exitCode();
+  run.out = process.readAllStandardOutput();
+  run.err = process.readAllStandardError();
+  return run;
+}
+
 }  // namespace
 
 class CommandLineTest : public QObject {
@@ -107,6 +139,45 @@ class CommandLineTest : public QObject {
     QVERIFY(fakes.messages.m_messages.empty());
     auto settings = CQuelvoApp::OpenSettings();
     QCOMPARE(settings->value(QStringLiteral("Recent File List/File1")).toString(), kept);
+  }
+
+  // Over ssh there is no display: the usage and the version are answered all the same.
+  void answersWithoutADisplay() {
+    QTemporaryDir settings;
+    const WindowRun help = RunWindowProgram({"--help"}, settings.path());
+    QCOMPARE(help.status, 0);
+    QCOMPARE(help.out, QByteArray(CommandLineUsage()));
+    const WindowRun version = RunWindowProgram({"-v"}, settings.path());
+    QCOMPARE(version.status, 0);
+    QCOMPARE(version.out, QByteArray("quelvo 1.0.0.1\n"));
+    // Qt's own options are still Qt's: taken out before the program reads its command line.
+    const WindowRun qtOption =
+        RunWindowProgram({"-platform", "offscreen", "--version"}, settings.path());
+    QCOMPARE(qtOption.status, 0);
+    QCOMPARE(qtOption.out, QByteArray("quelvo 1.0.0.1\n"));
+    const WindowRun bad = RunWindowProgram({"--verbose"}, settings.path(), "offscreen");
+    QCOMPARE(bad.status, 2);
+    QVERIFY(bad.err.endsWith("quelvo: opción desconocida: --verbose\n"));
+  }
+
+  // Printing without the window: a PDF file that cannot be written, or a table that does not
+  // open, is said on standard error in its own words and ends with status 1, with no box
+  // waiting for a click.
+  void printingWithoutTheWindowReportsOnStandardError() {
+    QTemporaryDir settings;
+    const QString pdf = settings.filePath("no/such/dir/p.pdf");
+    const WindowRun unwritable =
+        RunWindowProgram({"--print-to=" + pdf}, settings.path(), QStringLiteral("offscreen"));
+    QCOMPARE(unwritable.status, 1);
+    QVERIFY2(unwritable.err.contains(
+                 ("quelvo: No se pudo escribir el fichero PDF: " + pdf + "\n").toUtf8()),
+             unwritable.err.constData());
+    QVERIFY(!unwritable.err.contains("impresora"));
+    const WindowRun missing =
+        RunWindowProgram({settings.filePath("no-existe.txt"), "--print-to=" + pdf}, settings.path(),
+                         QStringLiteral("offscreen"));
+    QCOMPARE(missing.status, 1);
+    QVERIFY2(missing.err.contains(": No se pudo abrir el fichero\n"), missing.err.constData());
   }
 
   void usageIsSpanishAndNamesEverySwitch() {

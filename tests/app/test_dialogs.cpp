@@ -4,15 +4,19 @@
 #include <unistd.h>
 
 #include <QAbstractFileIconProvider>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
+#include <QTreeView>
 
 #include "ShellTestSupport.h"
 #include "app/AboutDlg.h"
@@ -295,6 +299,48 @@ class DialogTest : public QObject {
     QCOMPARE(buttons, 1);
   }
 
+  // A box opens over what caused it: the modal dialog in front, else the active window, else
+  // the window it was given; never at the centre of the screen over nothing.
+  void messageBoxOpensOverTheWindowThatCausedIt() {
+    QWidget fallback;
+    CQtMessageBox box(&fallback);
+    QWidget* parent = nullptr;
+    const auto showAndClose = [&] {
+      parent = nullptr;
+      WhenModal([&](QWidget* modal) {
+        parent = modal->parentWidget();
+        qobject_cast<QMessageBox*>(modal)->buttons().value(0)->click();
+      });
+      box.Show("No se pudo abrir el fichero", "quelvo");
+    };
+    showAndClose();
+    QCOMPARE(parent, &fallback);
+
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    showAndClose();
+    QCOMPARE(parent, &window);
+
+    QDialog dialog(&window);
+    dialog.setModal(true);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(QApplication::activeModalWidget(), &dialog);
+    showAndClose();
+    QCOMPARE(parent, &dialog);
+    bool yes = true;
+    WhenModal([&](QWidget* modal) {
+      parent = modal->parentWidget();
+      qobject_cast<QMessageBox*>(modal)->defaultButton()->click();
+    });
+    yes = box.AskYesNo("¿Conservar?", "quelvo");
+    QVERIFY(!yes);
+    QCOMPARE(parent, &dialog);
+  }
+
   // The question before changes are lost: Qt's box with its Save, Discard and Cancel buttons,
   // in Spanish, Save the default; each button gives its answer.
   // The yes-or-no question: "Sí" and "No", No the default, each button its answer.
@@ -417,6 +463,53 @@ class DialogTest : public QObject {
     QTest::qWait(200);
     dialog.reject();
     alarm(0);
+  }
+
+  // The type column speaks Spanish (Qt's own words where its catalogue has them), and at the
+  // dialog's first size every column shows its whole header and contents.
+  void fileDialogTypesInSpanishAndColumnsThatFit() {
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("campos de prueba")));
+    const QString table = dir.filePath("una tabla de puntos con un nombre largo.txt");
+    QFile file(table);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(5000, 'x'));
+    file.close();
+    FileDialogRequest request;
+    request.open = true;
+    request.filters = {{"Todos los archivos (*.*)", "*.*"}};
+    QFileDialog dialog;
+    CQtFileDialog::Configure(dialog, request);
+    const QAbstractFileIconProvider* icons = dialog.iconProvider();
+    QVERIFY(icons);
+    QCOMPARE(icons->type(QFileInfo(dir.filePath("campos de prueba"))), QStringLiteral("Carpeta"));
+    QCOMPARE(icons->type(QFileInfo(QStringLiteral("/"))), QStringLiteral("Unidad"));
+
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    QVERIFY(model);
+    QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+    dialog.setDirectory(dir.path());
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(loaded.count() > 0 || loaded.wait(10000));
+    QTest::qWait(100);
+    auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    QVERIFY(tree);
+    QCOMPARE(model->data(model->index(dir.filePath("campos de prueba"), 2)).toString(),
+             QStringLiteral("Carpeta"));
+    QHeaderView* header = tree->header();
+    for (int column = 0; column < header->count(); ++column) {
+      if (header->isSectionHidden(column)) continue;
+      const int needed = std::max(static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(column),
+                                  header->sectionSizeHint(column));
+      QVERIFY2(header->sectionSize(column) >= needed,
+               qPrintable(QStringLiteral("column %1: %2 of %3")
+                              .arg(column)
+                              .arg(header->sectionSize(column))
+                              .arg(needed)));
+    }
+    dialog.reject();
   }
 
   void fileDialogAddsTheDefaultExtension() {

@@ -19,15 +19,18 @@
 #include "app/QuelvoApp.h"
 #include "app/UiTables.h"
 #include "cli/Json.h"
+#include "framework/FieldText.h"
 #include "framework/qt/QtDialogHost.h"
 #include "framework/qt/QtViewWidget.h"
 #include "framework/qt/QtWorkRunner.h"
 #include "framework/testing/Fakes.h"
 #include "model/ProgramIds.h"
 #include "model/QuelvoDoc.h"
+#include "model/Statistics.h"
 #include "tests/support/Pixels.h"
 #include "tests/support/document/DocumentChecks.h"
 #include "view/QuelvoView.h"
+#include "view/Statistics.h"
 
 namespace {
 
@@ -43,18 +46,13 @@ QImage Screen(Program& p) {
   return p.frame().ViewWidget()->grab().toImage();
 }
 
-// The pixel of a field point in the view, as the view maps it.
+// The pixel of a field point in the view, as the view maps it (the field gives room to the
+// statistics lines of the new networks).
 QPoint PixelOf(Program& p, double x, double y) {
   const QSize size = p.frame().ViewWidget()->size();
-  const float sx = static_cast<float>(size.width() * static_cast<double>(0.8f) / p.doc().m_fWidth);
-  const float sy =
-      static_cast<float>(size.height() * static_cast<double>(0.8f) / p.doc().m_fHeight);
-  const double s = sy < sx ? sy : sx;
-  const int W = static_cast<int>(s * p.doc().m_fWidth);
-  const int H = static_cast<int>(s * p.doc().m_fHeight);
-  const int x0 = (size.width() - W) / 2;
-  const int y0 = (size.height() + H) / 2;
-  return {x0 + static_cast<int>(s * x), y0 - static_cast<int>(s * y)};
+  const FieldMapping map = LayOutPlot(p.doc(), CRect{0, 0, size.width(), size.height()}).map;
+  const PixelPos pixel = FieldToPixel(map, DPOINT{x, y});
+  return {static_cast<int>(pixel.x), static_cast<int>(pixel.y)};
 }
 
 // Whether the 3 x 3 square around `at` has a pixel of `colour`.
@@ -262,8 +260,33 @@ class NewNetworksTest : public QObject {
       QVERIFY(!p.doc().m_pOptimalTree->optimal);
       QVERIFY(p.doc().m_pOptimalTree->lowerBound <= p.doc().m_pOptimalTree->length + 1e-9);
       QCOMPARE(CheckDocument(p.doc()), std::vector<std::string>{});
+      QVERIFY(p.frame().MessageText().startsWith(
+          QStringLiteral("Búsqueda cancelada: el árbol conservado no está demostrado óptimo")));
     }
     QVERIFY(p.fakes.messages.m_messages.empty());
+  }
+
+  // A limit that stops the search keeps the best tree; the lines say that it is not proven and
+  // that the networks are compared with the bound, and the message pane says what stopped it.
+  void stoppedOptimumSaysWhatItsFiguresAre() {
+    Program p;
+    QVERIFY(p.started);
+    p.Generate(kLongPoints);
+    p.frame().OnCommand(ID_SOLVE_MST);
+    p.frame().OnCommand(ID_SOLVE_STEINER_FST);
+    SolveOptimal(p, "1");
+    const OptimalSteinerTree* tree = p.doc().m_pOptimalTree.get();
+    QVERIFY(tree && !tree->optimal);
+    const std::vector<std::string> summary = StatisticsOf(p.doc()).summary;
+    QCOMPARE(summary.size(), std::size_t{4});
+    const std::string bound = fw::FormatFixed(tree->lowerBound, 6);
+    QCOMPARE(summary[2], "Longitud mejor arbol= " + fw::FormatFixed(tree->length, 6) +
+                             " (cota inferior= " + bound + ", sin probar)");
+    QVERIFY(summary[3].rfind("FST sobre cota <= ", 0) == 0);
+    QCOMPARE(p.frame().MessageText(),
+             QString::fromStdString("El límite de tiempo paró la búsqueda: el árbol no está "
+                                    "demostrado óptimo; cota inferior= " +
+                                    bound));
   }
 
   // Cancelar on the FST network, at the first look the window takes while it computes, leaves

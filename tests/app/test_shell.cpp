@@ -3,11 +3,13 @@
 
 #include <QAction>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QToolBar>
@@ -184,6 +186,27 @@ class ShellTest : public QObject {
     QVERIFY(app.Frame().windowState() & Qt::WindowMaximized);
     QCOMPARE(app.Frame().toolBarArea(app.Frame().ToolBar()), Qt::TopToolBarArea);
     QCOMPARE(app.Frame().Indicators().size(), size_t{3});
+    app.ExitInstance();
+  }
+
+  // Restoring the maximised window gives a normal one that fits the screen with room for a
+  // window manager's frame and title bar on every side.
+  void restoredWindowFitsTheScreenWithItsFrame() {
+    CFakeServices fakes;
+    CQuelvoApp app(false);
+    QVERIFY(app.InitInstance({}));
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect normal = app.Frame().normalGeometry();
+    constexpr int kBorder = 8;
+    constexpr int kTitleBar = 40;
+    QVERIFY2(available.contains(normal.adjusted(-kBorder, -kTitleBar, kBorder, kBorder)),
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(normal.x())
+                            .arg(normal.y())
+                            .arg(normal.width())
+                            .arg(normal.height())));
+    app.Frame().showNormal();
+    QTRY_COMPARE(app.Frame().geometry(), normal);
     app.ExitInstance();
   }
 
@@ -376,10 +399,27 @@ class ShellTest : public QObject {
     auto button = [bar](UINT id) {
       return qobject_cast<QToolButton*>(bar->widgetForAction(FindAction(bar, id)));
     };
+    // The specified buttons have no tooltip; the two added ones say what they do. Every button
+    // has a picture of its own.
+    QList<QImage> pictures;
     for (QAction* action : bar->actions()) {
       if (action->isSeparator()) continue;
-      QVERIFY(action->toolTip().isEmpty());
+      const UINT id = CMainFrame::CommandOf(action);
+      if (id == ID_SOLVE_STEINER_FST) {
+        QCOMPARE(action->toolTip(),
+                 QStringLiteral("Resolver Steiner FST: calcula la red de "
+                                "Steiner por concatenación de árboles completos"));
+      } else if (id == ID_SOLVE_STEINER_OPTIMAL) {
+        QCOMPARE(
+            action->toolTip(),
+            QStringLiteral("Resolver Steiner óptimo: calcula la red de Steiner mínima exacta"));
+      } else {
+        QVERIFY(action->toolTip().isEmpty());
+      }
       QCOMPARE(action->icon().availableSizes().value(0), QSize(16, 15));
+      const QImage picture = action->icon().pixmap(QSize(16, 15)).toImage();
+      QVERIFY2(!pictures.contains(picture), qPrintable(QString::number(id)));
+      pictures << picture;
     }
     QVERIFY(button(ID_SHOW_MST)->isChecked());
     QVERIFY(button(ID_SHOW_STEINER_NET)->isChecked());

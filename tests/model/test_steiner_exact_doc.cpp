@@ -38,15 +38,14 @@ std::vector<std::string> With(std::vector<std::string> args, const std::vector<s
   return args;
 }
 
-TEST(SteinerExactDocument, EveryPointEditReleasesTheOptimum) {
+// A new point set starts afresh; the edits of one point re-solve it (see test_live_optimum).
+TEST(SteinerExactDocument, ANewPointSetReleasesTheOptimum) {
   CFakeServices fakes;
   CQuelvoDoc doc;
   const std::vector<FPOINT> square{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   using Edit = void (*)(CQuelvoDoc&);
   const std::vector<std::pair<const char*, Edit>> edits = {
       {"clear", [](CQuelvoDoc& d) { d.OnClearPoints(); }},
-      {"add", [](CQuelvoDoc& d) { d.AddPoint(0.5f, 2.0f); }},
-      {"move", [](CQuelvoDoc& d) { d.MovePoint(1, 0.1f, 0.0f); }},
       {"generate", [](CQuelvoDoc& d) { d.GeneratePoints(5); }},
   };
   for (const auto& [name, edit] : edits) {
@@ -80,12 +79,46 @@ TEST(SteinerExactDocument, CliStepJsonAndStatistics) {
   EXPECT_NE(RunSteps(With(kRectangle, {"json"})).out.find("\"smt\":null"), std::string::npos);
 }
 
+// The optimum's part of the JSON, without its time.
+std::string SmtJson(const std::string& out) {
+  const std::size_t start = out.find("\"smt\":");
+  return out.substr(start, out.find("\"time_ms\"", start) - start);
+}
+
+// After `smt`, each `move` and `add` solves the optimum again before the next step: the run
+// ends with the tree a solve of the final points gives.
+TEST(SteinerExactDocument, CliMoveAndAddSolveTheOptimumAgain) {
+  const std::vector<std::string> edits{"move", "1",    "0.5", "0.25", "add", "1",
+                                       "2",    "move", "4",   "-0.5", "0"};
+  const CliRun followed = RunSteps(With(With(kRectangle, {"smt", "0"}), With(edits, {"json"})));
+  const CliRun fresh = RunSteps(With(With(kRectangle, edits), {"smt", "0", "json"}));
+  EXPECT_EQ(followed.status, 0) << followed.err;
+  EXPECT_EQ(followed.err, "");
+  EXPECT_NE(SmtJson(followed.out).find("\"optimal\":true"), std::string::npos);
+  EXPECT_EQ(SmtJson(followed.out), SmtJson(fresh.out));
+  // Without `smt` first the edits solve nothing.
+  EXPECT_NE(RunSteps(With(kRectangle, With(edits, {"json"}))).out.find("\"smt\":null"),
+            std::string::npos);
+}
+
 TEST(SteinerExactDocument, CliNotesAStoppedSearch) {
-  const CliRun run = RunSteps({"--seed", "3", "generate", "3000", "1", "1", "smt", "1", "json"});
+  const CliRun run =
+      RunSteps({"--frozen-clock", "--seed", "3", "generate", "3000", "1", "1", "smt", "1", "json"});
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.err.find("quelvo-cli: smt: el límite de tiempo paró la búsqueda"),
             std::string::npos);
   EXPECT_NE(run.out.find("\"optimal\":false"), std::string::npos);
+  // The second the search ran shows as 0 under the frozen clock, as every other time does.
+  EXPECT_NE(run.out.find(",\"time_ms\":0}}"), std::string::npos)
+      << run.out.substr(run.out.size() - 80);
+  // The solve after a move keeps the limit and says so under the step's name.
+  const CliRun moved = RunSteps(
+      {"--seed", "3", "generate", "3000", "1", "1", "smt", "1", "move", "0", "0.001", "0", "json"});
+  EXPECT_EQ(moved.status, 0);
+  EXPECT_NE(moved.err.find("quelvo-cli: move: el límite de tiempo paró la búsqueda"),
+            std::string::npos)
+      << moved.err;
+  EXPECT_NE(moved.out.find("\"optimal\":false"), std::string::npos);
   EXPECT_EQ(RunSteps({"smt"}).status, 2);
   EXPECT_EQ(RunSteps(With(kRectangle, {"smt", "-1"})).status, 1);
 }
@@ -146,7 +179,8 @@ TEST(SteinerExactDocument, SolverFailureLeavesNoOptimalTree) {
 }
 
 // A tree the time limit left unproven may be longer than the networks beside it: the line says
-// so with its bound, and the comparisons are measured against that bound, never below zero.
+// that it is not proven, with its bound, and the comparisons say that they are measured
+// against that bound, so they read as how far above the optimum each network lies at most.
 TEST(SteinerExactDocument, StatisticsOfAnUnprovenTreeUseItsBound) {
   CQuelvoDoc doc;
   LoadPoints(doc, {{0.0f, 0.0f}, {1.0f, 0.0f}});
@@ -162,11 +196,26 @@ TEST(SteinerExactDocument, StatisticsOfAnUnprovenTreeUseItsBound) {
   const std::vector<std::string> summary = StatisticsOf(doc).summary;
   const std::vector<std::string> expected{
       "Longitud total MST= 0.000000  Tiempo calculo= 0.000000",
-      "Longitud optima= 10.000000 (cota inferior= 8.000000)",
-      "Steiner sobre optimo= 12.500000%",
-      "FST sobre optimo= 6.250000%",
+      "Longitud mejor arbol= 10.000000 (cota inferior= 8.000000, sin probar)",
+      "Steiner sobre cota <= 12.500000%",
+      "FST sobre cota <= 6.250000%",
   };
   EXPECT_EQ(summary, expected);
+}
+
+}  // namespace
+
+namespace {
+
+// With no point there is no limit to ask for: the command says so and opens no dialog.
+TEST(SteinerExactDocument, EmptyFieldSaysThereAreNoPoints) {
+  CFakeServices fakes;
+  CQuelvoDoc doc;
+  doc.OnSolveSteinerOptimal();
+  EXPECT_TRUE(fakes.dialogs.m_offered.empty());
+  ASSERT_EQ(fakes.messages.m_messages.size(), 1u);
+  EXPECT_EQ(fakes.messages.m_messages[0].text, kMsgNoPointsForSmt);
+  EXPECT_FALSE(doc.m_pOptimalTree);
 }
 
 }  // namespace

@@ -526,22 +526,25 @@ std::unique_ptr<OptimalSteinerTree> OptimalStar(DPOINT centre) {
 // The FST network in orange and the optimum in green, after the contour and before the
 // statistics, each edge as its stored pair, doubles mapped as the float points are.
 TEST_F(ViewDraw, FstNetworkOrangeAndOptimumGreen) {
+  // Tall enough for the added statistics lines to stand below the field as it is: the width
+  // limits the scale (s = 640, x0 = 80, y0 = 820).
+  window.m_rect = {0, 0, 800, 1000};
   LoadPoints(doc, {{0.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 1.0f}});
   doc.m_nContour = 3;
   doc.m_pContour = Slots({2, 1, 0, 2});
-  // 480 * 0.2999 is 143.952: truncated, as a float point's product is.
+  // 640 * 0.2999 is 191.936: truncated, as a float point's product is.
   doc.m_pFstNetwork = Star({0.5, 0.2999});
   doc.m_pOptimalTree = OptimalStar({0.25, 0.75});
   Draw();
 
   EXPECT_EQ(Lines(kOrange),
             (std::vector<std::vector<CPoint>>{
-                {{160, 540}, {400, 397}}, {{400, 397}, {640, 540}}, {{400, 60}, {400, 397}}}));
-  EXPECT_EQ(Polygons(kOrange), (std::vector<std::vector<CPoint>>{Marker(400, 397)}));
+                {{80, 820}, {400, 629}}, {{400, 629}, {720, 820}}, {{400, 180}, {400, 629}}}));
+  EXPECT_EQ(Polygons(kOrange), (std::vector<std::vector<CPoint>>{Marker(400, 629)}));
   EXPECT_EQ(Lines(kGreen),
             (std::vector<std::vector<CPoint>>{
-                {{160, 540}, {280, 180}}, {{280, 180}, {640, 540}}, {{400, 60}, {280, 180}}}));
-  EXPECT_EQ(Polygons(kGreen), (std::vector<std::vector<CPoint>>{Marker(280, 180)}));
+                {{80, 820}, {240, 340}}, {{240, 340}, {720, 820}}, {{400, 180}, {240, 340}}}));
+  EXPECT_EQ(Polygons(kGreen), (std::vector<std::vector<CPoint>>{Marker(240, 340)}));
 
   // Order: the contour's lines, then orange, then green, then the text.
   std::vector<COLORREF> order;
@@ -570,30 +573,77 @@ TEST_F(ViewDraw, FstNetworkOrangeAndOptimumGreen) {
   EXPECT_TRUE(Polygons(kGreen).empty());
 }
 
-// With the FST network and the optimum the centre block has six lines: in an 800 x 600 client
-// area, halfway below the field they would run past the bottom, so the block rises until its
-// last line ends at the bottom edge; with the MST and Steiner lines alone it stays in place.
-TEST_F(ViewDraw, SummaryRisesToShowTheNewNetworksLines) {
+// With only the MST and Steiner lines the centre block stays halfway below the field. With the
+// FST network and the optimum it has six lines: where they fit below the field the block
+// rises just enough to show its last line, and where they do not the field shrinks (its mapping,
+// which the mouse shares, with it) so that no line stands above the field's bottom edge.
+TEST_F(ViewDraw, SummaryMakesRoomForTheNewNetworksLines) {
   LoadPoints(doc, {{0.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 1.0f}});
   doc.m_fMstLength = 2.0f;
   doc.m_pSteinerAdj = Slots(std::vector<std::int16_t>(12, -1));
   doc.m_fSteinerLength = 1.9f;
+  const auto centreYs = [this] {
+    std::vector<int> ys;
+    for (const Text& t : Texts())
+      if (t.align == kCentre) ys.push_back(t.y);
+    return ys;
+  };
+  const auto frameBottom = [this] {
+    const auto frames = Polygons(kRed);
+    return frames.empty() ? -1 : frames.front()[0].y;
+  };
   Draw();
-  std::vector<int> ys;
-  for (const Text& t : Texts())
-    if (t.align == kCentre) ys.push_back(t.y);
-  EXPECT_EQ(ys, (std::vector<int>{570, 590}));
+  EXPECT_EQ(centreYs(), (std::vector<int>{570, 590}));
+  EXPECT_EQ(frameBottom(), 540);
 
   doc.m_pFstNetwork = Star({0.5, 0.3});
   doc.m_pFstNetwork->length = 1.8;
   doc.m_pOptimalTree = OptimalStar({0.5, 0.3});
   doc.m_pOptimalTree->length = 1.8;
   doc.m_dOptimalMstLength = 2.0;
-  Draw();
-  ys.clear();
-  for (const Text& t : Texts())
-    if (t.align == kCentre) ys.push_back(t.y);
-  EXPECT_EQ(ys, (std::vector<int>{500, 520, 540, 560, 580, 600}));
+  struct Case {
+    CRect client;
+    float width;
+    std::vector<int> ys;
+    int bottom;  // of the frame
+  };
+  const Case cases[] = {
+      // Room below a wide field: the block rises to end at the bottom edge.
+      {{0, 0, 800, 600}, 2.0f, {500, 520, 540, 560, 580, 600}, 460},
+      // A square field: it shrinks from 480 to 425 units, its bottom edge 22 above the block.
+      {{0, 0, 800, 600}, 1.0f, {500, 520, 540, 560, 580, 600}, 478},
+      {{0, 0, 640, 400}, 1.0f, {300, 320, 340, 360, 380, 400}, 278},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    window.m_rect = c.client;
+    doc.m_fWidth = c.width;
+    Draw();
+    EXPECT_EQ(centreYs(), c.ys);
+    EXPECT_EQ(frameBottom(), c.bottom);
+    EXPECT_LE(frameBottom() + 22, centreYs().front());
+  }
+
+  // Every client area from 640 x 400 up, for fields wide, square and tall: the block stands
+  // below the frame and ends inside the client area; the field keeps the whole width or height
+  // it can.
+  for (float width : {2.0f, 1.0f, 0.5f}) {
+    doc.m_fWidth = width;
+    for (int cw = 640; cw <= 1920; cw += 61) {
+      for (int ch = 400; ch <= 1080; ch += 37) {
+        SCOPED_TRACE(testing::Message() << width << " " << cw << " x " << ch);
+        window.m_rect = {0, 0, cw, ch};
+        Draw();
+        const std::vector<int> ys = centreYs();
+        ASSERT_EQ(ys.size(), 6u);
+        EXPECT_LE(frameBottom() + 22, ys.front());
+        EXPECT_LE(ys.back(), ch);
+        const FieldMapping full = MapField(window.m_rect, width, 1.0f);
+        const auto frame = Polygons(kRed).front();
+        EXPECT_GE(frame[1].x - frame[0].x, full.W * 3 / 4);
+      }
+    }
+  }
 }
 
 // A Steiner point far away or not a number gets no marker, and its edges are cut at the

@@ -434,7 +434,8 @@ std::vector<std::string> CheckDrawing(CQuelvoView& view, const CQuelvoDoc& doc) 
   };
   if (view.m_bShowFstNet && doc.m_pFstNetwork) checkTree(*doc.m_pFstNetwork, kOrange, "FST");
   if (view.m_bShowOptimalTree && doc.m_pOptimalTree) {
-    checkTree(*doc.m_pOptimalTree, kGreen, "optimal");
+    checkTree(*doc.m_pOptimalTree, doc.m_bOptimalStale ? kStaleOptimalTreeColour : kGreen,
+              "optimal");
   }
   if (view.m_bShowMst && doc.m_pMstAdj) checkEdges(doc.m_pMstAdj.get(), n, kBlack, "MST");
   if (view.m_bShowSteinerNet && doc.m_pSteinerAdj) {
