@@ -47,10 +47,13 @@ struct ServiceScope {
   ~ServiceScope() { fw::RestoreDefaultServices(); }
 };
 
-// A tree the time limit left unproven is kept with its bound; the run says so and goes on.
+// A tree the time limit or the full trees' size limit left unproven is kept with its bound; the
+// run says which stopped it and goes on.
 void NoteStoppedSearch(const CQuelvoDoc& doc, const std::string& step, std::ostream& err) {
   if (doc.m_pOptimalTree && !doc.m_pOptimalTree->optimal)
-    err << "quelvo-cli: " << step << ": el límite de tiempo paró la búsqueda; cota inferior= "
+    err << "quelvo-cli: " << step << ": el límite de "
+        << (doc.m_pOptimalTree->sizeLimit ? "tamaño" : "tiempo")
+        << " paró la búsqueda; cota inferior= "
         << fw::FormatFixed(doc.m_pOptimalTree->lowerBound, 6) << '\n';
 }
 

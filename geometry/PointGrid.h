@@ -34,6 +34,8 @@ class PointGrid {
     for (std::size_t i = 0; i < codes.size(); ++i) codes_[fill[cellOf[i]]++] = codes[i];
   }
 
+  std::size_t Bytes() const { return (start_.capacity() + codes_.capacity()) * sizeof(int); }
+
   // Calls visit(code) for everything in the cells that meet the square around `centre`.
   template <class Visit>
   void Near(DPOINT centre, double radius, Visit&& visit) const {

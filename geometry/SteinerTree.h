@@ -25,4 +25,5 @@ struct OptimalSteinerTree : SteinerTree {
   double lowerBound = 0.0;  // proven: no tree over the points is shorter
   bool optimal = false;     // lowerBound == length within the solver's tolerance
   int fsts = 0;             // full Steiner trees kept after pruning
+  bool sizeLimit = false;   // not proven because the search reached its size limit
 };

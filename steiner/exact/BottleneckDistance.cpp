@@ -15,6 +15,10 @@ std::vector<std::pair<int, int>> MstByDelaunay(const std::vector<DPOINT>& points
   for (int i = 0; i < static_cast<int>(points.size()); ++i)
     sites.push_back({{static_cast<float>(points[i].x), static_cast<float>(points[i].y)}, i});
   std::vector<std::pair<int, int>> edges = DelaunayEdges(sites);
+  // Equal lengths (a lattice has many) by their ends, so the tree is a function of the points
+  // alone, whatever order the triangulation lists its edges in.
+  for (auto& [a, b] : edges)
+    if (a > b) std::swap(a, b);
   auto length = [&](const std::pair<int, int>& e) {
     return std::hypot(points[e.first].x - points[e.second].x,
                       points[e.first].y - points[e.second].y);
@@ -23,7 +27,9 @@ std::vector<std::pair<int, int>> MstByDelaunay(const std::vector<DPOINT>& points
   for (const auto& e : edges) lengths.push_back(length(e));
   std::vector<int> order(edges.size());
   for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int>(k);
-  std::sort(order.begin(), order.end(), [&](int a, int b) { return lengths[a] < lengths[b]; });
+  std::sort(order.begin(), order.end(), [&](int a, int b) {
+    return lengths[a] < lengths[b] || (lengths[a] == lengths[b] && edges[a] < edges[b]);
+  });
   CDisjointSets sets(static_cast<int>(points.size()));
   std::vector<std::pair<int, int>> tree;
   for (int k : order)
@@ -76,10 +82,12 @@ BottleneckDistance::BottleneckDistance(const std::vector<DPOINT>& points,
   if (stopped || (stop && stop())) return;
   // Kruskal's order, which the bottleneck table is built from.
   std::vector<double> lengths;
+  shortestEdge_ = mstEdges_.empty() ? 0.0 : std::numeric_limits<double>::infinity();
   for (auto [a, b] : mstEdges_) {
     lengths.push_back(std::hypot(points[a].x - points[b].x, points[a].y - points[b].y));
     mstLength_ += lengths.back();
     longestEdge_ = std::max(longestEdge_, lengths.back());
+    shortestEdge_ = std::min(shortestEdge_, lengths.back());
   }
   std::vector<int> order(mstEdges_.size());
   for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int>(k);

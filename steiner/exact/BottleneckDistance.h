@@ -23,11 +23,14 @@ class BottleneckDistance {
   const std::vector<std::pair<int, int>>& MstEdges() const { return mstEdges_; }
   double MstLength() const { return mstLength_; }
   double LongestEdge() const { return longestEdge_; }
+  // No two points have a smaller bottleneck distance.
+  double ShortestEdge() const { return shortestEdge_; }
 
  private:
   bool complete_ = false;
   std::vector<std::pair<int, int>> mstEdges_;
   double mstLength_ = 0.0;
   double longestEdge_ = 0.0;
+  double shortestEdge_ = 0.0;
   std::optional<CSpanningBottleneck> bottleneck_;
 };

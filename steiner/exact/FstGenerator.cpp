@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <span>
 #include <vector>
+
+#include "steiner/exact/ParallelTasks.h"
 
 namespace fst_generation {
 
 // Full trees whose root terminal joins the construction `code`; each tree once, from its lowest
 // terminal.
-void FstGenerator::TryFullTrees(int code) {
+void FstGenerator::TryFullTrees(Worker& w, int code, Made& made) {
   const std::span<const int> set = Terminals(code);
   NearRoots(code, [&](int root) {
     if (root >= set.front()) return;
@@ -30,14 +33,17 @@ void FstGenerator::TryFullTrees(int code) {
     if (std::abs(tree.length - melzak) > 1e-9 * melzak) return;
     // A Steiner point on a terminal is a degenerate tree; the trees split there cover it.
     if (shortest < 1e-10 * tree.length) return;
-    if (!PassesLunes(tree) || !PassesBottleneck(tree) || !PassesBottleneckMst(tree)) return;
-    Keep(std::move(tree));
+    if (!PassesLunes(tree) || !PassesBottleneck(tree) || !PassesBottleneckMst(w, tree)) return;
+    if (!PassesKnownTree(w, tree) || !Grow(made.trees, 1, made)) return;
+    if (!Reserve(Bytes(tree))) return;
+    made.counted += Bytes(tree);
+    made.trees.push_back(std::move(tree));
   });
 }
 
-void FstGenerator::SetAnchor(ArcStep& step) const {
+void FstGenerator::SetAnchor(ArcStep& step, std::span<const int> set) const {
   double best = std::numeric_limits<double>::infinity();
-  for (int a : std::span<const int>(pool_.data() + step.first, step.count)) {
+  for (int a : set) {
     const double d = Distance(step.middle, pts_[a]);
     if (d < best) best = d, step.anchor = a;
   }
@@ -133,8 +139,8 @@ void FstGenerator::NearRoots(int code, Visit&& visit) const {
 // Pairs `part`, of i terminals, with the parts of k - i terminals anchored at v, which need at
 // least `need` of slack to come close enough; any two terminals of the sets bound their least
 // bottleneck distance, so `boundAbove` (the anchors') does.
-void FstGenerator::PairWithAnchor(const Part& part, int i, int k, const ByAnchor& others, int v,
-                                  double need, double boundAbove, std::vector<int>& made) {
+void FstGenerator::PairWithAnchor(Worker& w, const Part& part, int i, int k, const ByAnchor& others,
+                                  int v, double need, double boundAbove, Made& made) {
   const int p = part.code;
   // The middle of the other part's feasible arc is within its slack of v, and within
   // both reaches and twice the bound of this part's middle.
@@ -145,7 +151,7 @@ void FstGenerator::PairWithAnchor(const Part& part, int i, int k, const ByAnchor
   const double window =
       (part.reach + others.reach[v] + 2.0 * boundAbove * (1.0 + 2.0 * kSlack)) * (1.0 + 1e-6);
   auto consider = [&](const Part& other, bool ccw, bool cw) {
-    if (Halted() || other.slack < cut) return;
+    if (Halted(w) || other.slack < cut) return;
     const int q = other.code;
     double bound = 0.0;
     if (i == k - i && q <= p) return;
@@ -154,18 +160,16 @@ void FstGenerator::PairWithAnchor(const Part& part, int i, int k, const ByAnchor
       if (!(side ? cw : ccw)) continue;
       const int a = side ? q : p, b = side ? p : q;
       ArcStep step;
-      if (!Combine(a, b, bound, step)) continue;
-      const std::span<const int> ta = Terminals(a), tb = Terminals(b);
-      merged_.resize(ta.size() + tb.size());
-      std::merge(ta.begin(), ta.end(), tb.begin(), tb.end(), merged_.begin());
-      step.first = static_cast<int>(pool_.size());
-      step.count = static_cast<int>(merged_.size());
-      pool_.insert(pool_.end(), merged_.begin(), merged_.end());
+      if (!Combine(w, a, b, bound, step)) continue;
+      // Combine leaves the merged terminal set in w.merged.
+      if (!Grow(made.steps, 1, made) || !Grow(made.pool, w.merged.size(), made)) return;
+      step.first = static_cast<int>(made.pool.size());
+      step.count = static_cast<int>(w.merged.size());
+      made.pool.insert(made.pool.end(), w.merged.begin(), w.merged.end());
       step.Settle();
       step.signature = Signature(a) | Signature(b);
-      SetAnchor(step);
-      eqs_.push_back(step);
-      made.push_back(-static_cast<int>(eqs_.size()));
+      SetAnchor(step, w.merged);
+      made.steps.push_back(step);
     }
   };
   if (i == 1) {
@@ -183,13 +187,156 @@ void FstGenerator::PairWithAnchor(const Part& part, int i, int k, const ByAnchor
   for (int side = 0; side < 2; ++side) {
     const double centre = part.heading + (side ? -kArc : kArc);
     ForHeadings(others, v, Normalize(centre), spread, [&](const Part& other) {
-      if (Halted() || std::abs(other.middle.x - part.middle.x) > window) return;
+      if (Halted(w) || std::abs(other.middle.x - part.middle.x) > window) return;
       const bool ccw = HeadingsMeet(part, other, kArc);
       const bool cw = HeadingsMeet(part, other, -kArc);
       // A part both ways round was taken by the first window.
       if (side ? cw && !ccw : ccw) consider(other, ccw, cw);
     });
   }
+}
+
+bool FstGenerator::Reserve(std::size_t bytes) {
+  const std::size_t held = base_ + tally_.fetch_add(bytes) + bytes;
+  if (held > limits_.maxBytes) {
+    tally_.fetch_sub(bytes);
+    Halt(FstStatus::kSizeLimit);
+    return false;
+  }
+  for (std::size_t peak = peak_.load(); held > peak && !peak_.compare_exchange_weak(peak, held);) {
+  }
+  return true;
+}
+
+template <class T>
+bool FstGenerator::Grow(std::vector<T>& list, std::size_t more, Made& made) {
+  if (list.size() + more <= list.capacity()) return true;
+  const std::size_t old = list.capacity();
+  const std::size_t capacity = std::max({list.size() + more, 2 * old, std::size_t{16}});
+  // The old storage is held until the new one is filled.
+  if (!Reserve(capacity * sizeof(T))) return false;
+  list.reserve(capacity);
+  tally_.fetch_sub(old * sizeof(T));
+  made.counted += (capacity - old) * sizeof(T);
+  return true;
+}
+
+void FstGenerator::Tally(Worker& w) {
+  const std::size_t now = w.known.Bytes();
+  // Already held: counted even when the limit stops the generation here.
+  if (now > w.knownCounted && !Reserve(now - w.knownCounted))
+    tally_.fetch_add(now - w.knownCounted);
+  w.knownCounted = now;
+}
+
+std::size_t FstGenerator::Bytes(const ByAnchor& list) {
+  return list.parts.capacity() * sizeof(Part) + list.headings.capacity() * sizeof(double) +
+         (list.start.capacity() + list.byX.capacity() + list.withParts.capacity()) * sizeof(int) +
+         (list.slack.capacity() + list.reach.capacity() + list.half.capacity()) * sizeof(double) +
+         list.grid.Bytes();
+}
+
+std::size_t FstGenerator::ByAnchorBytes(std::size_t codes) const {
+  const std::size_t n = pts_.size();
+  // The parts, their headings and order, per anchor its range and largest figures, the grid.
+  return codes * (sizeof(Part) + sizeof(double) + 3 * sizeof(int)) +
+         n * (3 * sizeof(double) + 3 * sizeof(int) + sizeof(DPOINT));
+}
+
+std::size_t FstGenerator::Footprint(const std::vector<ByAnchor>& anchors,
+                                    const std::vector<std::vector<int>>& bySize) const {
+  std::size_t bytes = eqs_.capacity() * sizeof(ArcStep) + pool_.capacity() * sizeof(int) +
+                      out_.fsts.capacity() * sizeof(FullSteinerTree) + fstBytes_;
+  for (const ByAnchor& list : anchors) bytes += Bytes(list);
+  for (const std::vector<int>& codes : bySize) bytes += codes.capacity() * sizeof(int);
+  return bytes;
+}
+
+bool FstGenerator::Room(std::size_t more) {
+  if (!Reserve(more)) return false;
+  tally_.fetch_sub(more);
+  return true;
+}
+
+// Grows a list for `needed` entries by at least half its capacity, as push_back would, so that
+// the room asked for beforehand is what the growth takes.
+template <class T>
+std::size_t GrownCapacity(const std::vector<T>& list, std::size_t needed) {
+  if (needed <= list.capacity()) return list.capacity();
+  return std::max(needed, list.capacity() + list.capacity() / 2);
+}
+
+bool FstGenerator::JoinSteps(std::vector<Made>& made, std::vector<int>& codes) {
+  std::size_t steps = eqs_.size(), pool = pool_.size();
+  for (const Made& m : made) steps += m.steps.size(), pool += m.pool.size();
+  const std::size_t eqsCapacity = GrownCapacity(eqs_, steps);
+  const std::size_t poolCapacity = GrownCapacity(pool_, pool);
+  std::size_t codesCapacity = GrownCapacity(codes, codes.size() + (steps - eqs_.size()));
+  // While a list grows its old and new storage are both held.
+  std::size_t growth = codesCapacity * sizeof(int);
+  if (eqsCapacity != eqs_.capacity()) growth += eqsCapacity * sizeof(ArcStep);
+  if (poolCapacity != pool_.capacity()) growth += poolCapacity * sizeof(int);
+  if (!Room(growth)) return false;
+  eqs_.reserve(eqsCapacity);
+  pool_.reserve(poolCapacity);
+  codes.reserve(codesCapacity);
+  for (Made& m : made) {
+    const int offset = static_cast<int>(pool_.size());
+    pool_.insert(pool_.end(), m.pool.begin(), m.pool.end());
+    for (ArcStep& step : m.steps) {
+      step.first += offset;
+      eqs_.push_back(step);
+      codes.push_back(-static_cast<int>(eqs_.size()));
+    }
+    tally_.fetch_sub(m.counted);
+    m = Made();
+  }
+  return true;
+}
+
+void FstGenerator::PairAnchor(Worker& w, int i, int k, int u, const std::vector<ByAnchor>& anchors,
+                              Made& made) {
+  const ByAnchor& mine = anchors[i];
+  const ByAnchor& others = anchors[k - i];
+  // The anchors whose parts can come close enough to some part anchored at u: at most both
+  // slacks and twice their bottleneck distance apart.
+  const double mostSlack = mine.slack[u];
+  const double radius = 2.0 * bsd_.LongestEdge() * (1.0 + kSlack) + mostSlack + others.maxSlack;
+  w.near.clear();
+  others.grid.Near(pts_[u], radius, [&](int v) {
+    const double bound = bsd_(u, v);
+    const double key = RoughDistance(pts_[u], pts_[v]) - 2.0 * bound * (1.0 + kSlack);
+    if (key - mostSlack <= others.slack[v]) w.near.push_back({v, key, bound});
+  });
+  for (int j = mine.start[u]; j < mine.start[u + 1]; ++j) {
+    const Part& part = mine.parts[j];
+    for (const Worker::NearAnchor& a : w.near) {
+      const double need = a.key - part.slack;
+      if (need > others.slack[a.v]) continue;
+      // A part anchored in this one's set overlaps it.
+      const int* set = pool_.data() + part.first;
+      if (std::binary_search(set, set + part.count, a.v)) continue;
+      PairWithAnchor(w, part, i, k, others, a.v, need, a.bound, made);
+    }
+    if (Halted(w)) return;
+  }
+}
+
+void FstGenerator::KeepShortestPerSet(std::size_t from) {
+  std::vector<FullSteinerTree>& fsts = out_.fsts;
+  std::map<std::vector<int>, std::size_t> shortest;
+  for (std::size_t f = from; f < fsts.size(); ++f) {
+    const auto [it, fresh] = shortest.emplace(fsts[f].terminals, f);
+    if (!fresh && fsts[f].length < fsts[it->second].length) it->second = f;
+  }
+  std::size_t kept = from;
+  for (std::size_t f = from; f < fsts.size(); ++f)
+    if (shortest[fsts[f].terminals] == f) {
+      if (kept != f) fsts[kept] = std::move(fsts[f]);
+      ++kept;
+    }
+  fsts.resize(kept);
+  if (limits_.kept) limits_.kept->store(static_cast<int>(fsts.size()));
 }
 
 FstSet FstGenerator::Run() {
@@ -206,72 +353,77 @@ FstSet FstGenerator::Run() {
     edge.length = Distance(pts_[a], pts_[b]);
     Keep(std::move(edge));
   }
+  const std::size_t edges = out_.fsts.size();
   pts_index_.resize(n);
   for (int i = 0; i < n; ++i) pts_index_[i] = i;
   pool_ = pts_index_;
   terminalGrid_.Build(pts_, pts_index_);
+  const int threads = ThreadsToUse(limits_.threads);
+  for (int t = 0; t < threads; ++t) workers_.push_back(std::make_unique<Worker>(pts_, bsd_));
 
   // bySize[k]: the terminals (k = 1) or construction steps standing for k terminals.
   std::vector<std::vector<int>> bySize(2);
   std::vector<ByAnchor> anchors(2);
   bySize[1] = pts_index_;
   BuildByAnchor(anchors[1], pts_index_);
-  std::vector<NearAnchor> near;
+  auto stopped = [&] {
+    out_.status = static_cast<FstStatus>(stop_.load());
+    out_.equilateralPoints = eqs_.size();
+    out_.peakBytes = peak_.load();
+    return std::move(out_);
+  };
+  struct Task {
+    int i, u;
+  };
+  std::vector<Task> tasks;
   for (int k = 2; k < n; ++k) {
-    bySize.emplace_back();
-    bool any = false;
-    // Each unordered pair once, both sides of it.
+    // Every anchor of parts of i terminals, each unordered pair of sizes once (both sides of it),
+    // is a task; the steps they make join the lists in this order.
+    tasks.clear();
     for (int i = 1; i <= k - i; ++i) {
       if (bySize[i].empty() || bySize[k - i].empty()) continue;
-      any = true;
-      const ByAnchor& mine = anchors[i];
-      const ByAnchor& others = anchors[k - i];
-      for (int u : mine.withParts) {
-        // The anchors whose parts can come close enough to some part anchored at u: at most
-        // both slacks and twice their bottleneck distance apart.
-        const double mostSlack = mine.slack[u];
-        const double radius =
-            2.0 * bsd_.LongestEdge() * (1.0 + kSlack) + mostSlack + others.maxSlack;
-        near.clear();
-        others.grid.Near(pts_[u], radius, [&](int v) {
-          const double bound = bsd_(u, v);
-          const double key = RoughDistance(pts_[u], pts_[v]) - 2.0 * bound * (1.0 + kSlack);
-          if (key - mostSlack <= others.slack[v]) near.push_back({v, key, bound});
-        });
-        for (int j = mine.start[u]; j < mine.start[u + 1]; ++j) {
-          const Part& part = mine.parts[j];
-          for (const NearAnchor& a : near) {
-            const double need = a.key - part.slack;
-            if (need > others.slack[a.v]) continue;
-            // A part anchored in this one's set overlaps it. (The pool grows as steps are made.)
-            const int* set = pool_.data() + part.first;
-            if (std::binary_search(set, set + part.count, a.v)) continue;
-            PairWithAnchor(part, i, k, others, a.v, need, a.bound, bySize[k]);
-          }
-          // After the part's pairings, so a pairing the clock cut short is never taken whole.
-          if (Halted()) {
-            out_.status = FstStatus::kStopped;
-            return std::move(out_);
-          }
-          if (eqs_.size() > limits_.maxEquilateralPoints) {
-            out_.status = FstStatus::kOutOfMemory;
-            return std::move(out_);
-          }
-        }
-      }
+      for (int u : anchors[i].withParts) tasks.push_back({i, u});
     }
-    if (!any) break;
+    if (tasks.empty()) break;
+    base_ = Footprint(anchors, bySize);
+    std::vector<Made> made(tasks.size());
+    if (!Room(made.size() * sizeof(Made))) return stopped();
+    RunTasks(static_cast<int>(tasks.size()), threads, [&](int t, int w) {
+      PairAnchor(*workers_[w], tasks[t].i, k, tasks[t].u, anchors, made[t]);
+    });
+    // A pairing the clock cut short is never taken whole.
+    if (halted_.load()) return stopped();
+    bySize.emplace_back();
+    if (!JoinSteps(made, bySize[k])) return stopped();
+    made = std::vector<Made>();
+    base_ = Footprint(anchors, bySize);
+    if (!Room(ByAnchorBytes(bySize[k].size()))) return stopped();
     anchors.emplace_back();
     BuildByAnchor(anchors[k], bySize[k]);
-    for (int code : bySize[k]) {
-      if (Halted()) {
-        out_.status = FstStatus::kStopped;
-        return std::move(out_);
+    base_ = Footprint(anchors, bySize);
+
+    // The full trees over the new steps, a block of steps a task.
+    constexpr int kBlock = 64;
+    const int count = static_cast<int>(bySize[k].size());
+    std::vector<Made> trees((count + kBlock - 1) / kBlock);
+    if (!Room(trees.size() * sizeof(Made))) return stopped();
+    RunTasks(static_cast<int>(trees.size()), threads, [&](int t, int w) {
+      for (int c = t * kBlock; c < std::min(count, (t + 1) * kBlock); ++c) {
+        if (Halted(*workers_[w])) return;
+        TryFullTrees(*workers_[w], bySize[k][c], trees[t]);
       }
-      TryFullTrees(code);
+    });
+    if (halted_.load()) return stopped();
+    for (Made& m : trees) {
+      for (FullSteinerTree& tree : m.trees) Keep(std::move(tree));
+      tally_.fetch_sub(m.counted);
+      m = Made();
     }
+    if (!Room(0)) return stopped();
   }
+  KeepShortestPerSet(edges);
   out_.equilateralPoints = eqs_.size();
+  out_.peakBytes = peak_.load();
   return std::move(out_);
 }
 

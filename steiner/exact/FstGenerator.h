@@ -1,8 +1,10 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <span>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "geometry/SteinerGeometry.h"
 #include "steiner/exact/BottleneckDistance.h"
 #include "steiner/exact/ConnectionBound.h"
+#include "steiner/exact/KnownTreeBound.h"
 #include "steiner/exact/SteinerFst.h"
 
 // The generation of the full trees behind GenerateFsts: the pruning tests in FstPruning.cpp,
@@ -37,18 +40,46 @@ bool OutermostPassing(int count, Passes&& passes, int& first, int& last) {
   return true;
 }
 
+// Two lengths this close are taken as equal: far below any difference between trees that the
+// double lengths can tell apart, far above their rounding.
+constexpr double kTie = 1e-12;
+
 class FstGenerator {
  public:
   FstGenerator(const std::vector<DPOINT>& points, const FstLimits& limits)
       : pts_(points),
         limits_(limits),
         // The spanning tree is the fallback answer, so only a cancel stops it.
-        bsd_(points, [this] { return limits_.cancel && limits_.cancel->load(); }),
-        connection_(points, bsd_) {}
+        bsd_(points, [this] { return limits_.cancel && limits_.cancel->load(); }) {}
 
   FstSet Run();
 
  private:
+  // What one thread works with: the scratch of the tests and the known trees it has met.
+  struct Worker {
+    Worker(const std::vector<DPOINT>& points, const BottleneckDistance& bottleneck)
+        : connection(points, bottleneck), known(points) {}
+    ConnectionBound connection;
+    KnownTreeBound known;
+    std::size_t knownCounted = 0;  // of known.Bytes(), in the tally
+    std::vector<int> merged;
+    struct NearAnchor {
+      int v;
+      double key;    // their distance less twice their bottleneck distance
+      double bound;  // their bottleneck distance
+    };
+    std::vector<NearAnchor> near;
+    std::uint32_t visits = 0;  // work done, for the looks at the clock
+  };
+  // What one task makes, joined to the generation's lists in task order. A step's terminal set
+  // is in `pool` here until then.
+  struct Made {
+    std::vector<ArcStep> steps;
+    std::vector<int> pool;
+    std::vector<FullSteinerTree> trees;
+    std::size_t counted = 0;  // bytes in the tally
+  };
+
   // A child is a terminal (code >= 0) or an equilateral point (code -1 - index).
   static bool IsTerminal(int code) { return code >= 0; }
   const ArcStep& Step(int code) const { return eqs_[-1 - code]; }
@@ -72,39 +103,76 @@ class FstGenerator {
   }
   // Looked at for every part and every pair a pairing visits, and for every step tried as part
   // of a full tree: on sets with many equal distances (a lattice) a single part meets millions
-  // of others, so looking only once per part can come seconds late.
-  bool Halted() {
-    if (!halted_ && (++visits_ & 1023) == 0) halted_ = Stopped();
-    return halted_;
+  // of others, so looking only once per part can come seconds late. The clock, the cancel and
+  // the size limit stop every thread.
+  bool Halted(Worker& w) {
+    if (halted_.load(std::memory_order_relaxed)) return true;
+    if ((++w.visits & 1023) != 0) return false;
+    if (Stopped())
+      Halt(FstStatus::kStopped);
+    else if (base_ + tally_.load(std::memory_order_relaxed) > limits_.maxBytes)
+      Halt(FstStatus::kSizeLimit);
+    return halted_.load(std::memory_order_relaxed);
   }
+  // The first reason given wins.
+  void Halt(FstStatus why) {
+    int expected = static_cast<int>(FstStatus::kComplete);
+    stop_.compare_exchange_strong(expected, static_cast<int>(why));
+    halted_.store(true);
+  }
+  // Takes `bytes` more into the tally, or stops the generation at its size limit when they
+  // would not fit; taken before the memory is, so the limit holds on every thread.
+  bool Reserve(std::size_t bytes);
+  // Room for `more` entries in a task's list, grown as push_back would grow it.
+  template <class T>
+  bool Grow(std::vector<T>& list, std::size_t more, Made& made);
+  // Tells the tally what a worker's known trees hold now.
+  void Tally(Worker& w);
   double CrossBottleneck(std::span<const int> a, std::span<const int> b) const;
-  bool Combine(int p, int q, double bound, ArcStep& step);
+  bool Combine(Worker& w, int p, int q, double bound, ArcStep& step);
   std::uint64_t Signature(int code) const {
     return IsTerminal(code) ? std::uint64_t{1} << (code & 63) : Step(code).signature;
   }
   bool CutLunes(ArcStep& step, DPOINT x, double tx) const;
   bool NarrowEdgeToChild(ArcStep& step, const ArcStep& child, double bound,
                          std::span<const int> others) const;
+  bool CutChildLunes(ArcStep& step, const ArcStep& child, bool first) const;
   bool LuneHolds(DPOINT u, DPOINT v, double reach) const;
-  bool CutBySubtreeBound(ArcStep& step, const std::vector<int>& set);
-  void TryFullTrees(int code);
+  bool CutBySubtreeBound(Worker& w, ArcStep& step, const std::vector<int>& set);
+  KnownTreeBound::Known KnownTree(Worker& w, std::span<const int> set);
+  void TryFullTrees(Worker& w, int code, Made& made);
   bool Walk(DPOINT x, int xNode, int child, FullSteinerTree& tree) const;
   bool PassesBottleneck(const FullSteinerTree& tree) const;
-  bool PassesBottleneckMst(const FullSteinerTree& tree);
+  bool PassesBottleneckMst(Worker& w, const FullSteinerTree& tree);
+  bool PassesKnownTree(Worker& w, const FullSteinerTree& tree);
   bool PassesLunes(const FullSteinerTree& tree) const;
+  static std::size_t Bytes(const FullSteinerTree& tree) {
+    return sizeof(tree) + tree.terminals.capacity() * sizeof(int) +
+           tree.steinerPoints.capacity() * sizeof(DPOINT) +
+           tree.edges.capacity() * sizeof(std::pair<int, int>);
+  }
   void Keep(FullSteinerTree&& tree) {
+    fstBytes_ += Bytes(tree);
     out_.fsts.push_back(std::move(tree));
     if (limits_.kept) limits_.kept->store(static_cast<int>(out_.fsts.size()));
   }
+  // Of the full trees over one terminal set only the shortest can be part of a Steiner minimal
+  // tree (a longer one would be swapped for it), and of equal ones any: the first is kept.
+  void KeepShortestPerSet(std::size_t from);
 
   const std::vector<DPOINT>& pts_;
   FstLimits limits_;
   BottleneckDistance bsd_;
   std::vector<int> pts_index_;  // i at i: each terminal's set of one
   std::vector<ArcStep> eqs_;
-  std::vector<int> pool_;     // 0 to n - 1, then the sorted terminal sets of the steps
-  std::uint32_t visits_ = 0;  // work done since the start, for the looks at the clock
-  bool halted_ = false;       // the clock or the cancel stopped the generation
+  std::vector<int> pool_;  // 0 to n - 1, then the sorted terminal sets of the steps
+  std::vector<std::unique_ptr<Worker>> workers_;
+  std::atomic<bool> halted_{false};  // the clock, the cancel or the size limit stopped it
+  std::atomic<int> stop_{static_cast<int>(FstStatus::kComplete)};  // why
+  // Bytes held: base_ by the generation's lists (set between the parallel parts), tally_ by
+  // the tasks' lists not yet joined and the workers' known trees.
+  std::size_t base_ = 0, fstBytes_ = 0;
+  std::atomic<std::size_t> tally_{0}, peak_{0};
   PointGrid terminalGrid_;
   // Each part has an anchor, the terminal of its set nearest to its feasible arc, which every
   // feasible point is within `slack` of. The bottleneck distance is an ultrametric no larger
@@ -112,7 +180,7 @@ class FstGenerator {
   // far apart two combinable parts can be.
   int Anchor(int code) const { return IsTerminal(code) ? code : Step(code).anchor; }
   double AnchorSlack(int code) const { return IsTerminal(code) ? 0.0 : Step(code).anchorSlack; }
-  void SetAnchor(ArcStep& step) const;
+  void SetAnchor(ArcStep& step, std::span<const int> set) const;
   // The parts standing for k terminals, listed by anchor.
   // What the pairing reads of a part, kept together for the innermost loop.
   struct Part {
@@ -167,13 +235,19 @@ class FstGenerator {
     PointGrid grid;  // the anchors with parts
   };
   void BuildByAnchor(ByAnchor& out, const std::vector<int>& codes) const;
-  struct NearAnchor {
-    int v;
-    double key;    // their distance less twice their bottleneck distance
-    double bound;  // their bottleneck distance
-  };
-  void PairWithAnchor(const Part& part, int i, int k, const ByAnchor& others, int v, double need,
-                      double boundAbove, std::vector<int>& made);
+  static std::size_t Bytes(const ByAnchor& list);
+  // What BuildByAnchor will hold for `codes` parts.
+  std::size_t ByAnchorBytes(std::size_t codes) const;
+  std::size_t Footprint(const std::vector<ByAnchor>& anchors,
+                        const std::vector<std::vector<int>>& bySize) const;
+  // Whether `more` bytes fit beside what is held; stops the generation at its size limit if not.
+  bool Room(std::size_t more);
+  // The parts of i terminals anchored at u, paired with those of k - i terminals.
+  void PairAnchor(Worker& w, int i, int k, int u, const std::vector<ByAnchor>& anchors, Made& made);
+  void PairWithAnchor(Worker& w, const Part& part, int i, int k, const ByAnchor& others, int v,
+                      double need, double boundAbove, Made& made);
+  // Joins the tasks' steps to the lists, in task order; false when they do not fit.
+  bool JoinSteps(std::vector<Made>& made, std::vector<int>& codes);
   template <class Visit>
   static void ForHeadings(const ByAnchor& list, int anchor, double centre, double half,
                           Visit&& visit);
@@ -182,8 +256,6 @@ class FstGenerator {
   template <class Visit>
   void NearRoots(int code, Visit&& visit) const;
   FstSet out_;
-  std::vector<int> merged_;
-  ConnectionBound connection_;
 };
 
 }  // namespace fst_generation

@@ -11,7 +11,10 @@ namespace fst_generation {
 double FstGenerator::CrossBottleneck(std::span<const int> a, std::span<const int> b) const {
   double best = std::numeric_limits<double>::infinity();
   for (int u : a)
-    for (int v : b) best = std::min(best, bsd_(u, v));
+    for (int v : b) {
+      best = std::min(best, bsd_(u, v));
+      if (best <= bsd_.ShortestEdge()) return best;  // none is smaller (a lattice: the first)
+    }
   return best;
 }
 
@@ -34,10 +37,11 @@ bool FstGenerator::Compatible(const Part& p, const Part& q, double& bound) const
   const double reach = p.reach + q.reach, d2 = dx * dx + dy * dy;
   const double half = d2 <= reach * reach ? 0.0 : 0.5 * (std::sqrt(d2) - reach) / (1.0 + kSlack);
   bound = std::numeric_limits<double>::infinity();
-  for (int i = 0; i < p.count; ++i)
+  for (int i = 0; i < p.count && bound > bsd_.ShortestEdge(); ++i)
     for (int j = 0; j < q.count; ++j) {
       bound = std::min(bound, bsd_(tp[i], tq[j]));
       if (bound < half) return false;
+      if (bound <= bsd_.ShortestEdge()) break;  // none is smaller
     }
   bound *= 1.0 + kSlack;
   return true;
@@ -56,7 +60,7 @@ bool FstGenerator::TooFar(const Part& p, const Part& q, double boundAbove) {
   return ex * ex + ey * ey > (dp * dp + dq * dq + dp * dq) * (1.0 + 2.0 * kSlack);
 }
 
-bool FstGenerator::Combine(int p, int q, double bound, ArcStep& step) {
+bool FstGenerator::Combine(Worker& w, int p, int q, double bound, ArcStep& step) {
   const std::span<const int> tp = Terminals(p), tq = Terminals(q);
   // The Steiner point is within bound + Far of each child's point, at 120 degrees between them.
   const double dp = bound + Far(p), dq = bound + Far(q);
@@ -75,15 +79,17 @@ bool FstGenerator::Combine(int p, int q, double bound, ArcStep& step) {
   if (!IsTerminal(p)) step.LimitToWedgeFromP(Step(p).Directions());
   if (!IsTerminal(q)) step.LimitToWedgeFromQ(Step(q).Directions());
   if (step.t0 > step.t1) return false;
+  if (!IsTerminal(p) && !CutChildLunes(step, Step(p), true)) return false;
+  if (!IsTerminal(q) && !CutChildLunes(step, Step(q), false)) return false;
   if (!IsTerminal(p) && !step.CutChildCircle(Position(p), 0.0, Step(p).c)) return false;
   if (!IsTerminal(q) && !step.CutChildCircle(Position(q), kArc, Step(q).c)) return false;
   if (!IsTerminal(p) && !NarrowEdgeToChild(step, Step(p), bound, tq)) return false;
   if (!IsTerminal(q) && !NarrowEdgeToChild(step, Step(q), bound, tp)) return false;
   if (IsTerminal(p) && !CutLunes(step, Position(p), 0.0)) return false;
   if (IsTerminal(q) && !CutLunes(step, Position(q), kArc)) return false;
-  merged_.resize(tp.size() + tq.size());
-  std::merge(tp.begin(), tp.end(), tq.begin(), tq.end(), merged_.begin());
-  if (!CutBySubtreeBound(step, merged_)) return false;
+  w.merged.resize(tp.size() + tq.size());
+  std::merge(tp.begin(), tp.end(), tq.begin(), tq.end(), w.merged.begin());
+  if (!CutBySubtreeBound(w, step, w.merged)) return false;
   step.p = p;
   step.q = q;
   return true;
@@ -135,6 +141,50 @@ bool FstGenerator::NarrowEdgeToChild(ArcStep& step, const ArcStep& child, double
   return true;
 }
 
+// The edge from the Steiner point s to a child's Steiner point c leaves c along
+// u = (c - e) / |c - e|, away from the child's equilateral point e, and is at least `least` long:
+// |s - e| less the farthest c lies from e. A terminal z is strictly inside its lune when
+// |z - c| < L and (z - c) . u > |z - c|^2 / 2L, for L its length; the region grows with L, so the
+// one for `least` lies in the lune of every edge the step allows. Far from the child (a
+// Steiner point between two clusters) that is nearly the half-plane in front of c, which the
+// samples of the step's own arc, moving by its large radius, cannot resolve; here the samples
+// are of the child's arc, moving by the child's radius. The directions from e towards the new
+// arc shrink to the child's positions that may pass.
+bool FstGenerator::CutChildLunes(ArcStep& step, const ArcStep& child, bool first) const {
+  constexpr int kSamples = 16;
+  const double chord =
+      2.0 * step.r * std::sin(0.5 * (first ? step.t0 : kArc - step.t1));  // least |s - e|
+  const double least = chord * (1.0 - kSlack) - child.far;
+  const double h = (child.t1 - child.t0) / kSamples, move = child.r * 0.5 * h;
+  // Only terminals near c are looked at, those that lie in front of it.
+  const double radius = std::min(least, 2.0 * child.far) - 2.0 * move;
+  if (!(radius > 0.0)) return true;
+  auto passes = [&](int i) {
+    const DPOINT c = child.Point(child.t0 + i * h);
+    const double ux = c.x - child.e.x, uy = c.y - child.e.y, ul = std::hypot(ux, uy);
+    if (!(ul > 0.0)) return true;
+    const double scale = std::abs(c.x) + std::abs(c.y) + radius;
+    return !terminalGrid_.Any(c, radius, [&](int z) {
+      const double wx = pts_[z].x - c.x, wy = pts_[z].y - c.y;
+      const double rho2 = wx * wx + wy * wy, rho = std::sqrt(rho2);
+      if (rho >= radius) return false;
+      // Over half a sample step c moves by `move` and u turns by a quarter of the step.
+      const double margin = 3.0 * move + rho * h + kSlack * scale;
+      return (wx * ux + wy * uy) / ul - rho2 / (2.0 * least) > margin;
+    });
+  };
+  int lo = 0, hi = 0;
+  if (!OutermostPassing(kSamples + 1, passes, lo, hi)) return false;
+  ArcStep left = child;
+  left.t0 = std::max(child.t0, child.t0 + (lo - 0.5) * h);
+  left.t1 = std::min(child.t1, child.t0 + (hi + 0.5) * h);
+  if (first)
+    step.LimitToWedgeFromP(left.Directions());
+  else
+    step.LimitToWedgeFromQ(left.Directions());
+  return step.t0 <= step.t1;
+}
+
 // Some terminal is closer than `reach` to both u and v.
 bool FstGenerator::LuneHolds(DPOINT u, DPOINT v, double reach) const {
   if (reach <= 0.0) return false;
@@ -146,24 +196,45 @@ bool FstGenerator::LuneHolds(DPOINT u, DPOINT v, double reach) const {
   });
 }
 
+KnownTreeBound::Known FstGenerator::KnownTree(Worker& w, std::span<const int> set) {
+  const KnownTreeBound::Known known = w.known.Of(set);
+  Tally(w);
+  return known;
+}
+
 // The subtree below the Steiner point s joins the terminals of `set` and s; in a Steiner minimal
 // tree it is no longer than any other way to join them, since the tree without it falls into one
 // part per terminal and one holding s: no longer than ConnectionBound's connection of the set and
 // s. By Melzak the subtree is |s - e| long. Over pieces of the feasible arc, the shortest
 // |s - e| on the piece against the longest such connection there (s within half the piece's
 // chord of its middle); the arc shrinks to the pieces that may pass.
-bool FstGenerator::CutBySubtreeBound(ArcStep& step, const std::vector<int>& set) {
+//
+// A known tree over the set with an edge from s to its nearest terminal is such a way too, and
+// then even a subtree just as long goes: the tree with the swap is as short, and each of its full
+// components has fewer terminals than the one the subtree was part of (the swapped-in ones lie
+// within the set, the rest of that one keeps s and one terminal of the set in place of all).
+// Among the Steiner minimal trees the one whose largest components are fewest keeps none of the
+// pieces cut so, and no test here removes a component of it.
+bool FstGenerator::CutBySubtreeBound(Worker& w, ArcStep& step, const std::vector<int>& set) {
   constexpr int kPieces = 32;
-  connection_.Load(set);
+  constexpr std::size_t kKnownFrom = 4;  // smaller sets gain nothing over the savings below
+  w.connection.Load(set);
+  const double known =
+      set.size() >= kKnownFrom ? KnownTree(w, set).length : std::numeric_limits<double>::infinity();
   const double h = (step.t1 - step.t0) / kPieces, reach = 2.0 * step.r * std::sin(0.25 * h);
   auto passes = [&](int piece) {
     const double a = step.t0 + piece * h, b = piece + 1 == kPieces ? step.t1 : a + h;
     const DPOINT middle = step.Point(0.5 * (a + b));
-    const double total = connection_.SpanningLength(&middle, reach);
+    const double total = w.connection.SpanningLength(&middle, reach);
     const double shortest =
         2.0 * step.r * std::min(std::sin(kPi / 3.0 + 0.5 * a), std::sin(kPi / 3.0 + 0.5 * b));
     if (shortest > total * (1.0 + kSlack)) return false;
-    return shortest <= (total - connection_.SteinerSavings()) * (1.0 + kSlack);
+    if (known < std::numeric_limits<double>::infinity()) {
+      double nearest = std::numeric_limits<double>::infinity();
+      for (int t : set) nearest = std::min(nearest, Distance(middle, pts_[t]));
+      if (shortest >= (known + nearest + reach) * (1.0 - kTie)) return false;
+    }
+    return shortest <= (total - w.connection.SteinerSavings()) * (1.0 + kSlack);
   };
   int first = 0, last = 0;
   if (!OutermostPassing(kPieces, passes, first, last)) return false;
@@ -221,11 +292,20 @@ bool FstGenerator::PassesBottleneck(const FullSteinerTree& tree) const {
 
 // A full tree longer than the spanning tree of its terminals under bottleneck distances, with
 // the Steiner trees of SteinerSavings laid in it, can be replaced by shorter connections.
-bool FstGenerator::PassesBottleneckMst(const FullSteinerTree& tree) {
-  connection_.Load(tree.terminals);
-  const double total = connection_.SpanningLength(nullptr, 0.0);
+bool FstGenerator::PassesBottleneckMst(Worker& w, const FullSteinerTree& tree) {
+  w.connection.Load(tree.terminals);
+  const double total = w.connection.SpanningLength(nullptr, 0.0);
   if (tree.length > total * (1.0 + kSlack)) return false;
-  return tree.length <= (total - connection_.SteinerSavings()) * (1.0 + kSlack);
+  return tree.length <= (total - w.connection.SteinerSavings()) * (1.0 + kSlack);
+}
+
+// A full tree longer than a known tree over its terminals is in no Steiner minimal tree; one
+// just as long goes too when the known tree is not a single full tree over them all, since the
+// swap leaves a Steiner minimal tree with smaller full components (see CutBySubtreeBound).
+bool FstGenerator::PassesKnownTree(Worker& w, const FullSteinerTree& tree) {
+  const KnownTreeBound::Known known = KnownTree(w, tree.terminals);
+  if (tree.length > known.length * (1.0 + kSlack)) return false;
+  return known.full || tree.length < known.length * (1.0 - kTie);
 }
 
 // No terminal lies strictly inside the lune of an edge of a Steiner minimal tree.

@@ -163,6 +163,7 @@ SmtResult Solve(const std::vector<FPOINT>& points, const SmtOptions& options) {
                                           std::chrono::duration<double>(options.seconds))
                             : Clock::time_point::max();
   SmtResult result;
+  OptimalSteinerTree& tree = result.tree;
   const int n = static_cast<int>(points.size());
   // Coincident points are one terminal: the first copy stands for them all.
   std::vector<int> order(n);
@@ -200,25 +201,28 @@ SmtResult Solve(const std::vector<FPOINT>& points, const SmtOptions& options) {
   limits.deadline = deadline;
   limits.cancel = options.cancel;
   if (options.progress) limits.kept = &options.progress->fsts;
+  limits.threads = options.threads;
+  limits.maxBytes = options.generationBytes;
   FstSet set = GenerateFsts(distinct, limits);
   result.fstSeconds = Seconds(start);
   result.mstLength = set.mstLength;
-  if (set.status == FstStatus::kOutOfMemory || set.status == FstStatus::kCancelled) {
-    result.status =
-        set.status == FstStatus::kOutOfMemory ? SmtStatus::kOutOfMemory : SmtStatus::kCancelled;
+  if (set.status == FstStatus::kCancelled) {
+    result.status = SmtStatus::kCancelled;
     return result;
   }
+  // The size limit stops the search as the clock does.
+  tree.sizeLimit = set.status == FstStatus::kSizeLimit;
+  const bool generationStopped = set.status == FstStatus::kStopped || tree.sizeLimit;
   const int d = static_cast<int>(distinct.size());
   std::vector<char> chosen(set.fsts.size(), 0);
-  OptimalSteinerTree& tree = result.tree;
   tree.fsts = static_cast<int>(set.fsts.size());
   double lowerBound = 0.0;
   const bool spanningOnly = d <= 2 || static_cast<int>(set.fsts.size()) == d - 1;
-  if (set.status == FstStatus::kStopped || spanningOnly) {
+  if (generationStopped || spanningOnly) {
     // Without full trees of three or more the spanning tree is the answer; a stopped generation
     // leaves the spanning tree (complete before any full tree) and the Steiner ratio's bound.
     for (int j = 0; j < d - 1 && j < static_cast<int>(set.fsts.size()); ++j) chosen[j] = 1;
-    result.stopped = set.status == FstStatus::kStopped;
+    result.stopped = generationStopped;
     lowerBound = result.stopped ? kSteinerRatioBound * set.mstLength : set.mstLength;
   } else {
     const Clock::time_point concatStart = Clock::now();

@@ -6,6 +6,7 @@
 
 #include "geometry/SteinerTree.h"
 #include "geometry/Types.h"
+#include "steiner/exact/SteinerFst.h"
 
 inline constexpr const char* kMsgTooManyPointsForSmt =
     "Demasiados puntos para el árbol óptimo: el máximo es 32768.";
@@ -29,6 +30,9 @@ struct SmtOptions {
   // Solve the independent parts of the full trees' hypergraph apart (the same optimum; false
   // only to compare).
   bool decompose = true;
+  int threads = 0;  // for the full trees; 0: every core
+  // The full trees' size limit: reaching it stops the search as the time limit does.
+  std::size_t generationBytes = kFstGenerationBytes;
 };
 
 // kCancelled: the cancel flag came before even a spanning tree was built; there is no tree.

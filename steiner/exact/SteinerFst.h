@@ -17,21 +17,28 @@ struct FullSteinerTree {
   double length = 0.0;
 };
 
+// kStopped: the clock or the cancel flag ended it; kSizeLimit: its lists reached maxBytes;
 // kCancelled: the cancel flag stopped even the spanning tree, so there is nothing to fall back on.
-enum class FstStatus { kComplete, kStopped, kCancelled, kOutOfMemory };
+enum class FstStatus { kComplete, kStopped, kCancelled, kSizeLimit };
+
+// What the generation may hold at most: its construction steps, their terminal sets, the lists
+// the pairing reads, the full trees and the known trees' tables, each at its capacity.
+inline constexpr std::size_t kFstGenerationBytes = std::size_t{1536} << 20;
 
 struct FstLimits {
   std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
   const std::atomic<bool>* cancel = nullptr;
-  std::atomic<int>* kept = nullptr;              // full trees kept so far, for a progress display
-  std::size_t maxEquilateralPoints = 8'000'000;  // about 1.5 GB of construction steps
+  std::atomic<int>* kept = nullptr;  // full trees kept so far, for a progress display
+  std::size_t maxBytes = kFstGenerationBytes;
+  int threads = 0;  // 0: every core; the full trees are the same with any number
 };
 
 struct FstSet {
   FstStatus status = FstStatus::kComplete;
   std::vector<FullSteinerTree> fsts;  // the first n - 1 are the minimum spanning tree's edges
   double mstLength = 0.0;
-  std::size_t equilateralPoints = 0;
+  std::size_t equilateralPoints = 0;  // built, up to a stop
+  std::size_t peakBytes = 0;          // the most the generation's lists held, as maxBytes counts it
 };
 
 // Every full tree over distinct `points` that can be a full component of a Steiner minimal tree
