@@ -32,7 +32,7 @@ int SteinerNodes(const CQuelvoDoc& doc) {
 #if defined(__x86_64__) && defined(__linux__)
 // The copy and the take below name every member; one added to the document without being
 // added to them would silently stay behind with a command's result.
-static_assert(sizeof(CQuelvoDoc) - sizeof(CDocument) == 280,
+static_assert(sizeof(CQuelvoDoc) - sizeof(CDocument) == 288,
               "CQuelvoDoc changed: copy the new member in CopyDataFrom and TakeDataFrom, then "
               "update this size");
 #endif
@@ -91,6 +91,7 @@ void CQuelvoDoc::CopyFieldsFrom(const CQuelvoDoc& source) {
   m_dOptimalMstLength = source.m_dOptimalMstLength;
   m_bOptimalKeptOnCancel = source.m_bOptimalKeptOnCancel;
   m_nOptimalSeconds = source.m_nOptimalSeconds;
+  m_nOptimalThreads = source.m_nOptimalThreads;
   m_bOptimalStale = source.m_bOptimalStale;
   m_spanningOptions = source.m_spanningOptions;
   m_bSteinerRefusedInDrag = source.m_bSteinerRefusedInDrag;

@@ -36,6 +36,7 @@ SmtResult SolveOptimumHere(const std::vector<FPOINT>& points, const SmtOptions& 
 struct CLiveOptimum::Job {
   std::vector<FPOINT> points;
   int seconds = 0;
+  int threads = 0;
   std::uint64_t generation = 0;
   std::atomic<bool> cancel{false};
   SmtResult result;
@@ -52,6 +53,7 @@ struct CLiveOptimum::Job {
     CSolverWatch watch([&progress] { return OptimumFigure(progress); }, &cancel);
     SmtOptions options;
     options.seconds = seconds;
+    options.threads = threads;
     options.cancel = &cancel;
     options.progress = &progress;
     try {
@@ -70,11 +72,12 @@ CLiveOptimum::~CLiveOptimum() {
   Cancel();
 }
 
-void CLiveOptimum::Start(std::vector<FPOINT> points, int seconds, Install install) {
+void CLiveOptimum::Start(std::vector<FPOINT> points, int seconds, int threads, Install install) {
   Cancel();
   auto job = std::make_shared<Job>();
   job->points = std::move(points);
   job->seconds = seconds;
+  job->threads = threads;
   job->generation = ++m_state->generation;
   m_state->running = job;
   const std::weak_ptr<State> owner = m_state;

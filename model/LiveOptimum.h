@@ -24,7 +24,7 @@ class CLiveOptimum {
   CLiveOptimum(const CLiveOptimum&) = delete;
   CLiveOptimum& operator=(const CLiveOptimum&) = delete;
 
-  void Start(std::vector<FPOINT> points, int seconds, Install install);
+  void Start(std::vector<FPOINT> points, int seconds, int threads, Install install);
   // The running solve stops at its next checkpoint and its result is thrown away.
   void Cancel();
   // A solve was started and its result has not come back yet.

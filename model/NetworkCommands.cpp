@@ -128,6 +128,7 @@ void CQuelvoDoc::SolveOptimalSteiner(int seconds) {
     CSolverWatch watch([&progress] { return OptimumFigure(progress); });
     SmtOptions options;
     options.seconds = seconds;
+    options.threads = m_nOptimalThreads;
     options.cancel = watch.CancelFlag();
     options.progress = &progress;
     SmtResult result = SolveOptimumHere(points, options);
@@ -201,7 +202,7 @@ void CQuelvoDoc::FollowOptimum() {
     fw::AfxMessageBox(kMsgSmtOutOfMemory, fw::kCaptionError);
     return;
   }
-  m_liveOptimum.Start(std::move(points), m_nOptimalSeconds,
+  m_liveOptimum.Start(std::move(points), m_nOptimalSeconds, m_nOptimalThreads,
                       [this](SmtResult& result) { InstallLiveOptimum(result); });
 }
 

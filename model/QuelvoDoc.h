@@ -60,6 +60,8 @@ class CQuelvoDoc : public CDocument {
   // Time limit of the last exact solve asked for (the window's dialog, `smt`), 0 for none; the
   // solves that follow the edits keep it.
   int m_nOptimalSeconds = 60;
+  // Cores the exact solve's full trees may use, 0 for every core; no result depends on it.
+  int m_nOptimalThreads = 0;
   // The optimum is due for the current points: the tree drawn, if any, belongs to their
   // previous position while a solve in the background (or, with the layer hidden, none yet)
   // works out the new one.

@@ -22,7 +22,8 @@ PYBIND11_MODULE(_quelvo, m) {
 
   m.def("mst", &SolveMst, py::arg("points"));
   m.def("fst_network", &SolveFstNetwork, py::arg("points"));
-  m.def("steiner_minimal_tree", &SolveSteinerMinimalTree, py::arg("points"), py::arg("seconds"));
+  m.def("steiner_minimal_tree", &SolveSteinerMinimalTree, py::arg("points"), py::arg("seconds"),
+        py::arg("threads") = 0);
   m.def("core_seconds", &CoreSeconds, py::arg("kind"), py::arg("points"), py::arg("repeats"));
   // Tests: the memory the solvers' reservations see (None: the system's again).
   m.def(

@@ -66,9 +66,11 @@ py::dict SolveFstNetwork(const PointInput& points) {
   return NetworkDict(TreeData(*doc.m_pFstNetwork));
 }
 
-py::dict SolveSteinerMinimalTree(const PointInput& points, int seconds) {
+py::dict SolveSteinerMinimalTree(const PointInput& points, int seconds, int threads) {
   if (seconds < 0) RaisePython(PyExc_ValueError, "el límite de tiempo no puede ser negativo");
+  if (threads < 0) RaisePython(PyExc_ValueError, "threads no puede ser negativo");
   CQuelvoDoc doc;
+  doc.m_nOptimalThreads = threads;
   SolveOnPoints(doc, points, [seconds](CQuelvoDoc& d) { d.SolveOptimalSteiner(seconds); });
   if (!doc.m_pOptimalTree) RaisePython(PyExc_RuntimeError, "el árbol óptimo no se ha construido");
   return NetworkDict(OptimalData(*doc.m_pOptimalTree));

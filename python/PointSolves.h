@@ -12,7 +12,7 @@ using PointInput = pybind11::array_t<float, pybind11::array::c_style>;
 
 pybind11::dict SolveMst(const PointInput& points);
 pybind11::dict SolveFstNetwork(const PointInput& points);
-pybind11::dict SolveSteinerMinimalTree(const PointInput& points, int seconds);
+pybind11::dict SolveSteinerMinimalTree(const PointInput& points, int seconds, int threads);
 
 // For the benchmark of the binding: the seconds each of `repeats` solves of `kind` ("mst" or
 // "fst") takes inside the core, timed around the document's own call.

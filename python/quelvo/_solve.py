@@ -64,8 +64,7 @@ def steiner_minimal_tree(points, seconds=0, threads=None):
     """The exact Euclidean Steiner minimal tree of ``points``, searched for at most ``seconds``
     seconds (0: no limit). When the limit stops the search, the best tree found comes back with
     its proven ``lower_bound`` and ``optimal`` False. ``threads`` is how many cores the search
-    may use (None: the solver's choice); the search runs on one today, and its result never
-    depends on the number. Ctrl+C (KeyboardInterrupt) stops the solve.
+    may use for its full trees (None: every core); the result never depends on the number. Ctrl+C (KeyboardInterrupt) stops the solve.
 
     >>> import numpy as np, quelvo
     >>> tree = quelvo.steiner_minimal_tree(np.array([[0.0, 0.0], [1.0, 0.0], [0.0, 1.0], [1.0, 1.0]]))
@@ -81,4 +80,4 @@ def steiner_minimal_tree(points, seconds=0, threads=None):
     ):
         raise ValueError(f"threads debe ser None o un entero positivo, no {threads!r}")
     p = as_points(points)
-    return network_of("smt", p, _quelvo.steiner_minimal_tree(p, int(min(seconds, 2**31 - 1))))
+    return network_of("smt", p, _quelvo.steiner_minimal_tree(p, int(min(seconds, 2**31 - 1)), int(threads or 0)))

@@ -41,6 +41,9 @@ def test_networks_are_the_command_lines(seed, count):
     assert smt.steiner_points.tolist() == doc["smt"]["points"]
     assert smt.edges.dtype.kind == "i" and smt.edges.shape == (len(points) + len(smt.steiner_points) - 1, 2)
     assert smt.time >= 0
+    # The command line solves on every core; one core gives the same tree.
+    one = quelvo.steiner_minimal_tree(points, seconds=0, threads=1)
+    assert (one.length, one.edges.tolist(), one.full_trees) == (smt.length, smt.edges.tolist(), smt.full_trees)
 
 
 def test_float64_points_are_rounded_to_the_programs_float32():
