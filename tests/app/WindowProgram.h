@@ -4,7 +4,9 @@
 // and a watcher that looks at a computation from the user-interface thread while it runs and
 // cancels it past a watchdog's limit, so a computation that does not end fails the test.
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
@@ -15,10 +17,13 @@
 
 #include "app/MainFrame.h"
 #include "app/QuelvoApp.h"
+#include "framework/qt/QtViewWidget.h"
 #include "framework/qt/QtWorkRunner.h"
 #include "framework/testing/Fakes.h"
 #include "model/ProgramIds.h"
 #include "model/QuelvoDoc.h"
+#include "view/FieldMapping.h"
+#include "view/Statistics.h"
 
 // Longest any computation of these tests may run before the watchdog cancels it.
 constexpr int kWatchdogMs = 120000;
@@ -51,6 +56,31 @@ struct Program {
   CFakeServices fakes;
   std::unique_ptr<CQuelvoApp> app;
   bool started = false;
+};
+
+// The program with the mouse in the view.
+struct MouseProgram : Program {
+  explicit MouseProgram(std::uint32_t seed = 21) : Program(seed) {}
+  CQtViewWidget& widget() { return *frame().ViewWidget(); }
+  void Command(UINT id) { frame().OnCommand(id); }
+
+  // The pixel of original point `i` in the view as it is now, mapped as the view maps it (the
+  // field gives room to the statistics lines of the added networks).
+  QPoint PixelOf(int i) {
+    const FieldMapping map =
+        LayOutPlot(doc(), CRect{0, 0, widget().width(), widget().height()}).map;
+    const PixelPos p = FieldToPixel(map, doc().m_pPoints[i]);
+    return {static_cast<int>(p.x), static_cast<int>(p.y)};
+  }
+  void Mouse(QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(at), QPointF(widget().mapToGlobal(at)), button, buttons,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&widget(), &event);
+  }
+  void Press(QPoint at) { Mouse(QEvent::MouseButtonPress, at, Qt::LeftButton); }
+  void Release(QPoint at) { Mouse(QEvent::MouseButtonRelease, at, Qt::NoButton); }
+  void DragTo(QPoint at) { Mouse(QEvent::MouseMove, at, Qt::LeftButton); }
 };
 
 // Watches a computation from the user-interface thread while it runs, every 20 ms: `tick`

@@ -58,10 +58,7 @@ class CHeldBackgroundWork : public IBackgroundWork {
   std::deque<std::pair<std::function<void()>, std::function<void()>>> m_held;
 };
 
-struct LiveProgram : Program {
-  CQtViewWidget& widget() { return *frame().ViewWidget(); }
-  void Command(UINT id) { frame().OnCommand(id); }
-
+struct LiveProgram : MouseProgram {
   // Points, their MST, FST network and proven optimum, and the move mode on.
   void SolveAll(int count) {
     Generate(count);
@@ -71,23 +68,6 @@ struct LiveProgram : Program {
     Command(ID_SOLVE_STEINER_OPTIMAL);
     Command(ID_MOVE_POINTS);
   }
-
-  QPoint PixelOf(int i) {
-    // As the view maps it: the field gives room to the statistics lines of the new networks.
-    const FieldMapping map =
-        LayOutPlot(doc(), CRect{0, 0, widget().width(), widget().height()}).map;
-    const PixelPos p = FieldToPixel(map, doc().m_pPoints[i]);
-    return {static_cast<int>(p.x), static_cast<int>(p.y)};
-  }
-  void Mouse(QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, QPointF(at), QPointF(widget().mapToGlobal(at)), button, buttons,
-                      Qt::NoModifier);
-    QApplication::sendEvent(&widget(), &event);
-  }
-  void Press(QPoint at) { Mouse(QEvent::MouseButtonPress, at, Qt::LeftButton); }
-  void Release(QPoint at) { Mouse(QEvent::MouseButtonRelease, at, Qt::NoButton); }
-  void DragTo(QPoint at) { Mouse(QEvent::MouseMove, at, Qt::LeftButton); }
 
   int Pixels(COLORREF colour) { return CountColour(widget().grab().toImage(), ::PixelOf(colour)); }
 };

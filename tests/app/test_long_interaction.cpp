@@ -38,35 +38,14 @@ constexpr int kPoints = 500;
 constexpr int kMoves = 2000;
 
 // The window's program, with the mouse in the view.
-struct DragProgram : Program {
-  DragProgram() : Program(8) {}
-  CQtViewWidget& widget() { return *frame().ViewWidget(); }
-
-  void Command(UINT id) { frame().OnCommand(id); }
+struct DragProgram : MouseProgram {
+  DragProgram() : MouseProgram(8) {}
 
   void SolveMstAndA1() {
     Command(ID_SOLVE_MST);
     fakes.dialogs.Push({IDOK, {{IDC_ITERATIONS, "10"}, {IDC_APPROX_FACTOR, "0.8"}}});
     Command(ID_SOLVE_STEINER_A1);
   }
-
-  // The pixel of original point `i` in the view as it is now.
-  QPoint PixelOf(int i) {
-    const FieldMapping map =
-        MapField(CRect{0, 0, widget().width(), widget().height()}, doc().m_fWidth, doc().m_fHeight);
-    const PixelPos p = FieldToPixel(map, doc().m_pPoints[i]);
-    return {static_cast<int>(p.x), static_cast<int>(p.y)};
-  }
-
-  void Mouse(QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, QPointF(at), QPointF(widget().mapToGlobal(at)), button, buttons,
-                      Qt::NoModifier);
-    QApplication::sendEvent(&widget(), &event);
-  }
-  void Press(QPoint at) { Mouse(QEvent::MouseButtonPress, at, Qt::LeftButton); }
-  void Release(QPoint at) { Mouse(QEvent::MouseButtonRelease, at, Qt::NoButton); }
-  void DragTo(QPoint at) { Mouse(QEvent::MouseMove, at, Qt::LeftButton); }
 };
 
 std::string Join(const std::vector<std::string>& lines) {
