@@ -53,3 +53,24 @@ CLocations GroupLocations(const FPOINT* nodes, int count) {
   }
   return locations;
 }
+
+namespace {
+
+// Whether a - b is exact in double: Knuth's two-sum gives the rounding error of a + (-b)
+// exactly, in round-to-nearest and without overflow (floats are far from double's range).
+bool ExactDifference(double a, double b) {
+  const double sum = a - b;
+  const double back = sum - a;
+  return (a - (sum - back)) + (-b - back) == 0.0;
+}
+
+}  // namespace
+
+DPOINT ExactOrigin(const FPOINT* points, int count, DPOINT lowest) {
+  for (int i = 0; i < count; ++i) {
+    if (!ExactDifference(points[i].x, lowest.x) || !ExactDifference(points[i].y, lowest.y)) {
+      return {0.0, 0.0};
+    }
+  }
+  return lowest;
+}

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/SteinerTree.h"
 #include "geometry/Types.h"
 
 // The distinct locations of a set of nodes and how the nodes share them: each location is named
@@ -15,3 +16,9 @@ struct CLocations {
 };
 
 CLocations GroupLocations(const FPOINT* nodes, int count);
+
+// The point to measure a set from: `lowest` when every point's offset from it is exact in
+// double (so distinct points keep distinct offsets and the offsets add back to the points),
+// else the origin. Offsets of floats whose exponents lie far apart (3e38 beside 1) round, and
+// would merge points.
+DPOINT ExactOrigin(const FPOINT* points, int count, DPOINT lowest);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/Locations.h"
 #include "steiner/exact/Concatenation.h"
 #include "steiner/exact/FstBlocks.h"
 #include "steiner/exact/FstStart.h"
@@ -179,7 +180,10 @@ SmtResult Solve(const std::vector<FPOINT>& points, const SmtOptions& options) {
   // measured against the set's extent, not its distance from the origin.
   std::vector<int> terminalOf(n), firstCopy;
   std::vector<DPOINT> distinct;
-  const DPOINT origin = n > 0 ? DPOINT{points[order[0]].x, points[order[0]].y} : DPOINT{0.0, 0.0};
+  // (Or the origin itself, where an offset would round and merge distinct points.)
+  const DPOINT origin =
+      n > 0 ? ExactOrigin(points.data(), n, DPOINT{points[order[0]].x, points[order[0]].y})
+            : DPOINT{0.0, 0.0};
   double extent = 0.0;
   for (int k = 0; k < n; ++k) {
     const int i = order[k];

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "geometry/Delaunay.h"
+#include "geometry/Locations.h"
 #include "spanning/Slots.h"
 #include "steiner/fst/FullTreeImprovement.h"
 #include "steiner/fst/LinkCutTree.h"
@@ -48,12 +49,14 @@ Locations DistinctLocations(const FPOINT* points, int count) {
   });
   Locations loc;
   loc.ofPoint.resize(count);
+  if (count > 0) {
+    const FPOINT& lowest = points[order[0]];
+    loc.origin = ExactOrigin(points, count, DPOINT{lowest.x, lowest.y});
+  }
   for (int k = 0; k < count; ++k) {
     const FPOINT& p = points[order[k]];
     const bool same = k > 0 && p.x == points[order[k - 1]].x && p.y == points[order[k - 1]].y;
-    if (k == 0) loc.origin = {p.x, p.y};
     if (!same) {
-      // Exact: the difference of two floats whose exponents are not far apart fits a double.
       loc.position.push_back({p.x - loc.origin.x, p.y - loc.origin.y});
       loc.firstPoint.push_back(order[k]);
     }

@@ -158,3 +158,15 @@ TEST(Translation, SteinerPointsOnTerminalsAreMerged) {
 }
 
 }  // namespace
+
+// Points of size 1 beside one at the edge of the float range: their offsets from the far point
+// round to one double, so the solvers must not measure from it (the fuzzer's set: the exact
+// tree read past its full trees, which had merged five terminals into one).
+TEST(Translation, PointsTooFarApartToShiftStayDistinct) {
+  const Points points = {{0x1.a91f12p+1f, -0x1.59138p+0f},   {-0x1.7eba7ep+0f, -0x1.0ebc16p-2f},
+                         {-0x1.d1afc4p+1f, -0x1.d02fb4p-1f}, {-0x1.ff933cp+127f, 0x1.ff933cp+127f},
+                         {-0x1.77ac7p-1f, -0x1.c37b22p-1f},  {-0x1.244648p+1f, -0x1.29a0c6p+0f}};
+  const SteinerTree network = FstNetworkOf(points);
+  const OptimalSteinerTree optimum = OptimumOf(points);
+  EXPECT_LE(optimum.length, network.length);
+}
