@@ -10,10 +10,10 @@
 #include "app/QuelvoApp.h"
 #include "app/UiTables.h"
 #include "framework/CommandIds.h"
-#include "model/ProgramIds.h"
 #include "framework/qt/QtViewWidget.h"
 #include "framework/testing/Fakes.h"
 #include "model/Dialogs.h"
+#include "model/ProgramIds.h"
 #include "model/QuelvoDoc.h"
 #include "tests/support/FileSizeLimit.h"
 

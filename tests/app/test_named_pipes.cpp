@@ -13,8 +13,8 @@
 #include "app/QuelvoApp.h"
 #include "app/UiTables.h"
 #include "framework/CommandIds.h"
-#include "model/ProgramIds.h"
 #include "framework/testing/Fakes.h"
+#include "model/ProgramIds.h"
 #include "model/QuelvoDoc.h"
 
 namespace {
