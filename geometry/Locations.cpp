@@ -1,8 +1,10 @@
 #include "geometry/Locations.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <numeric>
 
 namespace {
 
@@ -73,4 +75,30 @@ DPOINT ExactOrigin(const FPOINT* points, int count, DPOINT lowest) {
     }
   }
   return lowest;
+}
+
+CRelativeLocations RelativeLocations(const FPOINT* points, int count) {
+  std::vector<int> order(count);
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), [&](int a, int b) {
+    if (points[a].x != points[b].x) return points[a].x < points[b].x;
+    if (points[a].y != points[b].y) return points[a].y < points[b].y;
+    return a < b;
+  });
+  CRelativeLocations loc;
+  loc.ofPoint.resize(count);
+  if (count > 0) {
+    const FPOINT& lowest = points[order[0]];
+    loc.origin = ExactOrigin(points, count, DPOINT{lowest.x, lowest.y});
+  }
+  for (int k = 0; k < count; ++k) {
+    const FPOINT& p = points[order[k]];
+    const bool same = k > 0 && p.x == points[order[k - 1]].x && p.y == points[order[k - 1]].y;
+    if (!same) {
+      loc.position.push_back({p.x - loc.origin.x, p.y - loc.origin.y});
+      loc.firstPoint.push_back(order[k]);
+    }
+    loc.ofPoint[order[k]] = static_cast<int>(loc.position.size()) - 1;
+  }
+  return loc;
 }

@@ -22,3 +22,16 @@ CLocations GroupLocations(const FPOINT* nodes, int count);
 // else the origin. Offsets of floats whose exponents lie far apart (3e38 beside 1) round, and
 // would merge points.
 DPOINT ExactOrigin(const FPOINT* points, int count, DPOINT lowest);
+
+// The distinct locations of a set of points, each relative to the lowest one (least x, then
+// least y) or to the origin where those offsets would round (see ExactOrigin): a construction
+// over them sees the same numbers wherever the field lies, so a set moved by an offset the
+// floats hold exactly gets the moved result, and tolerances follow the set's own extent.
+struct CRelativeLocations {
+  DPOINT origin{0.0, 0.0};
+  std::vector<DPOINT> position;  // each location, relative to origin, in (x, y) order
+  std::vector<int> firstPoint;   // the lowest index of a point at each location
+  std::vector<int> ofPoint;      // the location of each point
+};
+
+CRelativeLocations RelativeLocations(const FPOINT* points, int count);

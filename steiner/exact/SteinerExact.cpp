@@ -166,34 +166,17 @@ SmtResult Solve(const std::vector<FPOINT>& points, const SmtOptions& options) {
   SmtResult result;
   OptimalSteinerTree& tree = result.tree;
   const int n = static_cast<int>(points.size());
-  // Coincident points are one terminal: the first copy stands for them all.
-  std::vector<int> order(n);
-  for (int i = 0; i < n; ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](int a, int b) {
-    if (points[a].x != points[b].x) return points[a].x < points[b].x;
-    if (points[a].y != points[b].y) return points[a].y < points[b].y;
-    return a < b;
-  });
-  // The distinct points relative to the lowest one (least x, then least y): the search sees
-  // the same numbers wherever the field lies, so a set moved by an offset the floats hold
-  // exactly gets the moved tree, and every tolerance of the generation and the search is
-  // measured against the set's extent, not its distance from the origin.
-  std::vector<int> terminalOf(n), firstCopy;
-  std::vector<DPOINT> distinct;
-  // (Or the origin itself, where an offset would round and merge distinct points.)
-  const DPOINT origin =
-      n > 0 ? ExactOrigin(points.data(), n, DPOINT{points[order[0]].x, points[order[0]].y})
-            : DPOINT{0.0, 0.0};
+  // Coincident points are one terminal: the first copy stands for them all. The distinct
+  // points lie relative to the lowest one, so the search sees the same numbers wherever the
+  // field lies and every tolerance of the generation and the search is measured against the
+  // set's extent, not its distance from the origin.
+  const CRelativeLocations loc = RelativeLocations(points.data(), n);
+  const DPOINT origin = loc.origin;
+  const std::vector<int>& terminalOf = loc.ofPoint;
+  const std::vector<int>& firstCopy = loc.firstPoint;
+  const std::vector<DPOINT>& distinct = loc.position;
   double extent = 0.0;
-  for (int k = 0; k < n; ++k) {
-    const int i = order[k];
-    if (k == 0 || points[i].x != points[order[k - 1]].x || points[i].y != points[order[k - 1]].y) {
-      distinct.push_back({points[i].x - origin.x, points[i].y - origin.y});
-      extent = std::max({extent, std::abs(distinct.back().x), std::abs(distinct.back().y)});
-      firstCopy.push_back(i);
-    }
-    terminalOf[i] = static_cast<int>(distinct.size()) - 1;
-  }
+  for (const DPOINT& p : distinct) extent = std::max({extent, std::abs(p.x), std::abs(p.y)});
   // The FST network, near the optimum and quick: the search's first solution, and the tree kept
   // when the limit stops a search whose best is longer.
   SteinerTree network;

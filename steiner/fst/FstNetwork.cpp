@@ -27,44 +27,6 @@ constexpr double kMinGainShare = 1e-12;
 // How many units of work pass between two looks at the cancel flag.
 constexpr int kPollInterval = 256;
 
-// The distinct locations, each relative to the lowest one (least x, then least y): the whole
-// construction then sees the same numbers wherever the field lies, so a translated set (by an
-// offset the floats hold exactly) gets the translated network, and every tolerance below is
-// measured against the set's own extent rather than against its distance from the origin.
-struct Locations {
-  DPOINT origin{0.0, 0.0};
-  std::vector<DPOINT> position;
-  std::vector<int> firstPoint;  // the lowest index of a point at each location
-  std::vector<int> ofPoint;     // the location of each point
-};
-
-// Points with equal coordinates share one location.
-Locations DistinctLocations(const FPOINT* points, int count) {
-  std::vector<int> order(count);
-  std::iota(order.begin(), order.end(), 0);
-  std::sort(order.begin(), order.end(), [&](int a, int b) {
-    if (points[a].x != points[b].x) return points[a].x < points[b].x;
-    if (points[a].y != points[b].y) return points[a].y < points[b].y;
-    return a < b;
-  });
-  Locations loc;
-  loc.ofPoint.resize(count);
-  if (count > 0) {
-    const FPOINT& lowest = points[order[0]];
-    loc.origin = ExactOrigin(points, count, DPOINT{lowest.x, lowest.y});
-  }
-  for (int k = 0; k < count; ++k) {
-    const FPOINT& p = points[order[k]];
-    const bool same = k > 0 && p.x == points[order[k - 1]].x && p.y == points[order[k - 1]].y;
-    if (!same) {
-      loc.position.push_back({p.x - loc.origin.x, p.y - loc.origin.y});
-      loc.firstPoint.push_back(order[k]);
-    }
-    loc.ofPoint[order[k]] = static_cast<int>(loc.position.size()) - 1;
-  }
-  return loc;
-}
-
 // Coordinates come from floats, so the squares cannot overflow or vanish in double.
 double Distance(DPOINT a, DPOINT b) {
   const double dx = a.x - b.x, dy = a.y - b.y;
@@ -297,7 +259,7 @@ double RankKey(double gain, const Candidate& c, EFstRanking ranking) {
 
 EFstStatus BuildWithRanking(const FPOINT* points, int count, SteinerTree& tree,
                             const FstOptions& options, CWork& work) {
-  const Locations loc = DistinctLocations(points, count);
+  const CRelativeLocations loc = RelativeLocations(points, count);
   const int locations = static_cast<int>(loc.position.size());
   std::vector<std::pair<FPOINT, int>> sites;
   for (int v = 0; v < locations; ++v) sites.push_back({points[loc.firstPoint[v]], v});
