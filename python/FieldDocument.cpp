@@ -23,6 +23,13 @@ float NumberArgument(const char* step, const std::string& text) {
   return *value;
 }
 
+// Runs the menu command `id` on `doc` as the window's menu would.
+void Execute(CQuelvoDoc& doc, UINT id) {
+  CCommandRouter router;
+  router.SetChain({&doc});
+  router.Execute(id);
+}
+
 }  // namespace
 
 CoreCallSettings CFieldDocument::Settings() const {
@@ -45,9 +52,7 @@ void CFieldDocument::Change(CoreCallSettings settings,
 
 void CFieldDocument::Command(UINT id, CoreCallSettings settings) {
   Change(std::move(settings), [id](CQuelvoDoc& doc) {
-    CCommandRouter router;
-    router.SetChain({&doc});
-    router.Execute(id);
+    Execute(doc, id);
     return true;
   });
 }
@@ -100,11 +105,8 @@ void CFieldDocument::ImportTable(const std::string& path) {
 void CFieldDocument::ExportTable(const std::string& path) {
   CoreCallSettings settings = Settings();
   settings.fileName = path;
-  const std::vector<CoreMessage> messages = RunInCore(settings, [this](const CCoreCall&) {
-    CCommandRouter router;
-    router.SetChain({&m_doc});
-    router.Execute(ID_EXPORT_POINTS);
-  });
+  const std::vector<CoreMessage> messages =
+      RunInCore(settings, [this](const CCoreCall&) { Execute(m_doc, ID_EXPORT_POINTS); });
   if (!messages.empty()) RaiseMessages(messages);
 }
 

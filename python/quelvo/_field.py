@@ -20,6 +20,14 @@ def _typed(value, what):
     return repr(float(value))
 
 
+def _integer(value, what, expected="un entero"):
+    """``value`` as an int; TypeError naming ``what`` for anything but an integer (a bool is
+    not one)."""
+    if isinstance(value, bool) or not isinstance(value, numbers.Integral):
+        raise TypeError(f"{what} debe ser {expected}, no {value!r}")
+    return int(value)
+
+
 class Field:
     """A field of points with every network the program computes, as one document.
 
@@ -47,11 +55,9 @@ class Field:
 
     def __init__(self, seed=None, frozen_clock=False):
         if seed is not None:
-            if isinstance(seed, bool) or not isinstance(seed, numbers.Integral):
-                raise TypeError(f"seed debe ser un entero, no {seed!r}")
+            seed = _integer(seed, "seed")
             if not 0 <= seed <= 0xFFFFFFFF:
                 raise ValueError(f"semilla no válida: {seed}")
-            seed = int(seed)
         self._doc = _quelvo.Document(seed, bool(frozen_clock))
 
     @property
@@ -125,11 +131,10 @@ class Field:
         >>> f = quelvo.Field(); f.add(0, 0); f.move(0, 1, 2); f.points.tolist()
         [[1.0, 2.0]]
         """
-        if isinstance(index, bool) or not isinstance(index, numbers.Integral):
-            raise TypeError(f"index debe ser un entero, no {index!r}")
+        index = _integer(index, "index")
         if not -(2**31) <= index < 2**31:
             raise IndexError(f"move: no hay ningún punto {index}")
-        self._doc.move(int(index), _typed(dx, "dx"), _typed(dy, "dy"))
+        self._doc.move(index, _typed(dx, "dx"), _typed(dy, "dy"))
 
     def clear(self):
         """"Borrar puntos": no points, no networks.
@@ -228,9 +233,8 @@ class Field:
         >>> f.network("smt").optimal
         True
         """
-        if isinstance(seconds, bool) or not isinstance(seconds, numbers.Integral):
-            raise TypeError(f"seconds debe ser un número entero de segundos, no {seconds!r}")
-        self._doc.smt(int(min(seconds, 2**31 - 1)))
+        seconds = _integer(seconds, "seconds", "un número entero de segundos")
+        self._doc.smt(min(seconds, 2**31 - 1))
 
     def stats(self):
         """The statistics lines the view draws, centre lines first, one per line (``stats``).
@@ -262,10 +266,9 @@ class Field:
         >>> open(path, "rb").read(4)[1:]
         b'PNG'
         """
-        for value, what in ((width, "width"), (height, "height")):
-            if isinstance(value, bool) or not isinstance(value, numbers.Integral):
-                raise TypeError(f"{what} debe ser un entero, no {value!r}")
-        self._doc.render(os.fspath(path), int(width), int(height))
+        width = _integer(width, "width")
+        height = _integer(height, "height")
+        self._doc.render(os.fspath(path), width, height)
 
     def network(self, kind):
         """The network ``kind`` of the field as a result object, or None when it is not
