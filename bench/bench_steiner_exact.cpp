@@ -10,6 +10,7 @@
 #include "model/QuelvoDoc.h"
 #include "steiner/exact/SteinerExact.h"
 #include "steiner/exact/SteinerFst.h"
+#include "tests/support/Points.h"
 
 namespace {
 
@@ -69,13 +70,7 @@ BENCHMARK(BM_SteinerExact)
 // The full tree generation alone on the same fields, with how many equilateral points it built.
 void BM_SteinerFstGeneration(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
-  std::vector<FPOINT> sorted = SeededField(count, 20261224u);
-  std::sort(sorted.begin(), sorted.end(),
-            [](FPOINT a, FPOINT b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
-  std::vector<DPOINT> points;
-  for (std::size_t i = 0; i < sorted.size(); ++i)
-    if (i == 0 || sorted[i].x != sorted[i - 1].x || sorted[i].y != sorted[i - 1].y)
-      points.push_back({sorted[i].x, sorted[i].y});
+  const std::vector<DPOINT> points = DistinctPoints(SeededField(count, 20261224u));
   FstSet set;
   for (auto _ : state) {
     set = GenerateFsts(points, {});

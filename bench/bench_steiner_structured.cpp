@@ -15,6 +15,7 @@
 
 #include "steiner/exact/SteinerExact.h"
 #include "steiner/exact/SteinerFst.h"
+#include "tests/support/Points.h"
 
 namespace {
 
@@ -96,13 +97,7 @@ void BM_SteinerStructured(benchmark::State& state) {
   state.counters["gap_%"] = 100.0 * (1.0 - result.tree.lowerBound / result.tree.length);
   state.counters["peak_MB"] = peak;
   // The generation alone again, for its equilateral points.
-  std::vector<FPOINT> sorted = points;
-  std::sort(sorted.begin(), sorted.end(),
-            [](FPOINT p, FPOINT q) { return p.x < q.x || (p.x == q.x && p.y < q.y); });
-  std::vector<DPOINT> distinct;
-  for (std::size_t i = 0; i < sorted.size(); ++i)
-    if (i == 0 || sorted[i].x != sorted[i - 1].x || sorted[i].y != sorted[i - 1].y)
-      distinct.push_back({sorted[i].x, sorted[i].y});
+  const std::vector<DPOINT> distinct = DistinctPoints(points);
   FstLimits limits;
   limits.threads = options.threads;
   limits.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);

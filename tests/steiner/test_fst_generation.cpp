@@ -15,6 +15,7 @@
 #include "tests/support/AddressSpace.h"
 #include "tests/support/Draws.h"
 #include "tests/support/ExhaustiveSteiner.h"
+#include "tests/support/Points.h"
 #include "tests/support/SteinerTreeChecks.h"
 
 namespace {
@@ -49,17 +50,6 @@ std::vector<FPOINT> Band(int count, std::uint32_t seed) {
   std::vector<FPOINT> points;
   for (int i = 0; i < count; ++i) points.push_back({draws.Unit(), 1e-3f * draws.Unit()});
   return points;
-}
-
-std::vector<DPOINT> Distinct(const std::vector<FPOINT>& points) {
-  std::vector<FPOINT> sorted = points;
-  std::sort(sorted.begin(), sorted.end(),
-            [](FPOINT a, FPOINT b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
-  std::vector<DPOINT> out;
-  for (std::size_t i = 0; i < sorted.size(); ++i)
-    if (i == 0 || sorted[i].x != sorted[i - 1].x || sorted[i].y != sorted[i - 1].y)
-      out.push_back({sorted[i].x, sorted[i].y});
-  return out;
 }
 
 SmtResult Solve(const std::vector<FPOINT>& points, int threads, double seconds = 0.0) {
@@ -140,7 +130,7 @@ TEST(FstGeneration, SameFullTreesOnAnyNumberOfThreads) {
   for (int i = 0; i < 200; ++i) uniform.push_back({draws.Unit(), draws.Unit()});
   for (const std::vector<FPOINT>& points :
        {uniform, Lattice(3, 5), Lattice(2, 7), Clusters(3, 10, 11), Band(60, 12)}) {
-    const std::vector<DPOINT> distinct = Distinct(points);
+    const std::vector<DPOINT> distinct = DistinctPoints(points);
     FstLimits one;
     one.threads = 1;
     const FstSet a = GenerateFsts(distinct, one);
@@ -165,7 +155,7 @@ TEST(FstGeneration, SameFullTreesOnAnyNumberOfThreads) {
 // Of the full trees over one terminal set only one is kept: the shortest (mirror images of a
 // lattice's trees tie).
 TEST(FstGeneration, OneFullTreePerTerminalSet) {
-  const FstSet set = GenerateFsts(Distinct(Lattice(4, 4)), {});
+  const FstSet set = GenerateFsts(DistinctPoints(Lattice(4, 4)), {});
   ASSERT_EQ(set.status, FstStatus::kComplete);
   std::vector<std::vector<int>> seen;
   for (const FullSteinerTree& tree : set.fsts) seen.push_back(tree.terminals);
@@ -181,7 +171,7 @@ TEST(FstGeneration, SizeLimitStopsTheSearchAndKeepsTheTree) {
   FstLimits limits;
   limits.maxBytes = std::size_t{4} << 20;
   limits.threads = 3;
-  const FstSet set = GenerateFsts(Distinct(points), limits);
+  const FstSet set = GenerateFsts(DistinctPoints(points), limits);
   EXPECT_EQ(set.status, FstStatus::kSizeLimit);
   EXPECT_LE(set.peakBytes, limits.maxBytes);
 
@@ -201,7 +191,7 @@ TEST(FstGeneration, SizeLimitStopsTheSearchAndKeepsTheTree) {
 // The limit counts what the generation really holds: with the address space capped a little
 // above it, a ladder that needs far more stops at the limit and never fails an allocation.
 [[noreturn]] void GenerateWithinTheCap() {
-  const std::vector<DPOINT> points = Distinct(Lattice(2, 40));
+  const std::vector<DPOINT> points = DistinctPoints(Lattice(2, 40));
   FstLimits limits;
   limits.maxBytes = std::size_t{96} << 20;
   limits.threads = 1;  // each further thread reserves an arena of address space
@@ -221,7 +211,7 @@ TEST(FstGenerationDeathTest, SizeLimitHoldsUnderAnAddressSpaceCap) {
 // A cancel while several threads generate ends them all: the generation says it was stopped
 // and no thread of it is left.
 TEST(FstGeneration, CancelEndsEveryThread) {
-  const std::vector<DPOINT> points = Distinct(Lattice(2, 60));
+  const std::vector<DPOINT> points = DistinctPoints(Lattice(2, 60));
   const int before = ThreadsOfThisProcess();
   std::atomic<bool> cancel{false};
   FstLimits limits;

@@ -7,6 +7,7 @@
 #include <numeric>
 #include <vector>
 
+#include "geometry/SteinerTree.h"
 #include "geometry/Types.h"
 #include "tests/support/Draws.h"
 
@@ -46,4 +47,16 @@ inline std::vector<FPOINT> EveryPointDoubled(std::vector<FPOINT> p) {
   while (n > 1 && std::gcd(stride, n) != 1) ++stride;
   for (size_t i = 0; i < n; ++i) p.push_back(p[(i * stride + 5) % n]);
   return p;
+}
+
+// The distinct locations of `points` in (x, y) order, as the full-tree generation takes them.
+inline std::vector<DPOINT> DistinctPoints(const std::vector<FPOINT>& points) {
+  std::vector<FPOINT> sorted = points;
+  std::sort(sorted.begin(), sorted.end(),
+            [](FPOINT a, FPOINT b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+  std::vector<DPOINT> out;
+  for (std::size_t i = 0; i < sorted.size(); ++i)
+    if (i == 0 || sorted[i].x != sorted[i - 1].x || sorted[i].y != sorted[i - 1].y)
+      out.push_back({sorted[i].x, sorted[i].y});
+  return out;
 }
