@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -17,6 +16,7 @@
 #include "model/Dialogs.h"
 #include "model/LiveOptimum.h"
 #include "model/Mst.h"
+#include "model/PointTable.h"
 #include "model/QuelvoDoc.h"
 #include "model/SolverWatch.h"
 #include "spanning/Slots.h"
@@ -41,16 +41,8 @@ const char* SmtFailureMessage(SmtStatus status) {
   }
 }
 
-// The first point with a coordinate that is not finite (a move can take a point to infinity),
-// or -1. The geometry of both networks needs finite points: an infinite one has no triangle,
-// no distance and no length to measure.
-int FirstNonFinitePoint(const FPOINT* points, int count) {
-  for (int i = 0; i < count; ++i) {
-    if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y)) return i;
-  }
-  return -1;
-}
-
+// The geometry of both networks needs finite points (a move can take a point to infinity): an
+// infinite one has no triangle, no distance and no length to measure.
 std::string MsgNonFinitePoint(const char* network, int point) {
   return std::string(network) + " necesita puntos de coordenadas finitas: el punto " +
          std::to_string(point) + " no lo es.";

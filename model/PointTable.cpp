@@ -325,6 +325,13 @@ std::string FormatPointTable(const FPOINT* points, int count, ETableDigits digit
   return text;
 }
 
+int FirstNonFinitePoint(const FPOINT* points, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y)) return i;
+  }
+  return -1;
+}
+
 int CountPointsChangedByTable(std::string_view text, const FPOINT* points, int count) {
   const auto table = ParsePointTable(text);
   const auto* back = std::get_if<std::vector<FPOINT>>(&table);
@@ -391,13 +398,11 @@ void CQuelvoDoc::OnImportPoints() {
 bool CQuelvoDoc::ExportPointsTo(const std::string& path, const TableFileMessages& messages,
                                 ETableDigits digits) {
   // A coordinate that is not finite would be written as text no reader takes back.
-  for (int i = 0; i < m_nPoints; ++i) {
-    if (!std::isfinite(m_pPoints[i].x) || !std::isfinite(m_pPoints[i].y)) {
-      fw::AfxMessageBox("No se puede exportar: el punto " + std::to_string(i) +
-                            " tiene una coordenada que no es un número finito.",
-                        fw::kCaptionError);
-      return false;
-    }
+  if (const int nonFinite = FirstNonFinitePoint(m_pPoints.get(), m_nPoints); nonFinite >= 0) {
+    fw::AfxMessageBox("No se puede exportar: el punto " + std::to_string(nonFinite) +
+                          " tiene una coordenada que no es un número finito.",
+                      fw::kCaptionError);
+    return false;
   }
   std::string text;
   int changed = 0;

@@ -18,6 +18,9 @@ enum class ETableDigits { kSixDecimals, kExact };
 std::string FormatPointTable(const FPOINT* points, int count,
                              ETableDigits digits = ETableDigits::kSixDecimals);
 
+// The first of the `count` points with a coordinate that is not finite, or -1.
+int FirstNonFinitePoint(const FPOINT* points, int count);
+
 // How many of the `count` points a written table `text` does not give back bit for bit.
 int CountPointsChangedByTable(std::string_view text, const FPOINT* points, int count);
 
