@@ -408,9 +408,11 @@ bool CQuelvoDoc::ExportPointsTo(const std::string& path, const TableFileMessages
   int changed = 0;
   try {
     text = FormatPointTable(m_pPoints.get(), m_nPoints, digits);
-    // The table is read back as an import would read it, so the notice says exactly what the
-    // file will not give back.
-    changed = CountPointsChangedByTable(text, m_pPoints.get(), m_nPoints);
+    // The six-decimal table is read back as an import would read it, so the notice says
+    // exactly what the file will not give back; the exact digits give back every float.
+    if (digits == ETableDigits::kSixDecimals) {
+      changed = CountPointsChangedByTable(text, m_pPoints.get(), m_nPoints);
+    }
   } catch (const std::bad_alloc&) {
     fw::ReportOutOfMemory();
     return false;
