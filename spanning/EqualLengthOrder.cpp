@@ -100,9 +100,7 @@ Pieces Compose(const Pieces& outer, const Pieces& inner) {
     long long p = in.start;
     while (p <= in.end) {
       const long long q = in.Source(p);
-      auto it = std::upper_bound(outer.begin(), outer.end(), q,
-                                 [](long long v, const CPiece& c) { return v < c.start; });
-      const CPiece& o = *(it - 1);
+      const CPiece& o = PieceAt(outer, q);
       // How far p may run with q inside o.
       const long long room = in.dir > 0 ? o.end - q : q - o.start;
       const long long last = std::min(in.end, p + room);
