@@ -119,11 +119,7 @@ class CReplay {
 
   // The whole range of `stage` when every entry has one length, which the caller knows.
   bool WalkEqual(const CStage& stage, int lo, int hi) {
-    std::unique_ptr<CReader> reader = stage.Reader();
-    return WalkEqualLengths(*reader, lo, hi,
-                            [this](const float* length, const std::uint32_t* key, int count) {
-                              return Deliver(length, key, count);
-                            });
+    return WalkEqualLengths(*stage.Reader(), lo, hi, Delivery());
   }
 
  private:
@@ -143,13 +139,16 @@ class CReplay {
   };
 
   LengthRunsWalk WalkRuns(const CStage& stage, int lo, int hi) {
-    std::unique_ptr<CReader> reader = stage.Reader();
     // Few enough runs that a step over them costs a small share of reading the part.
     const int most = std::clamp((hi - lo + 1) / kEntriesPerRun, kFewRuns, kMostRuns);
-    return WalkLengthRuns(*reader, lo, hi, m_bound, most,
-                          [this](const float* length, const std::uint32_t* key, int count) {
-                            return Deliver(length, key, count);
-                          });
+    return WalkLengthRuns(*stage.Reader(), lo, hi, m_bound, most, Delivery());
+  }
+
+  // The sink the walks of equal lengths deliver through: Deliver, which counts the entries.
+  EdgeRunSink Delivery() {
+    return [this](const float* length, const std::uint32_t* key, int count) {
+      return Deliver(length, key, count);
+    };
   }
 
   // Entries lo to hi of `stage` in order, a block at a time, to `take`(first position, block)
