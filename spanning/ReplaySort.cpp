@@ -151,21 +151,6 @@ class CReplay {
     };
   }
 
-  // Entries lo to hi of `stage` in order, a block at a time, to `take`(first position, block)
-  // until it returns false; whether it never did.
-  template <class Take>
-  static bool ReadBlocks(const CStage& stage, int lo, int hi, Take&& take) {
-    std::unique_ptr<CReader> reader = stage.Reader();
-    std::vector<CEntry> block;
-    for (int from = lo; from <= hi; from += kReadBlock) {
-      fw::CheckCancel();
-      block.resize(std::min(kReadBlock, hi - from + 1));
-      reader->ReadRun(from, 1, static_cast<int>(block.size()), block.data());
-      if (!take(from, block)) return false;
-    }
-    return true;
-  }
-
   // Entries that may be read out next to the bitsets held; never fewer than a step needs.
   int Capacity() const {
     const std::uint64_t room = m_budget > m_held ? m_budget - m_held : 0;
@@ -183,13 +168,14 @@ class CReplay {
       m_readyFrom = m_readyTo = 0;
       return SortAndDeliver(0, size - 1) && Flush();
     }
-    ReadBlocks(stage, lo, hi, [&](int from, const std::vector<CEntry>& block) {
-      for (size_t k = 0; k < block.size(); ++k) {
-        m_length[from - lo + k] = block[k].length;
-        m_key[from - lo + k] = block[k].key;
-      }
-      return true;
-    });
+    replay::ReadBlocks(*stage.Reader(), lo, hi,
+                       [&](long long from, const std::vector<CEntry>& block) {
+                         for (size_t k = 0; k < block.size(); ++k) {
+                           m_length[from - lo + k] = block[k].length;
+                           m_key[from - lo + k] = block[k].key;
+                         }
+                         return true;
+                       });
     m_readyFrom = m_readyTo = 0;
     return SortAndDeliver(0, size - 1) && Flush();
   }
