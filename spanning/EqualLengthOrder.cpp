@@ -100,9 +100,7 @@ Pieces Compose(const Pieces& outer, const Pieces& inner) {
     long long p = in.start;
     while (p <= in.end) {
       const long long q = in.Source(p);
-      auto it = std::upper_bound(outer.begin(), outer.end(), q,
-                                 [](long long v, const CPiece& c) { return v < c.start; });
-      const CPiece& o = *(it - 1);
+      const CPiece& o = PieceAt(outer, q);
       // How far p may run with q inside o.
       const long long room = in.dir > 0 ? o.end - q : q - o.start;
       const long long last = std::min(in.end, p + room);
@@ -430,24 +428,23 @@ LengthRunsWalk WalkLengthRuns(replay::CReader& reader, int lo, int hi, float bou
   if (hi < lo) return LengthRunsWalk::kDone;
   // The runs of lengths, in position order; too many and the walk is not worth it.
   Pieces runs;
-  std::vector<replay::CEntry> block;
-  for (long long from = lo; from <= hi; from += kCachedLength) {
-    fw::CheckCancel();
-    block.resize(static_cast<size_t>(std::min<long long>(kCachedLength, hi - from + 1)));
-    reader.ReadRun(static_cast<int>(from), 1, static_cast<int>(block.size()), block.data());
-    for (size_t k = 0; k < block.size(); ++k) {
-      const long long p = from + static_cast<long long>(k);
-      const float length = block[k].length;
-      // A length above the bound would end the prefix inside the range.
-      if (!(length <= bound)) return LengthRunsWalk::kDeclined;
-      if (!runs.empty() && runs.back().length == length) {
-        runs.back().end = p;
-        continue;
-      }
-      if (static_cast<int>(runs.size()) == maxRuns) return LengthRunsWalk::kDeclined;
-      runs.push_back({p, p, 0, 1, length});
-    }
-  }
+  const bool few = replay::ReadBlocks(
+      reader, lo, hi, [&](long long from, const std::vector<replay::CEntry>& block) {
+        for (size_t k = 0; k < block.size(); ++k) {
+          const long long p = from + static_cast<long long>(k);
+          const float length = block[k].length;
+          // A length above the bound would end the prefix inside the range.
+          if (!(length <= bound)) return false;
+          if (!runs.empty() && runs.back().length == length) {
+            runs.back().end = p;
+            continue;
+          }
+          if (static_cast<int>(runs.size()) == maxRuns) return false;
+          runs.push_back({p, p, 0, 1, length});
+        }
+        return true;
+      });
+  if (!few) return LengthRunsWalk::kDeclined;
   return CRunWalk(reader, sink).Walk(lo, hi, std::move(runs)) ? LengthRunsWalk::kDone
                                                               : LengthRunsWalk::kStopped;
 }

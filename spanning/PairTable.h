@@ -85,6 +85,21 @@ class CReader {
   std::vector<int> m_run;
 };
 
+// Entries lo to hi of `reader` in order, a block of 4096 at a time, to `take`(first position,
+// block) until it returns false; whether it never did.
+template <class Take>
+bool ReadBlocks(CReader& reader, long long lo, long long hi, Take&& take) {
+  constexpr long long kBlock = 4096;
+  std::vector<CEntry> block;
+  for (long long from = lo; from <= hi; from += kBlock) {
+    fw::CheckCancel();
+    block.resize(static_cast<size_t>(std::min(kBlock, hi - from + 1)));
+    reader.ReadRun(static_cast<int>(from), 1, static_cast<int>(block.size()), block.data());
+    if (!take(from, block)) return false;
+  }
+  return true;
+}
+
 class CTableReader final : public CReader {
  public:
   explicit CTableReader(const CPairTable& table) : m_table(table) {}

@@ -119,11 +119,7 @@ class CReplay {
 
   // The whole range of `stage` when every entry has one length, which the caller knows.
   bool WalkEqual(const CStage& stage, int lo, int hi) {
-    std::unique_ptr<CReader> reader = stage.Reader();
-    return WalkEqualLengths(*reader, lo, hi,
-                            [this](const float* length, const std::uint32_t* key, int count) {
-                              return Deliver(length, key, count);
-                            });
+    return WalkEqualLengths(*stage.Reader(), lo, hi, Delivery());
   }
 
  private:
@@ -143,28 +139,16 @@ class CReplay {
   };
 
   LengthRunsWalk WalkRuns(const CStage& stage, int lo, int hi) {
-    std::unique_ptr<CReader> reader = stage.Reader();
     // Few enough runs that a step over them costs a small share of reading the part.
     const int most = std::clamp((hi - lo + 1) / kEntriesPerRun, kFewRuns, kMostRuns);
-    return WalkLengthRuns(*reader, lo, hi, m_bound, most,
-                          [this](const float* length, const std::uint32_t* key, int count) {
-                            return Deliver(length, key, count);
-                          });
+    return WalkLengthRuns(*stage.Reader(), lo, hi, m_bound, most, Delivery());
   }
 
-  // Entries lo to hi of `stage` in order, a block at a time, to `take`(first position, block)
-  // until it returns false; whether it never did.
-  template <class Take>
-  static bool ReadBlocks(const CStage& stage, int lo, int hi, Take&& take) {
-    std::unique_ptr<CReader> reader = stage.Reader();
-    std::vector<CEntry> block;
-    for (int from = lo; from <= hi; from += kReadBlock) {
-      fw::CheckCancel();
-      block.resize(std::min(kReadBlock, hi - from + 1));
-      reader->ReadRun(from, 1, static_cast<int>(block.size()), block.data());
-      if (!take(from, block)) return false;
-    }
-    return true;
+  // The sink the walks of equal lengths deliver through: Deliver, which counts the entries.
+  EdgeRunSink Delivery() {
+    return [this](const float* length, const std::uint32_t* key, int count) {
+      return Deliver(length, key, count);
+    };
   }
 
   // Entries that may be read out next to the bitsets held; never fewer than a step needs.
@@ -184,13 +168,14 @@ class CReplay {
       m_readyFrom = m_readyTo = 0;
       return SortAndDeliver(0, size - 1) && Flush();
     }
-    ReadBlocks(stage, lo, hi, [&](int from, const std::vector<CEntry>& block) {
-      for (size_t k = 0; k < block.size(); ++k) {
-        m_length[from - lo + k] = block[k].length;
-        m_key[from - lo + k] = block[k].key;
-      }
-      return true;
-    });
+    replay::ReadBlocks(*stage.Reader(), lo, hi,
+                       [&](long long from, const std::vector<CEntry>& block) {
+                         for (size_t k = 0; k < block.size(); ++k) {
+                           m_length[from - lo + k] = block[k].length;
+                           m_key[from - lo + k] = block[k].key;
+                         }
+                         return true;
+                       });
     m_readyFrom = m_readyTo = 0;
     return SortAndDeliver(0, size - 1) && Flush();
   }
