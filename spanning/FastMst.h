@@ -5,6 +5,7 @@
 #include "geometry/Types.h"
 #include "spanning/Certificate.h"
 #include "spanning/Kruskal.h"
+#include "spanning/PlaceClasses.h"
 #include "spanning/SpanningOptions.h"
 
 // The table method's result without the table: its Kruskal pass over the replayed ordering (see
@@ -15,6 +16,11 @@
 // refuses every later entry (KruskalOverTable), so the pass stops there.
 void ReplayedSpanningNetwork(const FPOINT* nodes, int count, const CReplayOptions& options,
                              CSpanningNetwork& net);
+
+// The same for nodes at a few places (see ReplayByPlaceClasses), holding a byte per entry of the
+// table besides the bitsets of its steps.
+void PlacedSpanningNetwork(const FPOINT* nodes, int count, const CPlaceClasses& places,
+                           CSpanningNetwork& net);
 
 enum class ESpanningMethod { kFast, kReplayed, kFull };
 

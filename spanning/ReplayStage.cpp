@@ -272,7 +272,25 @@ CStage::CStage(const CStage& before, int lo, int hi)
              lastUp, lastDown, i, j);
   m_i = i;
   m_j = j;
+  Finish();
+}
 
+CStage::CStage(const CStage& before, CStepMarks&& marks)
+    : m_before(&before),
+      m_lo(marks.lo),
+      m_mid((marks.lo + marks.hi) / 2),
+      m_hi(marks.hi),
+      m_i(marks.i),
+      m_j(marks.j),
+      m_pivot(marks.pivot),
+      m_bits(std::move(marks.bits)) {
+  std::copy(std::begin(marks.medianAt), std::end(marks.medianAt), m_medianAt);
+  std::copy(std::begin(marks.medianFrom), std::end(marks.medianFrom), m_medianFrom);
+  m_randomBefore = before.Reader();
+  Finish();
+}
+
+void CStage::Finish() {
   const int blocks = static_cast<int>(m_bits.size() + kBlockWords - 1) / kBlockWords;
   m_directory.assign(blocks + 1, 0);
   for (int b = 0; b < blocks; ++b) {

@@ -13,6 +13,18 @@ namespace replay {
 
 class CStageReader;
 
+// A partition step of [lo, hi] found without reading the stage before it (from the classes of
+// its lengths, say): the median of three's four positions and where each took its entry from,
+// the pivot, the positions the scans swapped with a partner elsewhere (bit p - lo, over
+// (hi - lo + 64) / 64 + 1 words) and where the scans ended.
+struct CStepMarks {
+  int lo = 0, hi = -1, i = 0, j = -1;
+  float pivot = 0.0f;
+  int medianAt[4] = {-1, -1, -1, -1};
+  int medianFrom[4] = {-1, -1, -1, -1};
+  std::vector<std::uint64_t> bits;
+};
+
 // A stage of the ordering after one partition step of the range [lo, hi] (see the proof in
 // ReplaySort.cpp).
 class CStage {
@@ -21,6 +33,8 @@ class CStage {
   explicit CStage(const CPairTable& table);
   // The step of [lo, hi] over `before`.
   CStage(const CStage& before, int lo, int hi);
+  // The step `marks` describes over `before`.
+  CStage(const CStage& before, CStepMarks&& marks);
   ~CStage();
 
   std::unique_ptr<CReader> Reader() const;
@@ -104,6 +118,8 @@ class CStage {
   }
   // Content at p by rank and select, for the few positions a reader does not follow.
   CEntry Resolve(int p) const;
+  // The rank directory and the readers, once the marks are set.
+  void Finish();
 
   const CPairTable* m_table = nullptr;  // set for the table itself
   const CStage* m_before = nullptr;

@@ -26,6 +26,9 @@ struct CSpanningOptions {
   // reach, then searches boxes over the tree's merge order; 0 sends every search to the boxes, a
   // huge limit keeps every search on the walk. Both give the same verdicts.
   int walkLocations = kWalkLocations;
+  // Nodes at a few places are ordered by the classes of their lengths; off, they take the
+  // certificate and the replayed method's stages like any other set.
+  bool placeClasses = true;
   // What the replayed method may hold at once; a few hundred bytes make it replay even small
   // sets.
   CReplayOptions replay;

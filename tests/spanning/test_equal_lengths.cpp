@@ -156,6 +156,7 @@ TEST(EqualLengths, PartsOfOneLengthInTheReplay) {
         SCOPED_TRACE(std::to_string(k) + " places, " + std::to_string(n) + " points" +
                      (shuffled ? ", shuffled" : ""));
         CSpanningOptions options;
+        options.placeClasses = false;
         options.replay.budgetBytes = 4096;
         options.replay.wholeTableBytes = 0;
         CSpanningCounters ways;
