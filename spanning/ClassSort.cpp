@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <exception>
 #include <limits>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -231,6 +234,57 @@ CStepMarks PartitionClasses(std::uint8_t* classes, int lo, int hi, const CPlaceC
   return step;
 }
 
+// Whether the n classes from `at` on are all one, sixteen at a time where the processor can.
+bool OneClass(const std::uint8_t* at, int n) {
+  const std::uint8_t first = at[0];
+  int k = 0;
+#if defined(__SSE2__)
+  const __m128i value = _mm_set1_epi8(static_cast<char>(first));
+  for (; k + 64 <= n; k += 64) {
+    __m128i same = _mm_set1_epi8(-1);
+    for (int lane = 0; lane < 64; lane += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + k + lane));
+      same = _mm_and_si128(same, _mm_cmpeq_epi8(v, value));
+    }
+    if (_mm_movemask_epi8(same) != 0xFFFF) return false;
+  }
+#endif
+  for (; k < n; ++k) {
+    if (at[k] != first) return false;
+  }
+  return true;
+}
+
+// Runs read(t) for t = 0 to count - 1 side by side, a thread each; a thread the system refuses
+// leaves its share to this one. The first failure is thrown here once all have ended.
+template <class Read>
+void SideBySide(int count, Read&& read) {
+  std::vector<std::exception_ptr> failures(count);
+  auto guarded = [&](int t) {
+    try {
+      read(t);
+    } catch (...) {
+      failures[t] = std::current_exception();
+    }
+  };
+  {
+    std::vector<std::jthread> pool;
+    int started = 1;
+    for (; started < count; ++started) {
+      try {
+        pool.emplace_back(guarded, started);
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+    guarded(0);
+    for (int t = started; t < count; ++t) guarded(t);
+  }  // the threads join here
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+}
+
 // Ranges up to this many entries are read out through their stage and sorted.
 constexpr int kReadOut = 4096;
 
@@ -246,8 +300,8 @@ class CClassReplay {
     const CStage* current = &stage;
     for (;;) {
       if (hi < lo) return true;
-      const auto [low, high] = std::minmax_element(m_classes + lo, m_classes + hi + 1);
-      if (*low == *high) return OneLength(*current, lo, hi, m_places.Length(*low));
+      if (OneClass(m_classes + lo, hi - lo + 1))
+        return OneLength(*current, lo, hi, m_places.Length(m_classes[lo]));
       if (hi - lo + 1 <= kReadOut) return ReadOutAndSort(*current, lo, hi);
       steps.push_back(
           std::make_unique<CStage>(*current, PartitionClasses(m_classes, lo, hi, m_places)));
@@ -263,18 +317,65 @@ class CClassReplay {
   }
 
  private:
-  // A range of one length, in the order of equal lengths, until the sink refuses them all.
+  // A range of one length, in the order of equal lengths, until the sink refuses them all. Its
+  // segments are read side by side, each through readers of its own, and delivered in order:
+  // what the sink receives does not depend on the number of threads.
   bool OneLength(const CStage& stage, int lo, int hi, float length) {
     if (m_refuses(length)) return true;
-    bool refused = false;
-    const bool whole = WalkEqualLengths(
-        *stage.Reader(), lo, hi, [&](const float* lengths, const std::uint32_t* keys, int count) {
-          if (!m_sink(lengths, keys, count)) return false;
-          refused = m_refuses(length);
-          return !refused;
+    const CEqualLengthSegments segments(lo, hi, kSegment);
+    const int threads = Threads();
+    // Two batches of reads: the next is read while the sink takes this one.
+    std::vector<CRead> reads[2] = {std::vector<CRead>(threads), std::vector<CRead>(threads)};
+    auto readBatch = [&](int first, std::vector<CRead>& into) {
+      SideBySide(std::min(threads, segments.Count() - first), [&](int t) {
+        CRead& read = into[t];
+        read.length.clear();
+        read.key.clear();
+        const std::unique_ptr<replay::CReader> reader = stage.Reader();
+        segments.Walk(first + t, *reader, [&](const float* l, const std::uint32_t* k, int n) {
+          read.length.insert(read.length.end(), l, l + n);
+          read.key.insert(read.key.end(), k, k + n);
+          return true;
         });
-    return whole || refused;
+      });
+    };
+    readBatch(0, reads[0]);
+    for (int first = 0, batch = 0; first < segments.Count(); first += threads, batch ^= 1) {
+      fw::CheckCancel();
+      const int next = first + threads;
+      std::exception_ptr failure;
+      std::jthread ahead;
+      if (next < segments.Count()) {
+        ahead = std::jthread([&, next, batch] {
+          try {
+            readBatch(next, reads[batch ^ 1]);
+          } catch (...) {
+            failure = std::current_exception();
+          }
+        });
+      }
+      const int count = std::min(threads, segments.Count() - first);
+      for (int t = 0; t < count; ++t) {
+        const CRead& read = reads[batch][t];
+        if (!m_sink(read.length.data(), read.key.data(), static_cast<int>(read.key.size())))
+          return false;
+        if (m_refuses(length)) return true;
+      }
+      if (ahead.joinable()) ahead.join();
+      if (failure) std::rethrow_exception(failure);
+    }
+    return true;
   }
+
+  struct CRead {
+    std::vector<float> length;
+    std::vector<std::uint32_t> key;
+  };
+  static int Threads() {
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads));
+  }
+  static constexpr int kSegment = 1 << 18;
+  static constexpr unsigned kMostThreads = 8;
 
   bool ReadOutAndSort(const CStage& stage, int lo, int hi) {
     fw::CheckCancel();

@@ -193,6 +193,52 @@ class CEqualWalk {
   std::vector<std::uint32_t> m_key;
 };
 
+}  // namespace
+
+struct CEqualLengthSegments::CSegment {
+  long long lo, hi;
+  Pieces pieces;
+};
+
+namespace {
+
+// The steps CEqualWalk::Walk takes above the segments, without a read: a range up to `most`
+// entries (never fewer than the walk reads out whole) is a segment, which the walk would walk
+// alone with the same pieces, and each entry a step leaves between its parts is a segment of one
+// entry, whose one piece is where the walk reads it.
+void PlanSegments(long long lo, long long hi, const Pieces& pieces, long long most,
+                  std::vector<CEqualLengthSegments::CSegment>& out) {
+  if (hi - lo + 1 <= most) {
+    out.push_back({lo, hi, pieces});
+    return;
+  }
+  const CEqualStep step(lo, hi);
+  PlanSegments(lo, step.j, Compose(pieces, StepPieces(step, lo, step.j)), most, out);
+  for (long long p = step.j + 1; p <= step.i; ++p)
+    out.push_back({p, p, {{p, p, SourceOf(pieces, step.Before(p)), 0}}});
+  PlanSegments(step.i + 1, hi, Compose(pieces, StepPieces(step, step.i + 1, hi)), most, out);
+}
+
+}  // namespace
+
+CEqualLengthSegments::CEqualLengthSegments(int lo, int hi, int most) {
+  if (hi >= lo)
+    PlanSegments(lo, hi, {{lo, hi, 0, 1}}, std::max<long long>(most, kCachedLength), m_segments);
+}
+CEqualLengthSegments::~CEqualLengthSegments() = default;
+
+int CEqualLengthSegments::Count() const {
+  return static_cast<int>(m_segments.size());
+}
+
+bool CEqualLengthSegments::Walk(int segment, replay::CReader& reader,
+                                const EdgeRunSink& sink) const {
+  const CSegment& s = m_segments[segment];
+  return CEqualWalk(reader, sink).Walk(s.lo, s.hi, s.pieces);
+}
+
+namespace {
+
 // The positions where one scan of a partition step stops, over the runs of lengths the median
 // of three left: the upward scan (from lo + 1) at a length not below the pivot, the downward
 // one (from hi - 2) at a length not above it. A run of stops is a stretch of one piece.

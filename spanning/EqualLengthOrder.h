@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "geometry/Types.h"
 #include "spanning/PairTable.h"
@@ -12,6 +13,22 @@
 // depends on the positions of its range alone (see EqualLengthOrder.cpp), and the insertion
 // pass moves no equal length. False once the sink has said stop.
 bool WalkEqualLengths(replay::CReader& reader, int lo, int hi, const EdgeRunSink& sink);
+
+// That walk cut into segments of at most `most` entries (4096 or more) that read apart: each
+// segment, walked through any reader of the stage, delivers what the whole walk delivers at its
+// turn, so that segments may be read side by side and delivered in order.
+class CEqualLengthSegments {
+ public:
+  CEqualLengthSegments(int lo, int hi, int most);
+  ~CEqualLengthSegments();
+  int Count() const;
+  bool Walk(int segment, replay::CReader& reader, const EdgeRunSink& sink) const;
+
+  struct CSegment;  // a range of the walk and where its entries come from
+
+ private:
+  std::vector<CSegment> m_segments;
+};
 
 // The same for a range whose lengths come in at most `maxRuns` runs of one length each (points
 // at few places numbered in runs): its partition steps are found run by run, with no more

@@ -63,7 +63,9 @@ class CStageReader final : public CReader {
     partner = kept;
     Gather(m_directReader, m_direct.data(), m_directSlot.data(), direct, out);
     Gather(m_partnerReader, m_partner.data(), m_partnerSlot.data(), partner, out);
-    for (int k = 0; k < other; ++k) out[m_other[k]] = s.Resolve(positions[m_other[k]]);
+    // Through a reader of this one's own, so that readers of one stage may run side by side.
+    for (int k = 0; k < other; ++k) m_direct[k] = s.SourceBefore(positions[m_other[k]]);
+    Gather(m_otherReader, m_direct.data(), m_other.data(), other, out);
   }
 
   void Reserve(int count) {
@@ -110,6 +112,7 @@ class CStageReader final : public CReader {
   const CStage& m_stage;
   std::unique_ptr<CReader> m_directReader;
   std::unique_ptr<CReader> m_partnerReader;
+  std::unique_ptr<CReader> m_otherReader;
   std::vector<int> m_direct, m_directSlot, m_partner, m_partnerSlot, m_other;
   std::vector<CEntry> m_values;
   int m_rankWord = -1;  // the marks before word m_rankWord of the bitset are m_rankBase
@@ -126,7 +129,7 @@ std::unique_ptr<CReader> CStage::Reader() const {
 CStage::CStage(const CPairTable& table) : m_table(&table), m_random(Reader()) {}
 CStage::~CStage() = default;
 
-CEntry CStage::Resolve(int p) const {
+int CStage::SourceBefore(int p) const {
   int q = p;
   if (p == m_i) {
     q = m_hi - 1;
@@ -134,7 +137,7 @@ CEntry CStage::Resolve(int p) const {
     q = m_i;
   }
   if (Marked(q)) q = Select(2 * m_marks - 1 - MarksBefore(q));
-  return m_randomBefore->At(MedianSource(q));
+  return MedianSource(q);
 }
 
 // The positions where one of the scans stops on the contents after the median of three, in the
@@ -218,12 +221,12 @@ class CStops {
 CStage::CStage(const CStage& before, int lo, int hi)
     : m_before(&before), m_lo(lo), m_mid((lo + hi) / 2), m_hi(hi) {
   const int mid = m_mid;
-  m_randomBefore = before.Reader();
+  const std::unique_ptr<CReader> random = before.Reader();
   // The median of three on the contents before the step, followed by position.
   const int at[4] = {lo, mid, hi - 1, hi};
   int from[4] = {lo, mid, hi - 1, hi};
   CEntry value[4];
-  for (int k = 0; k < 4; ++k) value[k] = m_randomBefore->At(at[k]);
+  for (int k = 0; k < 4; ++k) value[k] = random->At(at[k]);
   auto swap = [&](int a, int b) {
     std::swap(value[a], value[b]);
     std::swap(from[a], from[b]);
@@ -286,7 +289,6 @@ CStage::CStage(const CStage& before, CStepMarks&& marks)
       m_bits(std::move(marks.bits)) {
   std::copy(std::begin(marks.medianAt), std::end(marks.medianAt), m_medianAt);
   std::copy(std::begin(marks.medianFrom), std::end(marks.medianFrom), m_medianFrom);
-  m_randomBefore = before.Reader();
   Finish();
 }
 

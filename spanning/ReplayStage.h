@@ -116,8 +116,9 @@ class CStage {
     }
     return p;
   }
-  // Content at p by rank and select, for the few positions a reader does not follow.
-  CEntry Resolve(int p) const;
+  // The position of the stage before whose content p holds, by rank and select, for the few
+  // positions a reader does not follow.
+  int SourceBefore(int p) const;
   // The rank directory and the readers, once the marks are set.
   void Finish();
 
@@ -129,9 +130,8 @@ class CStage {
   int m_medianFrom[4] = {-1, -1, -1, -1};
   int m_marks = 0;  // swaps: half the marks
   std::vector<std::uint64_t> m_bits;
-  std::vector<int> m_directory;  // marks before each block, then the total
-  std::unique_ptr<CReader> m_random;
-  std::unique_ptr<CReader> m_randomBefore;
+  std::vector<int> m_directory;       // marks before each block, then the total
+  std::unique_ptr<CReader> m_random;  // for At, from one thread
 };
 
 }  // namespace replay

@@ -102,6 +102,33 @@ TEST(EqualLengths, RunsOfLengthsInTheTableOrderingsOrder) {
   }
 }
 
+// The walk cut into segments, walked one after the other through readers of their own, is the
+// whole walk: around the read-out length, with entries left between parts, over a few levels.
+TEST(EqualLengths, SegmentsInTurnAreTheWholeWalk) {
+  for (int size : {1, 4096, 4097, 9000, 70000}) {
+    std::vector<replay::CEntry> table;
+    for (int p = 0; p < size + 3; ++p) table.push_back({1.0f, static_cast<std::uint32_t>(p)});
+    auto collect = [](std::vector<std::uint32_t>& into) {
+      return [&into](const float*, const std::uint32_t* k, int run) {
+        into.insert(into.end(), k, k + run);
+        return true;
+      };
+    };
+    std::vector<std::uint32_t> whole;
+    CArrayReader reader(table);
+    WalkEqualLengths(reader, 3, size + 2, collect(whole));
+    for (int most : {0, 4096, 5000, 20000}) {
+      const CEqualLengthSegments segments(3, size + 2, most);
+      std::vector<std::uint32_t> cut;
+      for (int s = 0; s < segments.Count(); ++s) {
+        CArrayReader own(table);
+        segments.Walk(s, own, collect(cut));
+      }
+      EXPECT_EQ(cut, whole) << size << " entries, segments up to " << most;
+    }
+  }
+}
+
 // The edge cases of the ordering: six equal lengths e0 to e5 come out e0, e3, e4, e2, e1, e5,
 // eight as e0, e5, e4, e6, e3, e1, e2, e7.
 TEST(EqualLengths, SourcesOfSixAndEight) {
