@@ -193,11 +193,18 @@ class CEqualWalk {
   std::vector<std::uint32_t> m_key;
 };
 
-}  // namespace
-
-struct CEqualLengthSegments::CSegment {
+// A range of the walk and where its entries come from.
+struct CWalkRange {
   long long lo, hi;
   Pieces pieces;
+};
+
+}  // namespace
+
+// Ranges of the walk that follow one another.
+struct CEqualLengthSegments::CSegment {
+  std::vector<CWalkRange> ranges;
+  long long entries = 0;
 };
 
 namespace {
@@ -206,24 +213,34 @@ namespace {
 // entries (never fewer than the walk reads out whole) is a segment, which the walk would walk
 // alone with the same pieces, and each entry a step leaves between its parts is a segment of one
 // entry, whose one piece is where the walk reads it.
-void PlanSegments(long long lo, long long hi, const Pieces& pieces, long long most,
-                  std::vector<CEqualLengthSegments::CSegment>& out) {
+void PlanRanges(long long lo, long long hi, const Pieces& pieces, long long most,
+                std::vector<CWalkRange>& out) {
   if (hi - lo + 1 <= most) {
     out.push_back({lo, hi, pieces});
     return;
   }
   const CEqualStep step(lo, hi);
-  PlanSegments(lo, step.j, Compose(pieces, StepPieces(step, lo, step.j)), most, out);
+  PlanRanges(lo, step.j, Compose(pieces, StepPieces(step, lo, step.j)), most, out);
   for (long long p = step.j + 1; p <= step.i; ++p)
     out.push_back({p, p, {{p, p, SourceOf(pieces, step.Before(p)), 0}}});
-  PlanSegments(step.i + 1, hi, Compose(pieces, StepPieces(step, step.i + 1, hi)), most, out);
+  PlanRanges(step.i + 1, hi, Compose(pieces, StepPieces(step, step.i + 1, hi)), most, out);
 }
 
 }  // namespace
 
+// The ranges, then as many of them to a segment as `most` entries allow.
 CEqualLengthSegments::CEqualLengthSegments(int lo, int hi, int most) {
-  if (hi >= lo)
-    PlanSegments(lo, hi, {{lo, hi, 0, 1}}, std::max<long long>(most, kCachedLength), m_segments);
+  if (hi < lo) return;
+  const long long limit = std::max<long long>(most, kCachedLength);
+  std::vector<CWalkRange> ranges;
+  PlanRanges(lo, hi, {{lo, hi, 0, 1}}, limit, ranges);
+  for (CWalkRange& range : ranges) {
+    const long long entries = range.hi - range.lo + 1;
+    if (m_segments.empty() || m_segments.back().entries + entries > limit)
+      m_segments.emplace_back();
+    m_segments.back().entries += entries;
+    m_segments.back().ranges.push_back(std::move(range));
+  }
 }
 CEqualLengthSegments::~CEqualLengthSegments() = default;
 
@@ -233,8 +250,11 @@ int CEqualLengthSegments::Count() const {
 
 bool CEqualLengthSegments::Walk(int segment, replay::CReader& reader,
                                 const EdgeRunSink& sink) const {
-  const CSegment& s = m_segments[segment];
-  return CEqualWalk(reader, sink).Walk(s.lo, s.hi, s.pieces);
+  CEqualWalk walk(reader, sink);
+  for (const CWalkRange& range : m_segments[segment].ranges) {
+    if (!walk.Walk(range.lo, range.hi, range.pieces)) return false;
+  }
+  return true;
 }
 
 namespace {

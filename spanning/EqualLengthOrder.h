@@ -24,7 +24,7 @@ class CEqualLengthSegments {
   int Count() const;
   bool Walk(int segment, replay::CReader& reader, const EdgeRunSink& sink) const;
 
-  struct CSegment;  // a range of the walk and where its entries come from
+  struct CSegment;
 
  private:
   std::vector<CSegment> m_segments;
