@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -147,8 +148,17 @@ double ResidentMegabytes() {
 
 // Side 1 or 32767: the first generated field that falls back. Side 0: the whole lattice of
 // 256 x 128 integer points in rows (n is 32768), where the first partition steps leave long right
-// parts; side -1: n points drawn on the integer lattice 0 to 180, repeats allowed.
+// parts; side -1: n points drawn on the integer lattice 0 to 180, repeats allowed; side -k for k
+// from 2 to 8: n points shared out over k places, shuffled in the numbering.
 std::vector<FPOINT> FallingBackSet(int n, int side) {
+  if (side <= -2) {
+    const FPOINT places[] = {{0.0f, 0.0f}, {1.0f, 0.0f},   {0.25f, 3.0f},  {-2.0f, 1.5f},
+                             {5.0f, 5.0f}, {3.5f, -1.25f}, {-4.0f, -4.0f}, {7.0f, 2.0f}};
+    std::vector<FPOINT> p;
+    for (int i = 0; i < n; ++i) p.push_back(places[i * -side / n]);
+    std::shuffle(p.begin(), p.end(), std::mt19937(5000));
+    return p;
+  }
   if (side == 0) {
     std::vector<FPOINT> p;
     for (int y = 0; y < 128; ++y) {
@@ -222,7 +232,7 @@ const bool kRegistered = [] {
           ->Iterations(1);
     }
   }
-  for (int kind : {0, -1}) {
+  for (int kind : {0, -1, -2, -4, -8}) {
     benchmark::RegisterBenchmark("BM_LargeMstFallbackPeakMemory", BM_LargeMstFallbackPeakMemory)
         ->Args({32768, kind})
         ->Unit(benchmark::kMillisecond)

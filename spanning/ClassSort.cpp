@@ -408,7 +408,10 @@ class CClassReplay {
 }  // namespace
 
 std::uint64_t ClassSortBytes(int count) {
-  return static_cast<std::uint64_t>(EdgeCount(count));
+  // The bitsets of the steps come to about 3 bits per entry on shuffled places: the ranges of
+  // the steps add up to about three times the table.
+  const auto entries = static_cast<std::uint64_t>(EdgeCount(count));
+  return entries + entries / 2;
 }
 
 void ReplayByPlaceClasses(const FPOINT* nodes, int count, const CPlaceClasses& places,

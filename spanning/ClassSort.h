@@ -11,8 +11,8 @@
 // the part may be passed over unread.
 using LengthRefusal = std::function<bool(float length)>;
 
-// Bytes the ordering below holds for `count` nodes, besides the bitsets of its steps: a class
-// per entry of the candidate table.
+// Bytes the ordering below holds for `count` nodes at most places: a class per entry of the
+// candidate table and the bitsets of its steps.
 std::uint64_t ClassSortBytes(int count);
 
 // The whole ordered candidate table of nodes at a few places, as ReplaySortedPrefix gives it

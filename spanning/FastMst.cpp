@@ -121,7 +121,9 @@ ESpanningMethod SolveSpanningNetwork(const FPOINT* nodes, int count,
   }
   // Points at a few places: the fast path declines their ties, and their ordering is found from
   // the classes of the lengths.
-  if (options.placeClasses && count > 1) {
+  // With too little memory for a class per entry, they take the replay's smaller budget.
+  const std::uint64_t available = fw::AvailableMemory();
+  if (options.placeClasses && count > 1 && ClassSortBytes(count) <= available - available / 10) {
     if (const std::optional<CPlaceClasses> places = CPlaceClasses::Find(nodes, count)) {
       PlacedSpanningNetwork(nodes, count, *places, net);
       return Counted(options, ESpanningMethod::kReplayed);
