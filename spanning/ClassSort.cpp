@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "framework/Progress.h"
+#include "spanning/ClassPartition.h"
 #include "spanning/EdgeTable.h"
 #include "spanning/EqualLengthOrder.h"
 #include "spanning/PairTable.h"
 #include "spanning/PrunedSort.h"
 #include "spanning/ReplayStage.h"
+#include "spanning/SideBySide.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -36,11 +38,12 @@
 //    and the median's exchanges are those the replay's stage finds by reading the lengths, and a
 //    stage built from them reads the same contents (the proof in ReplaySort.cpp, points 2 and
 //    3). The scans are taken from their stop sequences, a word of 64 positions at a time, as the
-//    block scans of a stored table take them (the proof beside CBlockScans in PrunedSort.cpp);
-//    only the comparison is the classes'.
+//    block scans of a stored table take them, only the comparison being the classes'; a long
+//    range has its swaps shared out over threads (both in ClassPartition.cpp).
 // 3. A range whose classes are all one is a range of equal lengths, whose ordering depends on
 //    its positions alone: it is walked as WalkEqualLengths walks it, through the stage that
-//    holds it. A short range is read out through its stage and sorted by the table's own code
+//    holds it; its segments (CEqualLengthSegments) are read side by side and delivered in
+//    their order. A short range is read out through its stage and sorted by the table's own code
 //    (ReplaySort.cpp, point 4), and the ranges are visited in the quicksort's order, the left
 //    part of a step before its pivot and the pivot before the right part; so the sink receives
 //    the table method's order.
@@ -57,182 +60,6 @@ using replay::CEntry;
 using replay::CPairTable;
 using replay::CStage;
 using replay::CStepMarks;
-
-// Stop bits of n classes (64 at most): bit k of `up` is !(at[k] < pivot), of `down`
-// !(at[k] > pivot).
-void ClassStopBits(const std::uint8_t* at, int n, std::uint8_t pivot, std::uint64_t& up,
-                   std::uint64_t& down) {
-  for (int k = 0; k < n; ++k) {
-    up |= static_cast<std::uint64_t>(!(at[k] < pivot)) << k;
-    down |= static_cast<std::uint64_t>(!(at[k] > pivot)) << k;
-  }
-}
-
-// The same for 64 classes, sixteen lanes at a time where the processor has them (classes are
-// below 128, so the signed comparison of bytes is theirs).
-void ClassWholeWord(const std::uint8_t* at, std::uint8_t pivot, std::uint64_t& up,
-                    std::uint64_t& down) {
-#if defined(__SSE2__)
-  const __m128i p = _mm_set1_epi8(static_cast<char>(pivot));
-  for (int k = 0; k < 64; k += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + k));
-    const auto below = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(p, v)));
-    const auto above = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(v, p)));
-    up |= static_cast<std::uint64_t>(~below & 0xFFFFu) << k;
-    down |= static_cast<std::uint64_t>(~above & 0xFFFFu) << k;
-  }
-#else
-  ClassStopBits(at, 64, pivot, up, down);
-#endif
-}
-
-// The scans of a step from their stop sequences over the classes, as CBlockScans takes them
-// over lengths: a word of both sequences is computed when the first scan reaches it, before
-// any swap touches it.
-class CClassScans {
- public:
-  CClassScans(const std::uint8_t* classes, int lo, int hi, std::uint8_t pivot)
-      : m_classes(classes), m_lo(lo), m_hi(hi), m_pivot(pivot) {
-    const size_t words = static_cast<size_t>(hi - 1 - lo) / 64 + 1;
-    m_up.resize(words);
-    m_down.resize(words);
-    m_downNext = static_cast<int>(words) - 1;
-    m_downWord = (hi - 2 - lo) >> 6;
-    m_upBits = Up(0) & ~std::uint64_t{1};  // the upward scan starts at lo + 1
-    const int top = (hi - 2 - lo) & 63;
-    m_downBits = Down(m_downWord) & (~std::uint64_t{0} >> (63 - top));  // and this at hi - 2
-  }
-
-  int HighestUp() { return UpPosition(63 - std::countl_zero(UpBits())); }
-  int LowestDown() { return DownPosition(std::countr_zero(DownBits())); }
-  // Swaps the stops of the current words in pairs, as many as the smaller word holds, and marks
-  // them; lastUp and lastDown become the last pair swapped.
-  void SwapWordPairs(std::uint8_t* classes, std::uint64_t* marks, int& lastUp, int& lastDown) {
-    std::uint64_t up = UpBits(), down = DownBits();
-    const std::uint64_t upBefore = up, downBefore = down;
-    const int upBase = m_lo + 64 * m_upWord, downBase = m_lo + 64 * m_downWord;
-    int u = lastUp, d = lastDown;
-    for (int n = std::min(CountBits(up), CountBits(down)); n > 0; --n) {
-      u = upBase + std::countr_zero(up);
-      up &= up - 1;
-      const int bit = 63 - std::countl_zero(down);
-      down &= ~(std::uint64_t{1} << bit);
-      d = downBase + bit;
-      std::swap(classes[u], classes[d]);
-    }
-    // The marks are the positions of the range counted from lo, as the stop words are.
-    marks[m_upWord] |= upBefore & ~up;
-    marks[m_downWord] |= downBefore & ~down;
-    m_upBits = up;
-    m_downBits = down;
-    lastUp = u;
-    lastDown = d;
-  }
-  int TakeUp() {
-    std::uint64_t& bits = UpBits();
-    const int bit = std::countr_zero(bits);
-    bits &= bits - 1;
-    return UpPosition(bit);
-  }
-  int TakeDown() {
-    std::uint64_t& bits = DownBits();
-    const int bit = 63 - std::countl_zero(bits);
-    bits &= ~(std::uint64_t{1} << bit);
-    return DownPosition(bit);
-  }
-
- private:
-  std::uint64_t& UpBits() {
-    while (m_upBits == 0) m_upBits = Up(++m_upWord);
-    return m_upBits;
-  }
-  std::uint64_t& DownBits() {
-    while (m_downBits == 0) m_downBits = Down(--m_downWord);
-    return m_downBits;
-  }
-  int UpPosition(int bit) const { return m_lo + 64 * m_upWord + bit; }
-  int DownPosition(int bit) const { return m_lo + 64 * m_downWord + bit; }
-  std::uint64_t Up(int w) {
-    while (m_upNext <= w && m_upNext <= m_downNext) Compute(m_upNext++);
-    return m_up[w];
-  }
-  std::uint64_t Down(int w) {
-    while (m_downNext >= w && m_downNext >= m_upNext) Compute(m_downNext--);
-    return m_down[w];
-  }
-  // Word w of both sequences; positions lo to hi - 1 take part.
-  void Compute(int w) {
-    const int from = m_lo + 64 * w;
-    const int n = std::min(64, m_hi - from);
-    std::uint64_t up = 0, down = 0;
-    if (n == 64) {
-      ClassWholeWord(m_classes + from, m_pivot, up, down);
-    } else {
-      ClassStopBits(m_classes + from, n, m_pivot, up, down);
-    }
-    m_up[w] = up;
-    m_down[w] = down;
-    if ((w & kCancelWords) == 0) fw::CheckCancel();
-  }
-
-  static constexpr int kCancelWords = (1 << 16) - 1;
-  const std::uint8_t* m_classes;
-  int m_lo, m_hi;
-  std::uint8_t m_pivot;
-  std::vector<std::uint64_t> m_up, m_down;
-  int m_upNext = 0, m_downNext = 0;  // the words below m_upNext and above m_downNext are computed
-  int m_upWord = 0, m_downWord = 0;
-  std::uint64_t m_upBits = 0, m_downBits = 0;
-};
-
-// One partition step of [lo, hi] (six or more entries) over the classes, which it leaves as the
-// step leaves the contents; the step as a stage takes it.
-CStepMarks PartitionClasses(std::uint8_t* classes, int lo, int hi, const CPlaceClasses& places) {
-  CStepMarks step;
-  step.lo = lo;
-  step.hi = hi;
-  const int mid = (lo + hi) / 2;
-  const int at[4] = {lo, mid, hi - 1, hi};
-  int from[4] = {lo, mid, hi - 1, hi};
-  std::uint8_t value[4];
-  for (int k = 0; k < 4; ++k) value[k] = classes[at[k]];
-  auto swap = [&](int a, int b) {
-    std::swap(value[a], value[b]);
-    std::swap(from[a], from[b]);
-  };
-  if (value[0] > value[1]) swap(0, 1);
-  if (value[0] > value[3]) swap(0, 3);
-  if (value[1] > value[3]) swap(1, 3);
-  swap(1, 2);
-  for (int k = 0; k < 4; ++k) {
-    classes[at[k]] = value[k];
-    step.medianAt[k] = at[k];
-    step.medianFrom[k] = from[k];
-  }
-  const std::uint8_t pivot = value[2];
-  step.pivot = places.Length(pivot);
-
-  step.bits.assign((static_cast<size_t>(hi - lo) + 64) / 64 + 1, 0);
-  std::uint64_t* marks = step.bits.data();
-  auto mark = [&](int p) {
-    const int t = p - lo;
-    marks[t >> 6] |= std::uint64_t{1} << (t & 63);
-  };
-  CClassScans scans(classes, lo, hi, pivot);
-  int lastUp = lo, lastDown = hi - 1;  // uK and dK, with u0 = lo and d0 = hi - 1
-  while (scans.HighestUp() < scans.LowestDown()) {
-    scans.SwapWordPairs(classes, marks, lastUp, lastDown);
-  }
-  CrossScans([&scans] { return scans.TakeUp(); }, [&scans] { return scans.TakeDown(); },
-             [&](int u, int d) {
-               std::swap(classes[u], classes[d]);
-               mark(u);
-               mark(d);
-             },
-             lastUp, lastDown, step.i, step.j);
-  std::swap(classes[step.i], classes[hi - 1]);
-  return step;
-}
 
 // Whether the n classes from `at` on are all one, sixteen at a time where the processor can.
 bool OneClass(const std::uint8_t* at, int n) {
@@ -255,36 +82,6 @@ bool OneClass(const std::uint8_t* at, int n) {
   return true;
 }
 
-// Runs read(t) for t = 0 to count - 1 side by side, a thread each; a thread the system refuses
-// leaves its share to this one. The first failure is thrown here once all have ended.
-template <class Read>
-void SideBySide(int count, Read&& read) {
-  std::vector<std::exception_ptr> failures(count);
-  auto guarded = [&](int t) {
-    try {
-      read(t);
-    } catch (...) {
-      failures[t] = std::current_exception();
-    }
-  };
-  {
-    std::vector<std::jthread> pool;
-    int started = 1;
-    for (; started < count; ++started) {
-      try {
-        pool.emplace_back(guarded, started);
-      } catch (const std::system_error&) {
-        break;
-      }
-    }
-    guarded(0);
-    for (int t = started; t < count; ++t) guarded(t);
-  }  // the threads join here
-  for (const std::exception_ptr& failure : failures) {
-    if (failure) std::rethrow_exception(failure);
-  }
-}
-
 // Ranges up to this many entries are read out through their stage and sorted.
 constexpr int kReadOut = 4096;
 
@@ -303,8 +100,8 @@ class CClassReplay {
       if (OneClass(m_classes + lo, hi - lo + 1))
         return OneLength(*current, lo, hi, m_places.Length(m_classes[lo]));
       if (hi - lo + 1 <= kReadOut) return ReadOutAndSort(*current, lo, hi);
-      steps.push_back(
-          std::make_unique<CStage>(*current, PartitionClasses(m_classes, lo, hi, m_places)));
+      steps.push_back(std::make_unique<CStage>(
+          *current, PartitionClasses(m_classes, lo, hi, m_places, Threads())));
       const CStage& step = *steps.back();
       if (!Run(step, lo, step.LeftEnd())) return false;
       for (int p = step.LeftEnd() + 1; p <= step.PivotAt(); ++p) {

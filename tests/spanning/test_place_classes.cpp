@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "model/QuelvoDoc.h"
+#include "spanning/ClassPartition.h"
 #include "spanning/ClassSort.h"
 #include "spanning/EdgeTable.h"
 #include "spanning/PlaceClasses.h"
+#include "spanning/PrunedSort.h"
 #include "spanning/SpanningOptions.h"
 #include "tests/support/document/MstRuns.h"
 
@@ -72,14 +74,15 @@ TEST(PlaceClasses, PlacesAndClassesOfLengths) {
 }
 
 // Sizes from a table of a few entries to tables whose first steps are taken over the classes
-// (more than the 4096 entries read out whole), at two to eight places: the whole ordering, with
-// a sink that refuses nothing, is the table's own.
+// (more than the 4096 entries read out whole) and whose first step shares its swaps out (3000
+// nodes), at two to eight places: the whole ordering, with a sink that refuses nothing, is the
+// table's own.
 TEST(PlaceClasses, OrderingIsTheTableOrderingsOwn) {
   std::mt19937 draw(23);
-  for (int n : {4, 40, 95, 300, 1100}) {
+  for (int n : {4, 40, 95, 300, 1100, 3000}) {
     for (int k : {2, 3, 5, 8}) {
       for (int shape : {0, 1, 2}) {
-        if (k > n) continue;
+        if (k > n || (n > 2000 && (shape != 0 || k % 3 != 2))) continue;
         const Points points = Layout(n, k, shape, draw);
         SCOPED_TRACE(Name(n, k, shape));
         CQuelvoDoc doc;
@@ -101,6 +104,46 @@ TEST(PlaceClasses, OrderingIsTheTableOrderingsOwn) {
         EXPECT_TRUE(std::equal(key.begin(), key.end(), doc.m_pEdgeKey.get()));
         EXPECT_TRUE(std::equal(length.begin(), length.end(), doc.m_pEdgeLength.get()));
       }
+    }
+  }
+}
+
+// A step over more entries than one thread's share: the classes it leaves, its marks and where
+// the scans end are the same on one thread and on several, and the classes and the ends are
+// those of the table's own step over the lengths.
+TEST(PlaceClasses, StepSharedOutIsTheTableStep) {
+  std::mt19937 draw(3);
+  Points points;
+  for (int k = 0; k < 4; ++k) points.push_back(kPlaces[k]);
+  const std::optional<CPlaceClasses> places = CPlaceClasses::Find(points.data(), 4);
+  ASSERT_TRUE(places);
+  ASSERT_EQ(places->Classes(), 3);
+  for (int trial = 0; trial < 3; ++trial) {
+    const int size = (1 << 22) + 1000 * trial + 7;
+    std::vector<std::uint8_t> classes(size);
+    for (std::uint8_t& c : classes)
+      c = static_cast<std::uint8_t>(draw() % std::min(trial + 2, places->Classes()));
+    std::vector<float> length(size);
+    std::vector<std::uint32_t> key(size);
+    for (int p = 0; p < size; ++p) {
+      length[p] = places->Length(classes[p]);
+      key[p] = static_cast<std::uint32_t>(p);
+    }
+    int i = 0, j = 0;
+    PartitionEdgeRange(length.data(), key.data(), 0, size - 1, i, j);
+    std::vector<std::uint8_t> alone = classes;
+    const replay::CStepMarks one = PartitionClasses(alone.data(), 0, size - 1, *places, 1);
+    EXPECT_EQ(one.i, i);
+    EXPECT_EQ(one.j, j);
+    for (int p = 0; p < size; ++p) ASSERT_EQ(places->Length(alone[p]), length[p]) << p;
+    for (int threads : {2, 5, 8}) {
+      std::vector<std::uint8_t> shared = classes;
+      const replay::CStepMarks many =
+          PartitionClasses(shared.data(), 0, size - 1, *places, threads);
+      EXPECT_EQ(shared, alone) << threads << " threads";
+      EXPECT_EQ(many.bits, one.bits) << threads << " threads";
+      EXPECT_EQ(many.i, one.i);
+      EXPECT_EQ(many.j, one.j);
     }
   }
 }
