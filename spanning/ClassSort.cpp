@@ -101,7 +101,7 @@ class CClassReplay {
         return OneLength(*current, lo, hi, m_places.Length(m_classes[lo]));
       if (hi - lo + 1 <= kReadOut) return ReadOutAndSort(*current, lo, hi);
       steps.push_back(std::make_unique<CStage>(
-          *current, PartitionClasses(m_classes, lo, hi, m_places, Threads())));
+          *current, PartitionClasses(m_classes, lo, hi, m_places, SideBySideThreads())));
       const CStage& step = *steps.back();
       if (!Run(step, lo, step.LeftEnd())) return false;
       for (int p = step.LeftEnd() + 1; p <= step.PivotAt(); ++p) {
@@ -120,7 +120,7 @@ class CClassReplay {
   bool OneLength(const CStage& stage, int lo, int hi, float length) {
     if (m_refuses(length)) return true;
     const CEqualLengthSegments segments(lo, hi, kSegment);
-    const int threads = Threads();
+    const int threads = SideBySideThreads();
     // Two batches of reads: the next is read while the sink takes this one.
     std::vector<CRead> reads[2] = {std::vector<CRead>(threads), std::vector<CRead>(threads)};
     auto readBatch = [&](int first, std::vector<CRead>& into) {
@@ -168,11 +168,7 @@ class CClassReplay {
     std::vector<float> length;
     std::vector<std::uint32_t> key;
   };
-  static int Threads() {
-    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads));
-  }
   static constexpr int kSegment = 1 << 18;
-  static constexpr unsigned kMostThreads = 8;
 
   bool ReadOutAndSort(const CStage& stage, int lo, int hi) {
     fw::CheckCancel();
@@ -216,7 +212,7 @@ void ReplayByPlaceClasses(const FPOINT* nodes, int count, const CPlaceClasses& p
   const int entries = EdgeCount(count);
   if (entries == 0) return;
   const auto classes = std::make_unique_for_overwrite<std::uint8_t[]>(entries);
-  places.FillTable(classes.get());
+  places.FillTable(classes.get(), SideBySideThreads());
   const CPairTable table(nodes, count);
   const CStage whole(table);
   CClassReplay(places, classes.get(), refuses, sink).Run(whole, 0, entries - 1);

@@ -6,6 +6,7 @@
 
 #include "framework/Progress.h"
 #include "spanning/EdgeTable.h"
+#include "spanning/SideBySide.h"
 
 std::optional<CPlaceClasses> CPlaceClasses::Find(const FPOINT* nodes, int count) {
   CPlaceClasses found;
@@ -47,7 +48,7 @@ std::optional<CPlaceClasses> CPlaceClasses::Find(const FPOINT* nodes, int count)
   return found;
 }
 
-void CPlaceClasses::FillTable(std::uint8_t* out) const {
+void CPlaceClasses::FillTable(std::uint8_t* out, int threads) const {
   const int count = static_cast<int>(m_place.size());
   // Row a is the classes of a's place against the places of a + 1 onwards: a copy out of the
   // row of that place over all nodes.
@@ -55,10 +56,23 @@ void CPlaceClasses::FillTable(std::uint8_t* out) const {
   for (int a = 0; a < Places(); ++a) {
     for (int b = 0; b < count; ++b) against[a][b] = m_class[a][m_place[b]];
   }
+  // The rows shared out in runs of about as many entries each.
+  const long long entries = EdgeCount(count);
+  std::vector<int> firstRow = {0};
+  long long start = 0;
   for (int a = 0; a + 1 < count; ++a) {
-    if ((a & 255) == 0) fw::CheckCancel();
-    const int row = count - 1 - a;
-    std::memcpy(out, against[m_place[a]].data() + a + 1, row);
-    out += row;
+    if (start * threads >= entries * static_cast<long long>(firstRow.size())) firstRow.push_back(a);
+    start += count - 1 - a;
   }
+  firstRow.push_back(std::max(count - 1, 0));
+  SideBySide(static_cast<int>(firstRow.size()) - 1, [&](int t) {
+    std::uint8_t* at = out + (static_cast<long long>(firstRow[t]) * count -
+                              static_cast<long long>(firstRow[t]) * (firstRow[t] + 1) / 2);
+    for (int a = firstRow[t]; a < firstRow[t + 1]; ++a) {
+      if ((a & 255) == 0) fw::CheckCancel();
+      const int row = count - 1 - a;
+      std::memcpy(at, against[m_place[a]].data() + a + 1, row);
+      at += row;
+    }
+  });
 }

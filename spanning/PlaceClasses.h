@@ -31,8 +31,8 @@ class CPlaceClasses {
   const std::vector<std::pair<int, int>>& PairsOf(int c) const { return m_pairs[c]; }
 
   // The classes of the candidate table of the nodes in (i, j) order: (count - 1) count / 2
-  // entries.
-  void FillTable(std::uint8_t* out) const;
+  // entries, its rows shared out over up to `threads` threads.
+  void FillTable(std::uint8_t* out, int threads = 1) const;
 
  private:
   std::vector<int> m_place;  // per node

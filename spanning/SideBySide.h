@@ -1,9 +1,16 @@
 #pragma once
 
+#include <algorithm>
 #include <exception>
 #include <system_error>
 #include <thread>
 #include <vector>
+
+// The threads the orderings of few places use side by side; what they deliver does not depend
+// on the number.
+inline int SideBySideThreads() {
+  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+}
 
 // Runs read(t) for t = 0 to count - 1 side by side, a thread each; a thread the system refuses
 // leaves its share to this one. The first failure is thrown here once all have ended.
