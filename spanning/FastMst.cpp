@@ -120,11 +120,15 @@ ESpanningMethod SolveSpanningNetwork(const FPOINT* nodes, int count,
     return Counted(options, ESpanningMethod::kReplayed);
   }
   // Points at a few places: the fast path declines their ties, and their ordering is found from
-  // the classes of the lengths.
-  // With too little memory for a class per entry, they take the replay's smaller budget.
+  // the classes of the lengths. Numbered in a few runs of places, the table's lengths come in few
+  // runs (a row has at most one more than the numbering has changes of place), and the replay
+  // takes them run by run with less memory; with too little memory for a class per entry, they
+  // take the replay too.
   const std::uint64_t available = fw::AvailableMemory();
   if (options.placeClasses && count > 1 && ClassSortBytes(count) <= available - available / 10) {
-    if (const std::optional<CPlaceClasses> places = CPlaceClasses::Find(nodes, count)) {
+    const std::optional<CPlaceClasses> places = CPlaceClasses::Find(nodes, count);
+    if (places && static_cast<long long>(count) * (places->PlaceChanges() + 1) >
+                      MostLengthRuns(EdgeCount(count))) {
       PlacedSpanningNetwork(nodes, count, *places, net);
       return Counted(options, ESpanningMethod::kReplayed);
     }

@@ -48,6 +48,12 @@ std::optional<CPlaceClasses> CPlaceClasses::Find(const FPOINT* nodes, int count)
   return found;
 }
 
+int CPlaceClasses::PlaceChanges() const {
+  int changes = 0;
+  for (size_t i = 1; i < m_place.size(); ++i) changes += m_place[i] != m_place[i - 1];
+  return changes;
+}
+
 void CPlaceClasses::FillTable(std::uint8_t* out, int threads) const {
   const int count = static_cast<int>(m_place.size());
   // Row a is the classes of a's place against the places of a + 1 onwards: a copy out of the

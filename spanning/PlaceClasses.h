@@ -25,6 +25,8 @@ class CPlaceClasses {
   int Classes() const { return static_cast<int>(m_length.size()); }
   float Length(int c) const { return m_length[c]; }
   std::uint8_t Class(int placeA, int placeB) const { return m_class[placeA][placeB]; }
+  // How often the place changes from one node to the next in the numbering.
+  int PlaceChanges() const;
   // The nodes at a place, in rising order.
   const std::vector<int>& Members(int place) const { return m_members[place]; }
   // The pairs of places (a <= b) whose length is of class c.

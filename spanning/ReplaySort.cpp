@@ -140,7 +140,7 @@ class CReplay {
 
   LengthRunsWalk WalkRuns(const CStage& stage, int lo, int hi) {
     // Few enough runs that a step over them costs a small share of reading the part.
-    const int most = std::clamp((hi - lo + 1) / kEntriesPerRun, kFewRuns, kMostRuns);
+    const int most = MostLengthRuns(hi - lo + 1);
     return WalkLengthRuns(*stage.Reader(), lo, hi, m_bound, most, Delivery());
   }
 
@@ -215,9 +215,6 @@ class CReplay {
   }
 
   static constexpr int kReadBlock = 4096;
-  static constexpr int kEntriesPerRun = 256;
-  static constexpr int kFewRuns = 64;
-  static constexpr int kMostRuns = 1 << 20;
   static constexpr int kLongStep = 1024;
   float m_bound;
   std::uint64_t m_budget;
@@ -230,6 +227,11 @@ class CReplay {
 };
 
 }  // namespace
+
+int MostLengthRuns(int entries) {
+  constexpr int kEntriesPerRun = 256, kFewRuns = 64, kMostRuns = 1 << 20;
+  return std::clamp(entries / kEntriesPerRun, kFewRuns, kMostRuns);
+}
 
 int ReplaySortedPrefix(const FPOINT* nodes, int count, float bound, const CReplayOptions& options,
                        const EdgeRunSink& sink) {

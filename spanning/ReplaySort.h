@@ -32,3 +32,7 @@ using EdgeRunSink = std::function<bool(const float* length, const std::uint32_t*
 // table. Returns how many entries were delivered: the prefix end, unless the sink stopped.
 int ReplaySortedPrefix(const FPOINT* nodes, int count, float bound, const CReplayOptions& options,
                        const EdgeRunSink& sink);
+
+// The most runs of one length each a part of `entries` entries may have for the replay to take
+// its steps run by run: few enough that a step over them costs a small share of reading the part.
+int MostLengthRuns(int entries);
