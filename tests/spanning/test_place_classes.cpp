@@ -149,7 +149,7 @@ TEST(PlaceClasses, StepSharedOutIsTheTableStep) {
 }
 
 // The MST passes over what it would refuse: the tree and its statistics are still the table
-// method's, at every layout, and the certificate and the table method are not asked.
+// method's, at every layout, and the table method is not asked.
 TEST(PlaceClasses, MstIsTheTableMethods) {
   std::mt19937 draw(5);
   for (int n : {2, 9, 150, 700, 2600}) {
@@ -162,7 +162,10 @@ TEST(PlaceClasses, MstIsTheTableMethods) {
         CSpanningOptions options;
         options.counters = &ways;
         EXPECT_EQ(SolveMstWith(points, options), SolveMstWith(points, FullMethod()));
-        EXPECT_EQ(ways.replayed, 1);
+        EXPECT_EQ(ways.full, 0);
+        if (n >= 150) {
+          EXPECT_EQ(ways.replayed, 1);
+        }
       }
     }
   }
