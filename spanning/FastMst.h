@@ -26,6 +26,8 @@ enum class ESpanningMethod { kFast, kReplayed, kFull };
 
 // The cascade every spanning pass takes: the certified fast path, then the replayed method
 // (kReplayed), which needs no table; kFull only for lengths that are not finite (or when forced),
-// and the caller then runs the table method itself. Counts the way taken in `options.counters`.
+// and the caller then runs the table method itself. Coincident nodes, and nodes at a few places
+// in a numbering that changes place often, go to the replayed method (of one length, or by
+// classes) at once. Counts the way taken in `options.counters`.
 ESpanningMethod SolveSpanningNetwork(const FPOINT* nodes, int count,
                                      const CSpanningOptions& options, CSpanningNetwork& net);
