@@ -16,6 +16,7 @@ inline int SideBySideThreads() {
 // leaves its share to this one. The first failure is thrown here once all have ended.
 template <class Read>
 void SideBySide(int count, Read&& read) {
+  if (count <= 0) return;
   std::vector<std::exception_ptr> failures(count);
   auto guarded = [&](int t) {
     try {
