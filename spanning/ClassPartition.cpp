@@ -246,7 +246,19 @@ class CStopCounts {
     SideBySide(threads, [&](int t) {
       for (int b = t * share; b < std::min(blocks, (t + 1) * share); ++b) {
         int up = 0, down = 0;
-        for (int p = Start(b); p < std::min(Start(b) + kBlock, hi + 1); ++p) {
+        const int end = std::min(Start(b) + kBlock, hi + 1);
+        int p = Start(b);
+        // Whole words away from the ends of the range, where both scans look at every position.
+        for (; p + 64 <= end && p + 64 <= hi - 1; p += 64) {
+          std::uint64_t upBits = 0, downBits = 0;
+          ClassWholeWord(classes + p, pivot, upBits, downBits);
+          if (p == lo) {
+            upBits &= ~std::uint64_t{1};  // the upward scan starts at lo + 1
+          }
+          up += CountBits(upBits);
+          down += CountBits(downBits);
+        }
+        for (; p < end; ++p) {
           up += IsUp(p);
           down += IsDown(p);
         }
