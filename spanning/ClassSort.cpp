@@ -23,6 +23,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 // Why this gives the replayed ordering, entry for entry, less what the sink would refuse.
 //
@@ -82,6 +86,19 @@ bool OneClass(const std::uint8_t* at, int n) {
   return true;
 }
 
+// Gives the whole pages of [at, at + n) back to the system; they are not read again.
+void ReleasePages(std::uint8_t* at, long long n) {
+#if defined(__linux__)
+  const long page = sysconf(_SC_PAGESIZE);
+  const auto begin = (reinterpret_cast<std::uintptr_t>(at) + page - 1) / page * page;
+  const auto end = (reinterpret_cast<std::uintptr_t>(at) + n) / page * page;
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+#else
+  (void)at;
+  (void)n;
+#endif
+}
+
 // Ranges up to this many entries are read out through their stage and sorted.
 constexpr int kReadOut = 4096;
 
@@ -95,14 +112,22 @@ class CClassReplay {
   bool Run(const CStage& stage, int lo, int hi) {
     std::vector<std::unique_ptr<CStage>> steps;  // each right part reads the step before it
     const CStage* current = &stage;
+    int rightClass = -1;  // the class of all of [lo, hi], once known
     for (;;) {
       if (hi < lo) return true;
+      if (rightClass >= 0) return OneLength(*current, lo, hi, m_places.Length(rightClass));
       if (OneClass(m_classes + lo, hi - lo + 1))
         return OneLength(*current, lo, hi, m_places.Length(m_classes[lo]));
       if (hi - lo + 1 <= kReadOut) return ReadOutAndSort(*current, lo, hi);
       steps.push_back(std::make_unique<CStage>(
           *current, PartitionClasses(m_classes, lo, hi, m_places, SideBySideThreads())));
       const CStage& step = *steps.back();
+      // A right part of one class (every step whose pivot is the largest class leaves one) is
+      // not looked at again: its memory goes back to the system before the left part is sorted.
+      if (step.PivotAt() < hi && OneClass(m_classes + step.PivotAt() + 1, hi - step.PivotAt())) {
+        rightClass = m_classes[hi];
+        ReleasePages(m_classes + step.PivotAt() + 1, hi - step.PivotAt());
+      }
       if (!Run(step, lo, step.LeftEnd())) return false;
       for (int p = step.LeftEnd() + 1; p <= step.PivotAt(); ++p) {
         const CEntry e = step.At(p);
