@@ -47,10 +47,11 @@
 // 3. A range whose classes are all one is a range of equal lengths, whose ordering depends on
 //    its positions alone: it is walked as WalkEqualLengths walks it, through the stage that
 //    holds it; its segments (CEqualLengthSegments) are read side by side and delivered in
-//    their order. A short range is read out through its stage and sorted by the table's own code
-//    (ReplaySort.cpp, point 4), and the ranges are visited in the quicksort's order, the left
-//    part of a step before its pivot and the pivot before the right part; so the sink receives
-//    the table method's order.
+//    their order. Its classes are not read again, so a right part found to be of one class when
+//    its step ends gives its pages back at once. A short range is read out through its stage and
+//    sorted by the table's own code (ReplaySort.cpp, point 4), and the ranges are visited in the
+//    quicksort's order, the left part of a step before its pivot and the pivot before the right
+//    part; so the sink receives the table method's order.
 // 4. The sink's refusal: a Kruskal pass writes nothing for an entry it refuses, so passing over
 //    entries it would refuse changes nothing it builds. A part of one length is passed over from
 //    where the sink says it would refuse every entry of that length.
