@@ -8,6 +8,8 @@
 #include "geometry/Types.h"
 #include "steiner/exact/SteinerFst.h"
 
+struct PreviousSolve;
+
 inline constexpr const char* kMsgTooManyPointsForSmt =
     "Demasiados puntos para el árbol óptimo: el máximo es 32768.";
 inline constexpr const char* kMsgSmtOutOfMemory = "No hay memoria para el árbol óptimo";
@@ -33,6 +35,9 @@ struct SmtOptions {
   int threads = 0;  // for the full trees; 0: every core
   // The full trees' size limit: reaching it stops the search as the time limit does.
   std::size_t generationBytes = kFstGenerationBytes;
+  // The solve before this one, over the same points moved a little: its tree starts the search
+  // where it is shorter than the start from the FST network (see PreviousSolve.h).
+  const PreviousSolve* previous = nullptr;
 };
 
 // kCancelled: the cancel flag came before even a spanning tree was built; there is no tree.
