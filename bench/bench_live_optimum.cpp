@@ -188,9 +188,12 @@ void BM_LiveOptimumSolveParts(benchmark::State& state) {
   SmtOptions options;
   options.seconds = 60;
   PreviousSolve previous;
+  double takenOver = 0.0;
   for (auto _ : state) {
     for (int k = 0; k < 100; ++k) {
       options.previous = state.range(1) != 0 && previous.points != 0 ? &previous : nullptr;
+      auto generation = std::make_shared<FstMemory>();
+      options.remember = state.range(1) != 0 ? generation.get() : nullptr;
       constexpr double kPixel = 1.0 / 480.0;
       const double angle = 2.0 * std::numbers::pi * k / 100.0;
       field[0].x = field[0].x + static_cast<float>(3.0 * kPixel * std::cos(angle));
@@ -199,7 +202,9 @@ void BM_LiveOptimumSolveParts(benchmark::State& state) {
       fst.push_back(1000.0 * result.fstSeconds);
       concat.push_back(1000.0 * result.concatSeconds);
       nodes.push_back(result.nodes);
-      previous = {points, result.tree};
+      previous = {points, result.tree, std::move(generation)};
+      if (result.steps > 0)
+        takenOver += static_cast<double>(result.stepsTakenOver) / static_cast<double>(result.steps);
     }
   }
   state.counters["fst_median_ms"] = Quantile(fst, 0.5);
@@ -208,6 +213,7 @@ void BM_LiveOptimumSolveParts(benchmark::State& state) {
   double allNodes = 0.0;
   for (int n : nodes) allNodes += n;
   state.counters["nodes_mean"] = allNodes / static_cast<double>(nodes.size());
+  state.counters["taken_over_share"] = takenOver / static_cast<double>(nodes.size());
 }
 BENCHMARK(BM_LiveOptimumSolveParts)
     ->ArgNames({"points", "reuse"})

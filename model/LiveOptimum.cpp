@@ -62,7 +62,10 @@ struct CLiveOptimum::Job {
     options.cancel = &cancel;
     options.progress = &progress;
     options.previous = previous.get();
+    std::shared_ptr<FstMemory> generation;
     try {
+      generation = std::make_shared<FstMemory>();
+      options.remember = generation.get();
       result = SolveOptimumHere(points, options);
     } catch (...) {
       // Off the user-interface thread nothing may escape; the failure is shown on it.
@@ -71,8 +74,9 @@ struct CLiveOptimum::Job {
     }
     if (result.status != SmtStatus::kSolved) return;
     try {
+      if (generation->points.empty()) generation.reset();
       left = std::make_shared<const PreviousSolve>(
-          PreviousSolve{static_cast<int>(points.size()), result.tree});
+          PreviousSolve{static_cast<int>(points.size()), result.tree, std::move(generation)});
     } catch (const std::bad_alloc&) {
       // The next solve starts as a first one would.
     }

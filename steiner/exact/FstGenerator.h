@@ -13,6 +13,7 @@
 #include "geometry/SteinerGeometry.h"
 #include "steiner/exact/BottleneckDistance.h"
 #include "steiner/exact/ConnectionBound.h"
+#include "steiner/exact/FstReuse.h"
 #include "steiner/exact/KnownTreeBound.h"
 #include "steiner/exact/SteinerFst.h"
 
@@ -242,8 +243,9 @@ class FstGenerator {
                         const std::vector<std::vector<int>>& bySize) const;
   // Whether `more` bytes fit beside what is held; stops the generation at its size limit if not.
   bool Room(std::size_t more);
-  // The parts of i terminals anchored at u, paired with those of k - i terminals.
-  void PairAnchor(Worker& w, int i, int k, int u, const std::vector<ByAnchor>& anchors, Made& made);
+  // The parts of i terminals in `mine` anchored at u, paired with those of k - i terminals.
+  void PairAnchor(Worker& w, int i, int k, int u, const ByAnchor& mine, const ByAnchor& others,
+                  Made& made);
   void PairWithAnchor(Worker& w, const Part& part, int i, int k, const ByAnchor& others, int v,
                       double need, double boundAbove, Made& made);
   // Joins the tasks' steps to the lists, in task order; false when they do not fit.
@@ -256,6 +258,26 @@ class FstGenerator {
   template <class Visit>
   void NearRoots(int code, Visit&& visit) const;
   FstSet out_;
+
+  // The reuse of the generation before (FstReuse.h, which also holds these definitions).
+  bool reuse_ = false;
+  FstMove move_;
+  std::vector<char> mustStep_;  // per step: its pairings are made anew
+  std::vector<int> codeOfOld_;  // each old step's code now, 0 when it was not taken over
+  double nearReach_ = 0.0;      // 2L, with a margin
+  bool Must(int code) const {
+    return IsTerminal(code) ? move_.changed[code] : mustStep_[-1 - code];
+  }
+  bool Near(int code) const;
+  // Whether a pairing of must part p (of i terminals) with q (of k - i) is made from p's side.
+  bool MadeFromHere(int i, int k, int p, int q) const {
+    if (!Must(q)) return true;
+    return i < k - i || (i == k - i && q > p);
+  }
+  void PlanReuse();
+  // The steps over k terminals taken over from the generation before, into eqs_ and `codes`.
+  void TakeOverSteps(std::size_t k, std::vector<int>& codes);
+  void Remember(std::vector<std::vector<int>>& bySize);
 };
 
 }  // namespace fst_generation

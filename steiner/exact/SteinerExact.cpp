@@ -191,9 +191,13 @@ SmtResult Solve(const std::vector<FPOINT>& points, const SmtOptions& options) {
   if (options.progress) limits.kept = &options.progress->fsts;
   limits.threads = options.threads;
   limits.maxBytes = options.generationBytes;
+  if (options.previous) limits.previous = options.previous->generation.get();
+  limits.remember = options.remember;
   FstSet set = GenerateFsts(distinct, limits);
   result.fstSeconds = Seconds(start);
   result.mstLength = set.mstLength;
+  result.steps = set.equilateralPoints;
+  result.stepsTakenOver = set.takenOver;
   if (set.status == FstStatus::kCancelled) {
     result.status = SmtStatus::kCancelled;
     return result;

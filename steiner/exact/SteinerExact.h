@@ -8,6 +8,7 @@
 #include "geometry/Types.h"
 #include "steiner/exact/SteinerFst.h"
 
+struct FstMemory;
 struct PreviousSolve;
 
 inline constexpr const char* kMsgTooManyPointsForSmt =
@@ -35,9 +36,12 @@ struct SmtOptions {
   int threads = 0;  // for the full trees; 0: every core
   // The full trees' size limit: reaching it stops the search as the time limit does.
   std::size_t generationBytes = kFstGenerationBytes;
-  // The solve before this one, over the same points moved a little: its tree starts the search
-  // where it is shorter than the start from the FST network (see PreviousSolve.h).
+  // The solve before this one, over the same points moved a little: its generation's steps are
+  // reused where the move cannot have changed them, and its tree starts the search where it is
+  // shorter than the start from the FST network (see PreviousSolve.h).
   const PreviousSolve* previous = nullptr;
+  // Where a complete generation leaves what the next solve can reuse.
+  FstMemory* remember = nullptr;
 };
 
 // kCancelled: the cancel flag came before even a spanning tree was built; there is no tree.
@@ -59,6 +63,8 @@ struct SmtResult {
   int fixed = 0;                   // full trees the roots fixed out by their reduced costs
   int parts = 0;                   // independent parts of the concatenation
   int largestPart = 0;             // terminals of the largest
+  // The generation's construction steps, and of them those taken over from the solve before.
+  std::size_t steps = 0, stepsTakenOver = 0;
 };
 
 // The Euclidean Steiner minimal tree over `points`: the full Steiner trees that can take part

@@ -25,12 +25,18 @@ enum class FstStatus { kComplete, kStopped, kCancelled, kSizeLimit };
 // the pairing reads, the full trees and the known trees' tables, each at its capacity.
 inline constexpr std::size_t kFstGenerationBytes = std::size_t{1536} << 20;
 
+struct FstMemory;
+
 struct FstLimits {
   std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
   const std::atomic<bool>* cancel = nullptr;
   std::atomic<int>* kept = nullptr;  // full trees kept so far, for a progress display
   std::size_t maxBytes = kFstGenerationBytes;
   int threads = 0;  // 0: every core; the full trees are the same with any number
+  // The generation before, over the same points with a few moved (see FstReuse.h), and where a
+  // complete generation leaves what the next one can reuse.
+  const FstMemory* previous = nullptr;
+  FstMemory* remember = nullptr;
 };
 
 struct FstSet {
@@ -38,6 +44,7 @@ struct FstSet {
   std::vector<FullSteinerTree> fsts;  // the first n - 1 are the minimum spanning tree's edges
   double mstLength = 0.0;
   std::size_t equilateralPoints = 0;  // built, up to a stop
+  std::size_t takenOver = 0;          // of them, taken over from the generation before
   std::size_t peakBytes = 0;          // the most the generation's lists held, as maxBytes counts it
 };
 
