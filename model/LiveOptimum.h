@@ -50,7 +50,7 @@ class CLiveOptimum {
   };
   std::shared_ptr<State> m_state;
   bool m_bEnabled = true;
-  bool m_bReuse = false;
+  bool m_bReuse = true;
 };
 
 // The exact solve on the calling thread, timed by the framework's clock, with the solver's

@@ -156,6 +156,8 @@ void FstGenerator::PairWithAnchor(Worker& w, const Part& part, int i, int k, con
     double bound = 0.0;
     if (reuse_ ? !MadeFromHere(i, k, p, q) : i == k - i && q <= p) return;
     if (TooFar(part, other, boundAbove) || !Compatible(part, other, bound)) return;
+    // Reusing, a pairing of unchanged parts that cannot see the moved points is taken over.
+    if (reuse_ && !Changed(p) && !Changed(q) && !SeesMoved(p, q, bound)) return;
     for (int side = 0; side < 2; ++side) {
       if (!(side ? cw : ccw)) continue;
       const int a = side ? q : p, b = side ? p : q;
@@ -366,11 +368,11 @@ FstSet FstGenerator::Run() {
   BuildByAnchor(anchors[1], pts_index_);
   // With a generation to reuse, only the must parts start pairings.
   if (limits_.previous) PlanReuse();
-  std::vector<ByAnchor> musts(1);  // by size, from 1
+  std::vector<ByAnchor> musts(1);  // the listed parts by size, from 1
   auto buildMusts = [&](std::size_t k) {
     std::vector<int> codes;
     for (int code : bySize[k])
-      if (Must(code)) codes.push_back(code);
+      if (Listed(code)) codes.push_back(code);
     musts.emplace_back();
     BuildByAnchor(musts[k], codes);
   };
@@ -415,9 +417,10 @@ FstSet FstGenerator::Run() {
     if (halted_.load()) return stopped();
     bySize.emplace_back();
     if (reuse_) TakeOverSteps(k, bySize[k]);
+    const std::size_t taken = eqs_.size();
     if (!JoinSteps(made, bySize[k])) return stopped();
     if (reuse_) {
-      mustStep_.resize(eqs_.size(), 1);  // the steps made anew
+      MarkSteps(taken, true);
       buildMusts(k);
     }
     made = std::vector<Made>();

@@ -262,21 +262,41 @@ class FstGenerator {
   // The reuse of the generation before (FstReuse.h, which also holds these definitions).
   bool reuse_ = false;
   FstMove move_;
-  std::vector<char> mustStep_;  // per step: its pairings are made anew
-  std::vector<int> codeOfOld_;  // each old step's code now, 0 when it was not taken over
-  double nearReach_ = 0.0;      // 2L, with a margin
-  bool Must(int code) const {
-    return IsTerminal(code) ? move_.changed[code] : mustStep_[-1 - code];
+  std::vector<char> madeStep_;    // per step: made anew (not taken over)
+  std::vector<char> listed_;      // per terminal, then per step: starts pairings of its own
+  std::vector<double> diameter_;  // per step: the largest bottleneck distance in its set
+  std::vector<int> codeOfOld_;    // each old step's code now, 0 when it has none
+  std::vector<int> oldOfCode_;    // per step: the old step it equals, 0 when none
+  bool Changed(int code) const {
+    return IsTerminal(code) ? move_.changed[code] : madeStep_[-1 - code];
   }
-  bool Near(int code) const;
-  // Whether a pairing of must part p (of i terminals) with q (of k - i) is made from p's side.
+  bool Listed(int code) const {
+    return IsTerminal(code) ? listed_[code] : listed_[pts_.size() - 1 - code];
+  }
+  double Diameter(int code) const { return IsTerminal(code) ? 0.0 : diameter_[-1 - code]; }
+  // A moved point's old or new place is within reach of the lune tests of a pairing of `code`
+  // whose edges are no longer than `longest`.
+  bool NearMoved(int code, double longest) const;
+  // Whether the lune tests of pairing p and q, `bound` as Compatible gives it, can see a moved
+  // point.
+  bool SeesMoved(int p, int q, double bound) const {
+    const double longest = std::max({bound, Diameter(p), Diameter(q)});
+    return NearMoved(p, longest) || NearMoved(q, longest);
+  }
+  // Whether a pairing of listed part p (of i terminals) with q (of k - i) is made from p's side.
   bool MadeFromHere(int i, int k, int p, int q) const {
-    if (!Must(q)) return true;
+    if (!Listed(q)) return true;
     return i < k - i || (i == k - i && q > p);
   }
   void PlanReuse();
   // The steps over k terminals taken over from the generation before, into eqs_ and `codes`.
   void TakeOverSteps(std::size_t k, std::vector<int>& codes);
+  // What the steps from `from` on (made anew when `made`) need for the pairings after.
+  void MarkSteps(std::size_t from, bool made);
+  // The old step that a step made anew over unchanged children equals, 0 when none.
+  int SameOldStep(const ArcStep& step) const;
+  // Per old step's first child, its steps over it: for SameOldStep.
+  std::vector<std::vector<int>> oldByFirst_;
   void Remember(std::vector<std::vector<int>>& bySize);
 };
 

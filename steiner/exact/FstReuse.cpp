@@ -28,7 +28,8 @@ bool PlanFstReuse(const FstMemory& before, const std::vector<DPOINT>& points,
   move.newOfOld.assign(n, -1);
   move.changed.assign(n, 0);
   move.places.clear();
-  std::vector<int> oldOfNew(n, -1);
+  std::vector<int>& oldOfNew = move.oldOfNew;
+  oldOfNew.assign(n, -1);
   int moved = 0;
   for (int j = 0; j < n; ++j) {
     const auto it = oldAt.find({points[j].x, points[j].y});
@@ -65,38 +66,90 @@ constexpr int kNotTaken = std::numeric_limits<int>::min();
 void FstGenerator::PlanReuse() {
   reuse_ = PlanFstReuse(*limits_.previous, pts_, bsd_, move_);
   if (!reuse_) return;
-  nearReach_ = 2.0 * bsd_.LongestEdge() * (1.0 + 1e-6);
-  // A terminal near a moved point is a must part as a changed one is.
+  listed_.resize(pts_.size());
   for (int t = 0; t < static_cast<int>(pts_.size()); ++t)
-    if (Near(t)) move_.changed[t] = 1;
-  codeOfOld_.assign(limits_.previous->steps.size(), 0);
+    listed_[t] = move_.changed[t] || NearMoved(t, bsd_.LongestEdge() * (1.0 + 1e-6));
+  const FstMemory& before = *limits_.previous;
+  codeOfOld_.assign(before.steps.size(), 0);
+  oldByFirst_.assign(pts_.size() + before.steps.size(), {});
+  for (std::size_t j = 0; j < before.steps.size(); ++j) {
+    const int p = before.steps[j].p;
+    oldByFirst_[p >= 0 ? p : pts_.size() - 1 - p].push_back(-1 - static_cast<int>(j));
+  }
 }
 
-bool FstGenerator::Near(int code) const {
+// Two steps over the same children have the same equilateral point and circle; with the same
+// ends of the feasible arc they are the same step (all the rest follows from those).
+int FstGenerator::SameOldStep(const ArcStep& step) const {
+  const FstMemory& before = *limits_.previous;
+  auto oldOf = [&](int code) {
+    if (code >= 0) return Changed(code) ? kNotTaken : move_.oldOfNew[code];
+    const int old = oldOfCode_[-1 - code];
+    return old < 0 ? old : kNotTaken;
+  };
+  const int p = oldOf(step.p), q = oldOf(step.q);
+  if (p == kNotTaken || q == kNotTaken) return 0;
+  for (int old : oldByFirst_[p >= 0 ? p : pts_.size() - 1 - p]) {
+    const ArcStep& was = before.steps[-1 - old];
+    if (was.q == q && was.t0 == step.t0 && was.t1 == step.t1 && was.e.x == step.e.x &&
+        was.e.y == step.e.y)
+      return old;
+  }
+  return 0;
+}
+
+// The lune tests of a pairing look at points within 2 `longest` of a child's feasible points
+// (within Far of its equilateral point e) and within `longest` of the child's Steiner point
+// taken from any point of the new arc, which lies on the child's circle through e (within two
+// radii of e, and Far is at least the square root of 3 radii).
+bool FstGenerator::NearMoved(int code, double longest) const {
   const DPOINT e = Position(code);
   const double reach =
-      (Far(code) + nearReach_) * (1.0 + 1e-6) + 1e-9 * (std::abs(e.x) + std::abs(e.y));
+      (1.16 * Far(code) + 2.0 * longest) * (1.0 + 1e-6) + 1e-9 * (std::abs(e.x) + std::abs(e.y));
   for (DPOINT at : move_.places)
     if (Distance(e, at) <= reach) return true;
   return false;
 }
 
+void FstGenerator::MarkSteps(std::size_t from, bool made) {
+  for (std::size_t j = from; j < eqs_.size(); ++j) {
+    const ArcStep& step = eqs_[j];
+    double diameter = std::max(Diameter(step.p), Diameter(step.q));
+    for (int a : Terminals(step.p))
+      for (int b : Terminals(step.q)) diameter = std::max(diameter, bsd_(a, b));
+    diameter_.push_back(diameter);
+    // A step made anew that equals an old one is unchanged: the pairings over it may be taken
+    // over again.
+    const int same = made ? SameOldStep(step) : 0;
+    if (same != 0) codeOfOld_[-1 - same] = -1 - static_cast<int>(j);
+    if (made) oldOfCode_.push_back(same);
+    const bool changed = made && same == 0;
+    madeStep_.push_back(changed);
+    const int code = -1 - static_cast<int>(j);
+    listed_.push_back(changed || NearMoved(code, bsd_.LongestEdge() * (1.0 + 1e-6)));
+  }
+}
+
 void FstGenerator::TakeOverSteps(std::size_t k, std::vector<int>& codes) {
   const FstMemory& before = *limits_.previous;
   if (k >= before.bySize.size()) return;
-  // An old part's code now, when it is taken over and pairs as before.
+  // An old part's code now, when it is unchanged.
   auto now = [&](int old) {
     if (old >= 0) {
       const int t = move_.newOfOld[old];
       return t >= 0 && !move_.changed[t] ? t : kNotTaken;
     }
     const int code = codeOfOld_[-1 - old];
-    return code < 0 && !mustStep_[-1 - code] ? code : kNotTaken;
+    return code < 0 ? code : kNotTaken;
   };
+  const std::size_t from = eqs_.size();
   for (int old : before.bySize[k]) {
     const ArcStep& was = before.steps[-1 - old];
     const int p = now(was.p), q = now(was.q);
     if (p == kNotTaken || q == kNotTaken) continue;
+    // As Compatible gives the bound to the pairing made anew.
+    const double bound = CrossBottleneck(Terminals(p), Terminals(q)) * (1.0 + kSlack);
+    if (SeesMoved(p, q, bound)) continue;
     ArcStep step = was;
     step.p = p;
     step.q = q;
@@ -113,9 +166,10 @@ void FstGenerator::TakeOverSteps(std::size_t k, std::vector<int>& codes) {
     const int code = -static_cast<int>(eqs_.size());
     codes.push_back(code);
     codeOfOld_[-1 - old] = code;
-    mustStep_.push_back(Near(code));
+    oldOfCode_.push_back(old);
     ++out_.takenOver;
   }
+  MarkSteps(from, false);
 }
 
 void FstGenerator::Remember(std::vector<std::vector<int>>& bySize) {

@@ -52,6 +52,7 @@ struct FstMemory {
 // How the points moved since the generation before.
 struct FstMove {
   std::vector<int> newOfOld;   // each old terminal's index now, -1 for one that moved
+  std::vector<int> oldOfNew;   // each terminal's index before, -1 for one that moved
   std::vector<DPOINT> places;  // where the moved points were and are
   std::vector<char> changed;   // per terminal now: moved, or a bottleneck distance changed
 };
