@@ -173,6 +173,8 @@ void FstGenerator::TakeOverSteps(std::size_t k, std::vector<int>& codes) {
 }
 
 void FstGenerator::Remember(std::vector<std::vector<int>>& bySize) {
+  // What is left is held until the next generation: never more than a quarter of the limit.
+  if (eqs_.size() * sizeof(ArcStep) + pool_.size() * sizeof(int) > limits_.maxBytes / 4) return;
   FstMemory& memory = *limits_.remember;
   memory.points = pts_;
   memory.floats = AllFloats(pts_);

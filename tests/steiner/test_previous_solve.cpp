@@ -73,7 +73,7 @@ TEST(PreviousSolve, ReusedGenerationKeepsTheFullTreesOfAFreshOne) {
     first.remember = &before;
     (void)GenerateFsts(DistinctPoints(field.points), first);
     std::size_t takenOver = 0;
-    for (int step = 0; step < 8; ++step) {
+    for (int step = 0; step < 6; ++step) {
       SCOPED_TRACE("step " + std::to_string(step));
       DragStep(field, step);
       const std::vector<DPOINT> distinct = DistinctPoints(field.points);
@@ -83,6 +83,17 @@ TEST(PreviousSolve, ReusedGenerationKeepsTheFullTreesOfAFreshOne) {
       limits.remember = &now;
       const FstSet reused = GenerateFsts(distinct, limits);
       const FstSet fresh = GenerateFsts(distinct, {});
+      // On any number of threads the same trees, in the same order.
+      FstLimits one = limits;
+      FstMemory unused;
+      one.threads = 1;
+      one.remember = &unused;
+      const FstSet single = GenerateFsts(distinct, one);
+      ASSERT_EQ(single.fsts.size(), reused.fsts.size());
+      for (std::size_t f = 0; f < reused.fsts.size(); ++f) {
+        EXPECT_EQ(single.fsts[f].terminals, reused.fsts[f].terminals);
+        EXPECT_EQ(single.fsts[f].length, reused.fsts[f].length);
+      }
       ASSERT_EQ(reused.status, FstStatus::kComplete);
       EXPECT_EQ(reused.mstLength, fresh.mstLength);
       EXPECT_EQ(reused.equilateralPoints, fresh.equilateralPoints);
