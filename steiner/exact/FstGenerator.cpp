@@ -367,7 +367,7 @@ FstSet FstGenerator::Run() {
   bySize[1] = pts_index_;
   BuildByAnchor(anchors[1], pts_index_);
   // With a generation to reuse, only the must parts start pairings.
-  if (limits_.previous) PlanReuse();
+  if (limits_.previous && n >= limits_.reuseFrom) PlanReuse();
   std::vector<ByAnchor> musts(1);  // the listed parts by size, from 1
   auto buildMusts = [&](std::size_t k) {
     std::vector<int> codes;

@@ -193,6 +193,7 @@ SmtResult Solve(const std::vector<FPOINT>& points, const SmtOptions& options) {
   limits.maxBytes = options.generationBytes;
   if (options.previous) limits.previous = options.previous->generation.get();
   limits.remember = options.remember;
+  limits.reuseFrom = options.reuseFrom;
   FstSet set = GenerateFsts(distinct, limits);
   result.fstSeconds = Seconds(start);
   result.mstLength = set.mstLength;

@@ -42,6 +42,7 @@ struct SmtOptions {
   const PreviousSolve* previous = nullptr;
   // Where a complete generation leaves what the next solve can reuse.
   FstMemory* remember = nullptr;
+  int reuseFrom = FstLimits{}.reuseFrom;  // the fewest distinct points whose generation reuses
 };
 
 // kCancelled: the cancel flag came before even a spanning tree was built; there is no tree.

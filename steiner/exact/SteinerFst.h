@@ -37,6 +37,10 @@ struct FstLimits {
   // complete generation leaves what the next one can reuse.
   const FstMemory* previous = nullptr;
   FstMemory* remember = nullptr;
+  // Fewer points than this start from scratch all the same: the parts near a moved point are
+  // then most of the field, and the reuse measured no faster at 100 points, a fifth faster at
+  // 250.
+  int reuseFrom = 200;
 };
 
 struct FstSet {

@@ -81,6 +81,7 @@ TEST(PreviousSolve, ReusedGenerationKeepsTheFullTreesOfAFreshOne) {
       FstLimits limits;
       limits.previous = &before;
       limits.remember = &now;
+      limits.reuseFrom = 0;
       const FstSet reused = GenerateFsts(distinct, limits);
       const FstSet fresh = GenerateFsts(distinct, {});
       // On any number of threads the same trees, in the same order.
@@ -121,6 +122,7 @@ SmtResult Solve(const std::vector<FPOINT>& points, const PreviousSolve* previous
   options.seconds = 60.0;
   options.previous = previous;
   options.remember = remember;
+  options.reuseFrom = 0;
   return SolveSteinerMinimalTree(points, options);
 }
 
