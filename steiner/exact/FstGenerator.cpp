@@ -366,17 +366,17 @@ FstSet FstGenerator::Run() {
   std::vector<ByAnchor> anchors(2);
   bySize[1] = pts_index_;
   BuildByAnchor(anchors[1], pts_index_);
-  // With a generation to reuse, only the must parts start pairings.
+  // With a generation to reuse, only the listed parts start pairings.
   if (limits_.previous && n >= limits_.reuseFrom) PlanReuse();
-  std::vector<ByAnchor> musts(1);  // the listed parts by size, from 1
-  auto buildMusts = [&](std::size_t k) {
+  std::vector<ByAnchor> listed(1);  // by size, from 1
+  auto buildListed = [&](std::size_t k) {
     std::vector<int> codes;
     for (int code : bySize[k])
       if (Listed(code)) codes.push_back(code);
-    musts.emplace_back();
-    BuildByAnchor(musts[k], codes);
+    listed.emplace_back();
+    BuildByAnchor(listed[k], codes);
   };
-  if (reuse_) buildMusts(1);
+  if (reuse_) buildListed(1);
   auto stopped = [&] {
     out_.status = static_cast<FstStatus>(stop_.load());
     out_.equilateralPoints = eqs_.size();
@@ -399,18 +399,18 @@ FstSet FstGenerator::Run() {
         for (int u : anchors[i].withParts) tasks.push_back({i, u});
     }
     if (!pairs) break;
-    // Reusing, the must parts of each size pair with every part of the other.
+    // Reusing, the listed parts of each size pair with every part of the other.
     if (reuse_)
       for (int i = 1; i < k; ++i) {
         if (bySize[k - i].empty()) continue;
-        for (int u : musts[i].withParts) tasks.push_back({i, u});
+        for (int u : listed[i].withParts) tasks.push_back({i, u});
       }
     base_ = Footprint(anchors, bySize);
     std::vector<Made> made(tasks.size());
     if (!Room(made.size() * sizeof(Made))) return stopped();
     RunTasks(static_cast<int>(tasks.size()), threads, [&](int t, int w) {
       const int i = tasks[t].i;
-      PairAnchor(*workers_[w], i, k, tasks[t].u, reuse_ ? musts[i] : anchors[i], anchors[k - i],
+      PairAnchor(*workers_[w], i, k, tasks[t].u, reuse_ ? listed[i] : anchors[i], anchors[k - i],
                  made[t]);
     });
     // A pairing the clock cut short is never taken whole.
@@ -421,7 +421,7 @@ FstSet FstGenerator::Run() {
     if (!JoinSteps(made, bySize[k])) return stopped();
     if (reuse_) {
       MarkSteps(taken, true);
-      buildMusts(k);
+      buildListed(k);
     }
     made = std::vector<Made>();
     base_ = Footprint(anchors, bySize);

@@ -161,7 +161,8 @@ void FstGenerator::TakeOverSteps(std::size_t k, std::vector<int>& codes) {
       step.signature |= std::uint64_t{1} << (t & 63);
     }
     std::sort(pool_.begin() + step.first, pool_.end());
-    step.anchor = move_.newOfOld[was.anchor];
+    // Chosen again in the new order of the points, as a pairing made anew chooses it.
+    SetAnchor(step, {pool_.data() + step.first, static_cast<std::size_t>(step.count)});
     eqs_.push_back(step);
     const int code = -static_cast<int>(eqs_.size());
     codes.push_back(code);

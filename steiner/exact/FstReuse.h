@@ -14,31 +14,38 @@
 // outcome; every other pairing is made anew, and every full tree is tried anew from the steps.
 //
 // Why a pairing can be taken over. What Combine and the pairing's filters decide about two
-// parts p and q depends on (a) the parts themselves, (b) the bottleneck distances among the
-// terminals of p and q, and (c) through the lune tests, on which terminals lie in the regions
-// they look at. No other terminal and no other figure takes part: the clock's, the size limit's
-// and the per-list maxima of the filters only bound what the exact tests decide per pair. So
-// the outcome is the same as before when
-//   - neither part changed: a terminal that did not move, or a step taken over itself;
-//   - no terminal of either part moved or has a bottleneck distance to another terminal that
-//     changed (the move changes the spanning tree, and with it distances anywhere along its
-//     changed paths): such terminals are marked changed, the steps over them are made anew;
-//   - no lune test of the pairing can see a moved point at its old or new place. Every such
-//     test asks whether a terminal lies close to two points of the subtree being built, each
-//     edge no longer than B, the largest bottleneck distance among the parts' terminals (so
-//     no longer than the spanning tree's longest edge L): the edge from the new Steiner point
-//     s to a child's Steiner point (s lies within B plus the child's Far of its equilateral
-//     point e, and the child's point on the segment from s to e), the edges below the child,
-//     the front of the child's Steiner point (within B of it) and the edge to a terminal child
-//     (within B of it). Every point those tests look at is within Far + 2B of the child's
-//     equilateral point (a terminal child: its own place, Far 0). A part is `near` when a moved
-//     point's old or new place is within Far + 2L of its equilateral point; a pairing with no
-//     near part sees the same terminals as before.
-// A part that changed, a changed terminal and a near part are `must` parts: every pairing with
-// one is made anew, the others are taken over (as the steps they made, relabelled to the new
-// order of the points). The steps at each size are then exactly those a generation from
-// scratch makes, and since the full trees are tried anew over them with the same tests, the
-// full trees are those it keeps.
+// parts p and q depends on (a) the parts themselves, (b) the bottleneck distances among their
+// terminals, and (c) through the lune tests, on which terminals lie in the regions those look
+// at. No other terminal and no other figure decides: the search radii from the spanning tree's
+// longest edge and the per-list maxima of the filters only bound what the exact tests decide
+// per pair. So the outcome is the one before when
+//   - both parts are unchanged: a terminal that did not move, or a step taken over (or made
+//     anew and found equal to the old one: the same children and the same feasible arc);
+//   - no terminal of theirs moved or has a bottleneck distance to another terminal that
+//     changed (the move changes the spanning tree, and the distances along its changed paths,
+//     anywhere): such terminals are `changed`, and so is every step made anew;
+//   - no lune test of the pairing can see a moved point at its old or new place. Let B be the
+//     larger of the pairing's bound (the least bottleneck distance between the two sets) and
+//     the largest bottleneck distance within either set. Each test asks whether a terminal lies
+//     within an edge's length of points of the subtree being built, the edge no longer than B:
+//     the new Steiner point s, within B + Far of a child's equilateral point e; the child's
+//     feasible points, within Far of e; the child's Steiner point as seen from s, on the
+//     child's circle through e (within two radii of e, and Far is at least the square root of
+//     3 radii); a terminal child itself. The edges below a child are no longer than B either:
+//     the bottleneck distance is an ultrametric, so from a grandchild's terminals to the other
+//     side it is at most the larger of the child's own largest and the bound. So every point
+//     those tests look at lies within 1.16 Far + 2B of a child's e (a terminal child: its own
+//     place, Far 0), and a pairing none of whose children has a moved place that close sees
+//     the same terminals as before.
+// A changed part, and a part within 1.16 Far + 2L of a moved place (L, the spanning tree's
+// longest edge, bounds every B), are `listed`: they start pairings with every part of the other
+// size, and of those the pairings that must be made anew are. The steps over each number of
+// terminals are then those a generation from scratch makes, and since the full trees are tried
+// anew over them with the same tests, the full trees kept are those it keeps. (One thing can
+// differ: the lune test of an edge to a terminal child cuts the arc terminal by terminal in the
+// order the terminals' grid lists them, which moves with the points, and where two such cuts
+// meet the arc may come out shorter in one order. What one order cuts more is where a terminal
+// lies in that edge's lune, where no kept full tree has its Steiner point.)
 
 // What a generation leaves for the next.
 struct FstMemory {
