@@ -4,8 +4,9 @@
 //
 // BM_LiveOptimumLatency: over a recorded drag (point 0 around a small circle, 3 pixels a step),
 // the time from each step to the fresh optimum on screen, each step waiting for its tree;
-// median and 95th percentile. BM_LiveOptimumDragStep: the step itself (MovePoint with the MST
-// and the FST network, and its repaint) with the optimum's layer on, a solve cancelled and
+// median and 95th percentile; with each solve started from the tree of the one before
+// (reuse 1) and as a first solve (reuse 0). BM_LiveOptimumDragStep: the step itself (MovePoint with
+// the MST and the FST network, and its repaint) with the optimum's layer on, a solve cancelled and
 // started at every step, and off, as before the optimum followed the drag.
 
 #include <benchmark/benchmark.h>
@@ -30,6 +31,7 @@
 #include "framework/testing/Fakes.h"
 #include "model/LiveOptimum.h"
 #include "model/QuelvoDoc.h"
+#include "steiner/exact/PreviousSolve.h"
 #include "steiner/exact/SteinerExact.h"
 #include "view/QuelvoView.h"
 
@@ -110,6 +112,7 @@ void BM_LiveOptimumLatency(benchmark::State& state) {
     return;
   }
   LiveScene scene(points, true);
+  scene.doc.SetOptimumReuse(state.range(2) != 0);
   std::vector<double> fresh, step;
   int proven = 0;
   for (auto _ : state) {
@@ -128,11 +131,12 @@ void BM_LiveOptimumLatency(benchmark::State& state) {
   state.counters["proven"] = proven;
 }
 BENCHMARK(BM_LiveOptimumLatency)
-    ->ArgNames({"points", "steps"})
-    ->Args({100, 100})
-    ->Args({250, 100})
-    ->Args({1000, 10})
-    ->Args({1000, 100})
+    ->ArgNames({"points", "steps", "reuse"})
+    ->ArgsProduct({{100, 250}, {100}, {0, 1}})
+    ->Args({1000, 10, 0})
+    ->Args({1000, 10, 1})
+    ->Args({1000, 100, 0})
+    ->Args({1000, 100, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
@@ -170,35 +174,60 @@ BENCHMARK(BM_LiveOptimumAfterDrag)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-// Where a solve's time goes over the same recorded drag, each step solved from scratch: the
-// full trees (with the FST network that starts the search) and the concatenation. What a reuse
-// of the previous solve could save is bounded by these.
+// Where a solve's time goes over the same recorded drag, on the calling thread: the full trees
+// (with the FST network that starts the search) and the concatenation, each step solved from
+// scratch and, right after it so that both see the same load of the machine, from the solve of
+// the step before (its tree and its generation's steps); medians and 95th percentiles, the
+// median of the two solves' ratio, and the share of the construction steps taken over.
 void BM_LiveOptimumSolveParts(benchmark::State& state) {
   const int points = static_cast<int>(state.range(0));
+  const int steps = points >= 1000 && !std::getenv("QUELVO_BENCH_LARGE") ? 10 : 100;
   CQuelvoDoc doc;
   GenerateSeededField(doc, points, 20270103u);
   std::vector<FPOINT> field(doc.m_pPoints.get(), doc.m_pPoints.get() + points);
-  std::vector<double> fst, concat;
+  std::vector<double> fresh, reused, ratio, concat, reusedConcat;
   SmtOptions options;
   options.seconds = 60;
+  PreviousSolve previous;
+  double takenOver = 0.0;
   for (auto _ : state) {
-    for (int k = 0; k < 100; ++k) {
+    for (int k = 0; k < steps; ++k) {
       constexpr double kPixel = 1.0 / 480.0;
       const double angle = 2.0 * std::numbers::pi * k / 100.0;
       field[0].x = field[0].x + static_cast<float>(3.0 * kPixel * std::cos(angle));
       field[0].y = field[0].y + static_cast<float>(3.0 * kPixel * std::sin(angle));
+      options.previous = nullptr;
+      options.remember = nullptr;
+      const SmtResult scratch = SolveOptimumHere(field, options);
+      auto generation = std::make_shared<FstMemory>();
+      options.previous = previous.points != 0 ? &previous : nullptr;
+      options.remember = generation.get();
       const SmtResult result = SolveOptimumHere(field, options);
-      fst.push_back(1000.0 * result.fstSeconds);
-      concat.push_back(1000.0 * result.concatSeconds);
+      previous = {points, result.tree, std::move(generation)};
+      if (k == 0) continue;  // nothing to reuse yet
+      fresh.push_back(1000.0 * scratch.fstSeconds);
+      concat.push_back(1000.0 * scratch.concatSeconds);
+      reused.push_back(1000.0 * result.fstSeconds);
+      reusedConcat.push_back(1000.0 * result.concatSeconds);
+      ratio.push_back(result.fstSeconds / scratch.fstSeconds);
+      if (result.steps > 0)
+        takenOver += static_cast<double>(result.stepsTakenOver) / static_cast<double>(result.steps);
     }
   }
-  state.counters["fst_median_ms"] = Quantile(fst, 0.5);
+  state.counters["fst_median_ms"] = Quantile(fresh, 0.5);
+  state.counters["fst_p95_ms"] = Quantile(fresh, 0.95);
+  state.counters["reused_fst_median_ms"] = Quantile(reused, 0.5);
+  state.counters["reused_fst_p95_ms"] = Quantile(reused, 0.95);
+  state.counters["reused_over_fresh"] = Quantile(ratio, 0.5);
   state.counters["concat_median_ms"] = Quantile(concat, 0.5);
+  state.counters["reused_concat_median_ms"] = Quantile(reusedConcat, 0.5);
+  state.counters["taken_over_share"] = takenOver / static_cast<double>(fresh.size());
 }
 BENCHMARK(BM_LiveOptimumSolveParts)
     ->ArgNames({"points"})
     ->Arg(100)
     ->Arg(250)
+    ->Arg(1000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -1,10 +1,12 @@
 #include "model/LiveOptimum.h"
 
+#include <new>
 #include <utility>
 
 #include "framework/BackgroundWork.h"
 #include "framework/Services.h"
 #include "model/SolverWatch.h"
+#include "steiner/exact/PreviousSolve.h"
 #include "steiner/exact/SteinerExact.h"
 
 namespace {
@@ -39,7 +41,10 @@ struct CLiveOptimum::Job {
   int threads = 0;
   std::uint64_t generation = 0;
   std::atomic<bool> cancel{false};
+  // Read only, and shared with the state and the jobs after this one.
+  std::shared_ptr<const PreviousSolve> previous;
   SmtResult result;
+  std::shared_ptr<const PreviousSolve> left;  // what this solve leaves for the next
 
   void Solve() {
     // A job a newer edit replaced before it began need not begin.
@@ -56,12 +61,24 @@ struct CLiveOptimum::Job {
     options.threads = threads;
     options.cancel = &cancel;
     options.progress = &progress;
+    options.previous = previous.get();
+    std::shared_ptr<FstMemory> generation;
     try {
+      generation = std::make_shared<FstMemory>();
+      options.remember = generation.get();
       result = SolveOptimumHere(points, options);
     } catch (...) {
       // Off the user-interface thread nothing may escape; the failure is shown on it.
       result = SmtResult{};
       result.status = SmtStatus::kSolverFailed;
+    }
+    if (result.status != SmtStatus::kSolved) return;
+    try {
+      if (generation->points.empty()) generation.reset();
+      left = std::make_shared<const PreviousSolve>(
+          PreviousSolve{static_cast<int>(points.size()), result.tree, std::move(generation)});
+    } catch (const std::bad_alloc&) {
+      // The next solve starts as a first one would.
     }
   }
 };
@@ -79,6 +96,7 @@ void CLiveOptimum::Start(std::vector<FPOINT> points, int seconds, int threads, I
   job->seconds = seconds;
   job->threads = threads;
   job->generation = ++m_state->generation;
+  if (m_bReuse) job->previous = m_state->previous;
   m_state->running = job;
   const std::weak_ptr<State> owner = m_state;
   // The default runner solves inside Post and installs before it returns; the job is already
@@ -88,6 +106,7 @@ void CLiveOptimum::Start(std::vector<FPOINT> points, int seconds, int threads, I
                               const std::shared_ptr<State> state = owner.lock();
                               if (!state || state->generation != job->generation) return;
                               state->running.reset();
+                              if (job->left) state->previous = std::move(job->left);
                               install(job->result);
                             });
 }

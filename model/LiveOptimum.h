@@ -8,6 +8,7 @@
 
 #include "geometry/Types.h"
 
+struct PreviousSolve;
 struct SmtOptions;
 struct SmtResult;
 
@@ -35,14 +36,21 @@ class CLiveOptimum {
   bool Enabled() const { return m_bEnabled; }
   void SetEnabled(bool enabled) { m_bEnabled = enabled; }
 
+  // Whether each solve starts from the tree of the last one that came back (see PreviousSolve.h):
+  // the same optimum, found from a first solution that is often shorter.
+  bool Reuses() const { return m_bReuse; }
+  void SetReuse(bool reuse) { m_bReuse = reuse; }
+
  private:
   struct Job;
   struct State {
     std::uint64_t generation = 0;  // of the latest Start or Cancel
     std::shared_ptr<Job> running;  // the job of that Start, until its result is back
+    std::shared_ptr<const PreviousSolve> previous;  // of the last result that came back solved
   };
   std::shared_ptr<State> m_state;
   bool m_bEnabled = true;
+  bool m_bReuse = true;
 };
 
 // The exact solve on the calling thread, timed by the framework's clock, with the solver's

@@ -118,6 +118,8 @@ class CQuelvoDoc : public CDocument {
   // optimum is solved for the points as they are.
   void SetOptimumFollows(bool follows);
   bool OptimumBeingSolved() const;
+  // Whether each background solve starts from the tree of the one before (the same optimum).
+  void SetOptimumReuse(bool reuse) { m_liveOptimum.SetReuse(reuse); }
 
   // --- Point sources ---
   void GeneratePoints(int count);

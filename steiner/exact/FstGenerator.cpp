@@ -154,8 +154,10 @@ void FstGenerator::PairWithAnchor(Worker& w, const Part& part, int i, int k, con
     if (Halted(w) || other.slack < cut) return;
     const int q = other.code;
     double bound = 0.0;
-    if (i == k - i && q <= p) return;
+    if (reuse_ ? !MadeFromHere(i, k, p, q) : i == k - i && q <= p) return;
     if (TooFar(part, other, boundAbove) || !Compatible(part, other, bound)) return;
+    // Reusing, a pairing of unchanged parts that cannot see the moved points is taken over.
+    if (reuse_ && !Changed(p) && !Changed(q) && !SeesMoved(p, q, bound)) return;
     for (int side = 0; side < 2; ++side) {
       if (!(side ? cw : ccw)) continue;
       const int a = side ? q : p, b = side ? p : q;
@@ -294,10 +296,8 @@ bool FstGenerator::JoinSteps(std::vector<Made>& made, std::vector<int>& codes) {
   return true;
 }
 
-void FstGenerator::PairAnchor(Worker& w, int i, int k, int u, const std::vector<ByAnchor>& anchors,
-                              Made& made) {
-  const ByAnchor& mine = anchors[i];
-  const ByAnchor& others = anchors[k - i];
+void FstGenerator::PairAnchor(Worker& w, int i, int k, int u, const ByAnchor& mine,
+                              const ByAnchor& others, Made& made) {
   // The anchors whose parts can come close enough to some part anchored at u: at most both
   // slacks and twice their bottleneck distance apart.
   const double mostSlack = mine.slack[u];
@@ -366,6 +366,17 @@ FstSet FstGenerator::Run() {
   std::vector<ByAnchor> anchors(2);
   bySize[1] = pts_index_;
   BuildByAnchor(anchors[1], pts_index_);
+  // With a generation to reuse, only the listed parts start pairings.
+  if (limits_.previous && n >= limits_.reuseFrom) PlanReuse();
+  std::vector<ByAnchor> listed(1);  // by size, from 1
+  auto buildListed = [&](std::size_t k) {
+    std::vector<int> codes;
+    for (int code : bySize[k])
+      if (Listed(code)) codes.push_back(code);
+    listed.emplace_back();
+    BuildByAnchor(listed[k], codes);
+  };
+  if (reuse_) buildListed(1);
   auto stopped = [&] {
     out_.status = static_cast<FstStatus>(stop_.load());
     out_.equilateralPoints = eqs_.size();
@@ -380,21 +391,38 @@ FstSet FstGenerator::Run() {
     // Every anchor of parts of i terminals, each unordered pair of sizes once (both sides of it),
     // is a task; the steps they make join the lists in this order.
     tasks.clear();
+    bool pairs = false;
     for (int i = 1; i <= k - i; ++i) {
       if (bySize[i].empty() || bySize[k - i].empty()) continue;
-      for (int u : anchors[i].withParts) tasks.push_back({i, u});
+      pairs = true;
+      if (!reuse_)
+        for (int u : anchors[i].withParts) tasks.push_back({i, u});
     }
-    if (tasks.empty()) break;
+    if (!pairs) break;
+    // Reusing, the listed parts of each size pair with every part of the other.
+    if (reuse_)
+      for (int i = 1; i < k; ++i) {
+        if (bySize[k - i].empty()) continue;
+        for (int u : listed[i].withParts) tasks.push_back({i, u});
+      }
     base_ = Footprint(anchors, bySize);
     std::vector<Made> made(tasks.size());
     if (!Room(made.size() * sizeof(Made))) return stopped();
     RunTasks(static_cast<int>(tasks.size()), threads, [&](int t, int w) {
-      PairAnchor(*workers_[w], tasks[t].i, k, tasks[t].u, anchors, made[t]);
+      const int i = tasks[t].i;
+      PairAnchor(*workers_[w], i, k, tasks[t].u, reuse_ ? listed[i] : anchors[i], anchors[k - i],
+                 made[t]);
     });
     // A pairing the clock cut short is never taken whole.
     if (halted_.load()) return stopped();
     bySize.emplace_back();
+    if (reuse_) TakeOverSteps(k, bySize[k]);
+    const std::size_t taken = eqs_.size();
     if (!JoinSteps(made, bySize[k])) return stopped();
+    if (reuse_) {
+      MarkSteps(taken, true);
+      buildListed(k);
+    }
     made = std::vector<Made>();
     base_ = Footprint(anchors, bySize);
     if (!Room(ByAnchorBytes(bySize[k].size()))) return stopped();
@@ -424,6 +452,7 @@ FstSet FstGenerator::Run() {
   KeepShortestPerSet(edges);
   out_.equilateralPoints = eqs_.size();
   out_.peakBytes = peak_.load();
+  if (limits_.remember) Remember(bySize);
   return std::move(out_);
 }
 

@@ -13,6 +13,7 @@
 #include "geometry/SteinerGeometry.h"
 #include "steiner/exact/BottleneckDistance.h"
 #include "steiner/exact/ConnectionBound.h"
+#include "steiner/exact/FstReuse.h"
 #include "steiner/exact/KnownTreeBound.h"
 #include "steiner/exact/SteinerFst.h"
 
@@ -242,8 +243,9 @@ class FstGenerator {
                         const std::vector<std::vector<int>>& bySize) const;
   // Whether `more` bytes fit beside what is held; stops the generation at its size limit if not.
   bool Room(std::size_t more);
-  // The parts of i terminals anchored at u, paired with those of k - i terminals.
-  void PairAnchor(Worker& w, int i, int k, int u, const std::vector<ByAnchor>& anchors, Made& made);
+  // The parts of i terminals in `mine` anchored at u, paired with those of k - i terminals.
+  void PairAnchor(Worker& w, int i, int k, int u, const ByAnchor& mine, const ByAnchor& others,
+                  Made& made);
   void PairWithAnchor(Worker& w, const Part& part, int i, int k, const ByAnchor& others, int v,
                       double need, double boundAbove, Made& made);
   // Joins the tasks' steps to the lists, in task order; false when they do not fit.
@@ -256,6 +258,46 @@ class FstGenerator {
   template <class Visit>
   void NearRoots(int code, Visit&& visit) const;
   FstSet out_;
+
+  // The reuse of the generation before (FstReuse.h, which also holds these definitions).
+  bool reuse_ = false;
+  FstMove move_;
+  std::vector<char> madeStep_;    // per step: made anew (not taken over)
+  std::vector<char> listed_;      // per terminal, then per step: starts pairings of its own
+  std::vector<double> diameter_;  // per step: the largest bottleneck distance in its set
+  std::vector<int> codeOfOld_;    // each old step's code now, 0 when it has none
+  std::vector<int> oldOfCode_;    // per step: the old step it equals, 0 when none
+  bool Changed(int code) const {
+    return IsTerminal(code) ? move_.changed[code] : madeStep_[-1 - code];
+  }
+  bool Listed(int code) const {
+    return IsTerminal(code) ? listed_[code] : listed_[pts_.size() - 1 - code];
+  }
+  double Diameter(int code) const { return IsTerminal(code) ? 0.0 : diameter_[-1 - code]; }
+  // A moved point's old or new place is within reach of the lune tests of a pairing of `code`
+  // whose edges are no longer than `longest`.
+  bool NearMoved(int code, double longest) const;
+  // Whether the lune tests of pairing p and q, `bound` as Compatible gives it, can see a moved
+  // point.
+  bool SeesMoved(int p, int q, double bound) const {
+    const double longest = std::max({bound, Diameter(p), Diameter(q)});
+    return NearMoved(p, longest) || NearMoved(q, longest);
+  }
+  // Whether a pairing of listed part p (of i terminals) with q (of k - i) is made from p's side.
+  bool MadeFromHere(int i, int k, int p, int q) const {
+    if (!Listed(q)) return true;
+    return i < k - i || (i == k - i && q > p);
+  }
+  void PlanReuse();
+  // The steps over k terminals taken over from the generation before, into eqs_ and `codes`.
+  void TakeOverSteps(std::size_t k, std::vector<int>& codes);
+  // What the steps from `from` on (made anew when `made`) need for the pairings after.
+  void MarkSteps(std::size_t from, bool made);
+  // The old step that a step made anew over unchanged children equals, 0 when none.
+  int SameOldStep(const ArcStep& step) const;
+  // Per old step's first child, its steps over it: for SameOldStep.
+  std::vector<std::vector<int>> oldByFirst_;
+  void Remember(std::vector<std::vector<int>>& bySize);
 };
 
 }  // namespace fst_generation

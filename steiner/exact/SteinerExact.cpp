@@ -13,6 +13,7 @@
 #include "steiner/exact/Concatenation.h"
 #include "steiner/exact/FstBlocks.h"
 #include "steiner/exact/FstStart.h"
+#include "steiner/exact/PreviousSolve.h"
 #include "steiner/exact/SteinerFst.h"
 #include "steiner/fst/FstNetwork.h"
 
@@ -190,9 +191,14 @@ SmtResult Solve(const std::vector<FPOINT>& points, const SmtOptions& options) {
   if (options.progress) limits.kept = &options.progress->fsts;
   limits.threads = options.threads;
   limits.maxBytes = options.generationBytes;
+  if (options.previous) limits.previous = options.previous->generation.get();
+  limits.remember = options.remember;
+  limits.reuseFrom = options.reuseFrom;
   FstSet set = GenerateFsts(distinct, limits);
   result.fstSeconds = Seconds(start);
   result.mstLength = set.mstLength;
+  result.steps = set.equilateralPoints;
+  result.stepsTakenOver = set.takenOver;
   if (set.status == FstStatus::kCancelled) {
     result.status = SmtStatus::kCancelled;
     return result;
@@ -218,6 +224,11 @@ SmtResult Solve(const std::vector<FPOINT>& points, const SmtOptions& options) {
     if (haveNetwork) {
       std::vector<int> fromNetwork = StartFromTree(network, terminalOf, d, set.fsts);
       if (Length(set.fsts, fromNetwork) < Length(set.fsts, first)) first = std::move(fromNetwork);
+    }
+    if (options.previous) {
+      std::vector<int> fromPrevious = StartFromPrevious(*options.previous, terminalOf, d, set.fsts);
+      if (!fromPrevious.empty() && Length(set.fsts, fromPrevious) < Length(set.fsts, first))
+        first = std::move(fromPrevious);
     }
     if (!ConcatenateParts(d, set.fsts, first, options, deadline, chosen, lowerBound, result)) {
       result.status = SmtStatus::kSolverFailed;

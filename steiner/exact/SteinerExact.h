@@ -8,6 +8,9 @@
 #include "geometry/Types.h"
 #include "steiner/exact/SteinerFst.h"
 
+struct FstMemory;
+struct PreviousSolve;
+
 inline constexpr const char* kMsgTooManyPointsForSmt =
     "Demasiados puntos para el árbol óptimo: el máximo es 32768.";
 inline constexpr const char* kMsgSmtOutOfMemory = "No hay memoria para el árbol óptimo";
@@ -33,6 +36,13 @@ struct SmtOptions {
   int threads = 0;  // for the full trees; 0: every core
   // The full trees' size limit: reaching it stops the search as the time limit does.
   std::size_t generationBytes = kFstGenerationBytes;
+  // The solve before this one, over the same points moved a little: its generation's steps are
+  // reused where the move cannot have changed them, and its tree starts the search where it is
+  // shorter than the start from the FST network (see PreviousSolve.h).
+  const PreviousSolve* previous = nullptr;
+  // Where a complete generation leaves what the next solve can reuse.
+  FstMemory* remember = nullptr;
+  int reuseFrom = FstLimits{}.reuseFrom;  // the fewest distinct points whose generation reuses
 };
 
 // kCancelled: the cancel flag came before even a spanning tree was built; there is no tree.
@@ -54,6 +64,8 @@ struct SmtResult {
   int fixed = 0;                   // full trees the roots fixed out by their reduced costs
   int parts = 0;                   // independent parts of the concatenation
   int largestPart = 0;             // terminals of the largest
+  // The generation's construction steps, and of them those taken over from the solve before.
+  std::size_t steps = 0, stepsTakenOver = 0;
 };
 
 // The Euclidean Steiner minimal tree over `points`: the full Steiner trees that can take part

@@ -25,12 +25,22 @@ enum class FstStatus { kComplete, kStopped, kCancelled, kSizeLimit };
 // the pairing reads, the full trees and the known trees' tables, each at its capacity.
 inline constexpr std::size_t kFstGenerationBytes = std::size_t{1536} << 20;
 
+struct FstMemory;
+
 struct FstLimits {
   std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
   const std::atomic<bool>* cancel = nullptr;
   std::atomic<int>* kept = nullptr;  // full trees kept so far, for a progress display
   std::size_t maxBytes = kFstGenerationBytes;
   int threads = 0;  // 0: every core; the full trees are the same with any number
+  // The generation before, over the same points with a few moved (see FstReuse.h), and where a
+  // complete generation leaves what the next one can reuse.
+  const FstMemory* previous = nullptr;
+  FstMemory* remember = nullptr;
+  // Fewer points than this start from scratch all the same: the parts near a moved point are
+  // then most of the field, and the reuse measured no faster at 100 points, a fifth faster at
+  // 250.
+  int reuseFrom = 200;
 };
 
 struct FstSet {
@@ -38,6 +48,7 @@ struct FstSet {
   std::vector<FullSteinerTree> fsts;  // the first n - 1 are the minimum spanning tree's edges
   double mstLength = 0.0;
   std::size_t equilateralPoints = 0;  // built, up to a stop
+  std::size_t takenOver = 0;          // of them, taken over from the generation before
   std::size_t peakBytes = 0;          // the most the generation's lists held, as maxBytes counts it
 };
 

@@ -111,6 +111,23 @@ TEST_F(LiveFixture, EveryEditEndsWithTheFreshOptimum) {
   EXPECT_TRUE(fakes.messages.m_messages.empty());
 }
 
+// With each solve started from the tree of the one before, a drag, a click that adds a point
+// (no tree of as many points before it) and the drag after it end with the fresh optimum.
+TEST_F(LiveFixture, ReusedSolvesEndWithTheFreshOptimum) {
+  Solve(20);
+  doc.SetOptimumReuse(true);
+  for (int step = 0; step < 8; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    if (step == 4)
+      doc.AddPoint(0.45f, 0.55f);
+    else
+      doc.MovePoint(step % 3, step % 2 ? 0.01f : -0.008f, 0.006f);
+    runner.RunAll();
+    ExpectFreshOptimum(doc);
+  }
+  EXPECT_TRUE(fakes.messages.m_messages.empty());
+}
+
 // Until the new tree comes in the old one stays, with the same figures, and each of the
 // optimum's lines says it belongs to the previous position.
 TEST_F(LiveFixture, StaleTreeStaysAndSaysSo) {
