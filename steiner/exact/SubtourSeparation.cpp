@@ -283,18 +283,18 @@ double SubtourSeparation::ComplementExcess(const std::vector<int>& set,
 std::vector<std::vector<int>> SubtourSeparation::Violated(const std::vector<double>& x,
                                                           bool exact) {
   struct Found {
-    std::vector<int> set;
+    std::vector<int> set;  // or, when `outside`, the terminals the set leaves out
+    bool outside;
     double excess;
-    std::size_t reach;  // the terminals its sparse row is over
   };
   std::vector<Found> found;
-  std::set<std::vector<int>> seen;
-  auto take = [&](std::vector<int> set, double excess, std::size_t reach) {
-    if (excess > kViolation && seen.insert(set).second)
-      found.push_back({std::move(set), excess, reach});
+  std::set<std::pair<bool, std::vector<int>>> seen;
+  auto take = [&](const std::vector<int>& set, bool outside, double excess) {
+    if (excess > kViolation && seen.insert({outside, set}).second)
+      found.push_back({set, outside, excess});
   };
   const std::vector<std::vector<int>> parts = SupportParts(x, kSupport);
-  for (const auto& part : parts) take(part, Excess(part, x), part.size());
+  for (const auto& part : parts) take(part, false, Excess(part, x));
   if (exact) {
     // How far the trees' pairs exceed n - 1 (zero in a solution of the relaxation, but for its
     // tolerance).
@@ -310,37 +310,37 @@ std::vector<std::vector<int>> SubtourSeparation::Violated(const std::vector<doub
       const std::vector<std::vector<int>> level =
           least == kSupport ? parts : SupportParts(x, least);
       for (const std::vector<int>& part : level) {
-        if (least != kSupport) take(part, Excess(part, x), part.size());
-        if (2 * part.size() > static_cast<std::size_t>(n_)) continue;
-        const double excess = ComplementExcess(part, x) + std::min(0.0, pairs);
-        if (excess <= kViolation) continue;
-        for (int t : part) local_[t] = 0;
-        std::vector<int> outside;
-        for (int t = 0; t < n_; ++t)
-          if (local_[t] < 0) outside.push_back(t);
-        for (int t : part) local_[t] = -1;
-        take(std::move(outside), excess, part.size());
+        if (least != kSupport) take(part, false, Excess(part, x));
+        if (2 * part.size() <= static_cast<std::size_t>(n_))
+          take(part, true, ComplementExcess(part, x) + std::min(0.0, pairs));
       }
     }
   }
   if (found.empty() && exact) {
     std::vector<std::vector<int>> cuts;
     for (const auto& part : parts) CutsThrough(part, x, cuts);
-    for (std::vector<int>& set : cuts) {
-      const double excess = Excess(set, x);
-      const std::size_t size = set.size();
-      take(std::move(set), excess, size);
-    }
+    for (const std::vector<int>& set : cuts) take(set, false, Excess(set, x));
   }
-  // Dense rows slow every later solve: keep the most violated for the terminals they reach.
+  // Dense rows slow every later solve: keep the most violated for the terminals their rows are
+  // over (a set's own, or those it leaves out).
   std::vector<std::pair<double, std::size_t>> rank;
   for (std::size_t i = 0; i < found.size(); ++i)
-    rank.push_back({-found[i].excess / static_cast<double>(found[i].reach), i});
+    rank.push_back({-found[i].excess / static_cast<double>(found[i].set.size()), i});
   if (found.size() > kMaxCuts) {
     std::sort(rank.begin(), rank.end());
     rank.resize(kMaxCuts);
   }
   std::vector<std::vector<int>> out;
-  for (auto [key, i] : rank) out.push_back(std::move(found[i].set));
+  for (auto [key, i] : rank) {
+    if (!found[i].outside) {
+      out.push_back(std::move(found[i].set));
+      continue;
+    }
+    for (int t : found[i].set) local_[t] = 0;
+    std::vector<int>& set = out.emplace_back();
+    for (int t = 0; t < n_; ++t)
+      if (local_[t] < 0) set.push_back(t);
+    for (int t : found[i].set) local_[t] = -1;
+  }
   return out;
 }
