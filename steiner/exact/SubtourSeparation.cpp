@@ -10,8 +10,11 @@ namespace {
 
 constexpr double kSupport = 1e-9;
 constexpr double kViolation = 1e-6;
-constexpr double kWhole = 1e-9;       // a tree this close to 1 counts as whole
-constexpr std::size_t kMaxCuts = 30;  // rows added per round
+constexpr double kWhole = 1e-9;  // a tree this close to 1 counts as whole
+// Rows added per round: kMinCuts, or one for every kTerminalsPerCut terminals when that is more.
+// In a large field the violated sets of a round lie apart, each row over its own few trees.
+constexpr std::size_t kMinCuts = 30;
+constexpr int kTerminalsPerCut = 32;
 
 // Maximum flow by Dinic's method over a small graph built per cut.
 class MaxFlow {
@@ -326,9 +329,10 @@ std::vector<std::vector<int>> SubtourSeparation::Violated(const std::vector<doub
   std::vector<std::pair<double, std::size_t>> rank;
   for (std::size_t i = 0; i < found.size(); ++i)
     rank.push_back({-found[i].excess / static_cast<double>(found[i].set.size()), i});
-  if (found.size() > kMaxCuts) {
+  const std::size_t most = std::max(kMinCuts, static_cast<std::size_t>(n_ / kTerminalsPerCut));
+  if (found.size() > most) {
     std::sort(rank.begin(), rank.end());
-    rank.resize(kMaxCuts);
+    rank.resize(most);
   }
   std::vector<std::vector<int>> out;
   for (auto [key, i] : rank) {
