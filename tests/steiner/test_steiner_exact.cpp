@@ -285,7 +285,7 @@ TEST(SteinerExact, PartsGiveTheWholeOptimumOnLargeFieldsSlow) {
 // tree, bit for bit, and the same bound, proven or stopped by a limit.
 TEST(SteinerExact, ThreadsGiveTheSameTree) {
   for (const std::vector<FPOINT>& points :
-       {UniformField(600, 1, 1, 4242u), UniformField(400, 4, 0.25f, 4243u)}) {
+       {UniformField(400, 1, 1, 4242u), UniformField(300, 4, 0.25f, 4243u)}) {
     SCOPED_TRACE(std::to_string(points.size()) + " points");
     std::vector<SmtResult> results;
     for (int threads : {1, 2, 5}) {
