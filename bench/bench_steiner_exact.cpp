@@ -30,14 +30,15 @@ std::vector<FPOINT> SeededField(int count, std::uint32_t seed) {
 }
 
 // One field per size, 1 x 1; the larger ones under a time limit, reported as far as they got.
-// Arguments: points, seconds, and 0 to solve the concatenation as one program instead of part by
-// part.
+// Arguments: points, seconds, 0 to solve the concatenation as one program instead of part by
+// part, and the threads (0: every core).
 void BM_SteinerExact(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   const std::vector<FPOINT> points = SeededField(count, 20261224u);
   SmtOptions options;
   options.seconds = static_cast<double>(state.range(1));
   options.decompose = state.range(2) != 0;
+  options.threads = static_cast<int>(state.range(3));
   SmtResult result;
   for (auto _ : state) {
     result = SolveSteinerMinimalTree(points, options);
@@ -60,10 +61,11 @@ void BM_SteinerExact(benchmark::State& state) {
   state.counters["peak_MB"] = PeakMegabytes();
 }
 BENCHMARK(BM_SteinerExact)
-    ->Args({10, 0, 1})
-    ->Args({100, 0, 1})
-    ->Args({1000, 600, 1})
-    ->Args({1000, 600, 0})
+    ->Args({10, 0, 1, 0})
+    ->Args({100, 0, 1, 0})
+    ->Args({1000, 600, 1, 0})
+    ->Args({1000, 600, 1, 1})
+    ->Args({1000, 600, 0, 0})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
@@ -117,10 +119,11 @@ BENCHMARK(BM_SteinerExactMeanSaving)
 const bool kLargeRegistered = [] {
   if (!std::getenv("QUELVO_BENCH_LARGE")) return false;
   for (int count : {5000, 10000, 32768})
-    benchmark::RegisterBenchmark("BM_SteinerExact", BM_SteinerExact)
-        ->Args({count, 3600, 1})
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
+    for (int threads : {0, 1})
+      benchmark::RegisterBenchmark("BM_SteinerExact", BM_SteinerExact)
+          ->Args({count, 3600, 1, threads})
+          ->Iterations(1)
+          ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_SteinerExactMeanSaving", BM_SteinerExactMeanSaving)
       ->Args({1000, 20})
       ->Args({10000, 5})

@@ -20,15 +20,15 @@ double Seconds(Clock::time_point since) {
 // The hypergraph spanning tree problem over the full trees, and the subtour rows found so far.
 class Concatenation {
  public:
-  // `others`: what the rest of the field adds to the best tree and to the bound, for the progress.
   Concatenation(int terminals, const std::vector<FullSteinerTree>& fsts, std::vector<int> start,
-                const SmtOptions& options, Clock::time_point deadline, ConcatenationOffsets others)
+                const SmtOptions& options, Clock::time_point deadline,
+                const ConcatenationProgress& progress)
       : n_(terminals),
         fsts_(fsts),
         start_(std::move(start)),
         options_(options),
         deadline_(deadline),
-        others_(others),
+        progress_(progress),
         separation_(terminals, fsts),
         byTerminal_(separation_.ByTerminal()) {
     double total = 0.0;
@@ -85,9 +85,7 @@ class Concatenation {
   }
   // Tells the progress the best tree and the bound so far, both in the objective's scale.
   void Publish(double best, double bound) const {
-    if (!options_.progress) return;
-    options_.progress->best.store(std::min(best / scale_, startLength_) + others_.best);
-    options_.progress->bound.store(bound / scale_ + others_.bound);
+    if (progress_) progress_(std::min(best / scale_, startLength_), bound / scale_, nodes_);
   }
 
   int n_;
@@ -95,7 +93,7 @@ class Concatenation {
   std::vector<int> start_;  // a spanning tree of full trees, the search's first solution
   const SmtOptions& options_;
   Clock::time_point deadline_;
-  ConcatenationOffsets others_;
+  const ConcatenationProgress& progress_;
   SubtourSeparation separation_;
   const std::vector<std::vector<int>>& byTerminal_;  // the full trees through each terminal
   bool heuristicGiven_ = false;
@@ -184,10 +182,7 @@ void Concatenation::OnCallback(glp_tree* tree) {
   if (best != 0) bound_ = std::max(bound_, glp_ios_node_bound(tree, best));
   glp_ios_tree_size(tree, nullptr, nullptr, &nodes_);
   glp_prob* lp = glp_ios_get_prob(tree);
-  if (options_.progress) {
-    int active = 0, current = 0, total = 0;
-    glp_ios_tree_size(tree, &active, &current, &total);
-    options_.progress->nodes.store(total + others_.nodes);
+  if (progress_) {
     const bool found = glp_mip_status(lp) == GLP_FEAS || glp_mip_status(lp) == GLP_OPT;
     Publish(found ? glp_mip_obj_val(lp) : std::numeric_limits<double>::infinity(),
             std::max(bound_, rootBound_));
@@ -348,9 +343,9 @@ bool Concatenation::SolveProgram(std::vector<char>& chosen, double& lowerBound, 
 }  // namespace
 
 bool Concatenate(int terminals, const std::vector<FullSteinerTree>& fsts, std::vector<int> start,
-                 const SmtOptions& options, Clock::time_point deadline, ConcatenationOffsets others,
-                 ConcatenationOutcome& out) {
-  Concatenation concatenation(terminals, fsts, std::move(start), options, deadline, others);
+                 const SmtOptions& options, Clock::time_point deadline,
+                 const ConcatenationProgress& progress, ConcatenationOutcome& out) {
+  Concatenation concatenation(terminals, fsts, std::move(start), options, deadline, progress);
   const bool solved = concatenation.Solve(out.chosen, out.lowerBound, out.stopped);
   concatenation.Tell(out);
   return solved;
@@ -358,4 +353,9 @@ bool Concatenate(int terminals, const std::vector<FullSteinerTree>& fsts, std::v
 
 void ReleaseSolverThreadState() {
   glp_free_env();
+}
+
+bool ConcatenationRunsOnSeveralThreads() {
+  const char* storage = glp_config("TLS");
+  return storage != nullptr && *storage != '\0';
 }

@@ -1,16 +1,15 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <vector>
 
 #include "steiner/exact/SteinerExact.h"
 #include "steiner/exact/SteinerFst.h"
 
-// What the rest of the field adds to one part's best tree, bound and nodes, for the progress.
-struct ConcatenationOffsets {
-  double best = 0.0, bound = 0.0;
-  int nodes = 0;
-};
+// Told the best tree's length, the bound and the nodes of the search so far, for a progress
+// display; may be empty.
+using ConcatenationProgress = std::function<void(double best, double bound, int nodes)>;
 
 struct ConcatenationOutcome {
   std::vector<char> chosen;  // per full tree
@@ -28,4 +27,8 @@ struct ConcatenationOutcome {
 // search's first solution and what a stop before a better one keeps. False when GLPK failed.
 bool Concatenate(int terminals, const std::vector<FullSteinerTree>& fsts, std::vector<int> start,
                  const SmtOptions& options, std::chrono::steady_clock::time_point deadline,
-                 ConcatenationOffsets others, ConcatenationOutcome& out);
+                 const ConcatenationProgress& progress, ConcatenationOutcome& out);
+
+// Whether separate solves may run on separate threads at once: the library keeps its state per
+// thread only when it was built with thread-local storage.
+bool ConcatenationRunsOnSeveralThreads();

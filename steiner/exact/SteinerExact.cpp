@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "geometry/Locations.h"
-#include "steiner/exact/Concatenation.h"
-#include "steiner/exact/FstBlocks.h"
+#include "steiner/exact/ConcatenationParts.h"
 #include "steiner/exact/FstStart.h"
 #include "steiner/exact/PreviousSolve.h"
 #include "steiner/exact/SteinerFst.h"
@@ -32,91 +31,6 @@ double Length(const std::vector<FullSteinerTree>& fsts, const std::vector<int>& 
   double length = 0.0;
   for (int f : chosen) length += fsts[f].length;
   return length;
-}
-
-// The concatenation part by part: the blocks of the full trees' hypergraph are independent
-// problems (see FstBlocks.h), so the optimum is the union of their optima and the bound the sum
-// of their bounds. A part stopped by the limit keeps its share of `start` and bounds its length
-// by its last relaxation or by the Steiner ratio over its spanning tree's edges, the larger.
-bool ConcatenateParts(int terminals, const std::vector<FullSteinerTree>& fsts,
-                      const std::vector<int>& start, const SmtOptions& options,
-                      Clock::time_point deadline, std::vector<char>& chosen, double& lowerBound,
-                      SmtResult& result) {
-  std::vector<FstBlock> blocks;
-  if (options.decompose) {
-    blocks = FstBlocks(terminals, fsts);
-  } else {
-    blocks.resize(1);
-    for (int t = 0; t < terminals; ++t) blocks[0].terminals.push_back(t);
-    for (int f = 0; f < static_cast<int>(fsts.size()); ++f) blocks[0].fsts.push_back(f);
-  }
-  std::vector<char> inStart(fsts.size(), 0);
-  for (int f : start) inStart[f] = 1;
-  // What each part adds before it is solved: its share of the first tree, and the Steiner
-  // ratio's bound over its edges of the spanning tree (the first terminals - 1 trees), which
-  // are a minimum spanning tree of its terminals.
-  std::vector<double> best(blocks.size(), 0.0), bound(blocks.size(), 0.0);
-  for (std::size_t b = 0; b < blocks.size(); ++b)
-    for (int f : blocks[b].fsts) {
-      if (inStart[f]) best[b] += fsts[f].length;
-      if (f < terminals - 1) bound[b] += kSteinerRatioBound * fsts[f].length;
-    }
-  double bestSum = 0.0, boundSum = 0.0;
-  for (std::size_t b = 0; b < blocks.size(); ++b) bestSum += best[b], boundSum += bound[b];
-  result.parts = static_cast<int>(blocks.size());
-  std::vector<int> local(terminals, -1);
-  // The small parts first: they are proven quickly, so a limit that stops the search in the
-  // large one finds their optima in the bound.
-  std::vector<std::size_t> order(blocks.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return blocks[a].terminals.size() < blocks[b].terminals.size();
-  });
-  for (std::size_t b : order) {
-    const FstBlock& block = blocks[b];
-    result.largestPart = std::max(result.largestPart, static_cast<int>(block.terminals.size()));
-    if (block.fsts.size() == 1) {
-      chosen[block.fsts[0]] = 1;
-      boundSum += fsts[block.fsts[0]].length - bound[b];
-      bound[b] = fsts[block.fsts[0]].length;
-      continue;
-    }
-    // The part's problem over its own terminals; only the terminals and lengths matter here.
-    for (std::size_t i = 0; i < block.terminals.size(); ++i)
-      local[block.terminals[i]] = static_cast<int>(i);
-    std::vector<FullSteinerTree> partFsts(block.fsts.size());
-    std::vector<int> partStart;
-    for (std::size_t i = 0; i < block.fsts.size(); ++i) {
-      const FullSteinerTree& fst = fsts[block.fsts[i]];
-      for (int t : fst.terminals) partFsts[i].terminals.push_back(local[t]);
-      partFsts[i].length = fst.length;
-      if (inStart[block.fsts[i]]) partStart.push_back(static_cast<int>(i));
-    }
-    for (int t : block.terminals) local[t] = -1;
-    const ConcatenationOffsets others{bestSum - best[b], boundSum - bound[b], result.nodes};
-    ConcatenationOutcome part;
-    const bool solved = Concatenate(static_cast<int>(block.terminals.size()), partFsts,
-                                    std::move(partStart), options, deadline, others, part);
-    result.rounds += part.rounds;
-    result.cuts += part.cuts;
-    result.nodes += part.nodes;
-    result.fixed += part.fixed;
-    result.rootSeconds += part.rootSeconds;
-    result.separationSeconds += part.separationSeconds;
-    result.searchSeconds += part.searchSeconds;
-    if (!solved) return false;
-    result.stopped = result.stopped || part.stopped;
-    double partLength = 0.0;
-    for (std::size_t i = 0; i < block.fsts.size(); ++i)
-      if (part.chosen[i]) chosen[block.fsts[i]] = 1, partLength += fsts[block.fsts[i]].length;
-    const double partBound = part.stopped ? std::max(part.lowerBound, bound[b]) : partLength;
-    bestSum += partLength - best[b];
-    boundSum += partBound - bound[b];
-    best[b] = partLength;
-    bound[b] = partBound;
-  }
-  lowerBound = boundSum;
-  return true;
 }
 
 // A Steiner point this close to a terminal, as a share of the set's extent, is that terminal

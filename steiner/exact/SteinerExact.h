@@ -33,7 +33,7 @@ struct SmtOptions {
   // Solve the independent parts of the full trees' hypergraph apart (the same optimum; false
   // only to compare).
   bool decompose = true;
-  int threads = 0;  // for the full trees; 0: every core
+  int threads = 0;  // for the full trees and the concatenation's parts; 0: every core
   // The full trees' size limit: reaching it stops the search as the time limit does.
   std::size_t generationBytes = kFstGenerationBytes;
   // The solve before this one, over the same points moved a little: its generation's steps are
@@ -54,7 +54,9 @@ struct SmtResult {
   double mstLength = 0.0;   // of the distinct points, in double
   double fstSeconds = 0.0;
   double concatSeconds = 0.0;
-  double rootSeconds = 0.0;        // of it: the roots' cutting loops,
+  // Summed over the parts, which run side by side on several threads (so they can exceed
+  // concatSeconds):
+  double rootSeconds = 0.0;        // the roots' cutting loops,
   double separationSeconds = 0.0;  // finding subtour rows (at the roots and in the search),
   double searchSeconds = 0.0;      // the branch and cut after the roots
   bool stopped = false;            // the limit or the cancel flag ended the search

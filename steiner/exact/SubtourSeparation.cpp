@@ -10,8 +10,11 @@ namespace {
 
 constexpr double kSupport = 1e-9;
 constexpr double kViolation = 1e-6;
-constexpr double kWhole = 1e-9;       // a tree this close to 1 counts as whole
-constexpr std::size_t kMaxCuts = 30;  // rows added per round
+constexpr double kWhole = 1e-9;  // a tree this close to 1 counts as whole
+// Rows added per round: kMinCuts, or one for every kTerminalsPerCut terminals when that is more.
+// In a large field the violated sets of a round lie apart, each row over its own few trees.
+constexpr std::size_t kMinCuts = 30;
+constexpr int kTerminalsPerCut = 32;
 
 // Maximum flow by Dinic's method over a small graph built per cut.
 class MaxFlow {
@@ -261,31 +264,87 @@ std::vector<std::vector<int>> SubtourSeparation::Pieces(const std::vector<int>& 
   return pieces;
 }
 
+// The row of V \ T less the equation, over the trees that touch T: each tree within T counts its
+// pairs, each other tree its terminals in T. Its excess is |T| less that, as T's outside is less
+// attached to T than a tree needs; with the equation's own excess `pairs` added it is the
+// excess of the row of V \ T itself.
+double SubtourSeparation::ComplementExcess(const std::vector<int>& set,
+                                           const std::vector<double>& x) {
+  std::vector<int> touched;
+  for (int t : set)
+    for (int f : byTerminal_[t])
+      if (inside_[f]++ == 0) touched.push_back(f);
+  double attached = 0.0;
+  for (int f : touched) {
+    const int k = static_cast<int>(fsts_[f].terminals.size());
+    attached += (inside_[f] == k ? k - 1 : inside_[f]) * x[f];
+    inside_[f] = 0;
+  }
+  return static_cast<double>(set.size()) - attached;
+}
+
 std::vector<std::vector<int>> SubtourSeparation::Violated(const std::vector<double>& x,
                                                           bool exact) {
-  std::vector<std::vector<int>> out;
+  struct Found {
+    std::vector<int> set;  // or, when `outside`, the terminals the set leaves out
+    bool outside;
+    double excess;
+  };
+  std::vector<Found> found;
+  std::set<std::pair<bool, std::vector<int>>> seen;
+  auto take = [&](const std::vector<int>& set, bool outside, double excess) {
+    if (excess > kViolation && seen.insert({outside, set}).second)
+      found.push_back({set, outside, excess});
+  };
   const std::vector<std::vector<int>> parts = SupportParts(x, kSupport);
-  for (const auto& part : parts)
-    if (Excess(part, x) > kViolation) out.push_back(part);
-  // The parts joined by the heavier trees alone: smaller sets, often violated too, found as
-  // cheaply.
+  for (const auto& part : parts) take(part, false, Excess(part, x));
   if (exact) {
-    std::set<std::vector<int>> found(out.begin(), out.end());
-    for (double least : {0.25, 0.5, 0.75, 1.0 - 1e-6})
-      for (auto& part : SupportParts(x, least))
-        if (Excess(part, x) > kViolation && found.insert(part).second) out.push_back(part);
+    // How far the trees' pairs exceed n - 1 (zero in a solution of the relaxation, but for its
+    // tolerance).
+    double pairs = 1.0 - n_;
+    for (std::size_t f = 0; f < fsts_.size(); ++f)
+      pairs += (fsts_[f].terminals.size() - 1.0) * x[f];
+    // The parts joined by the heavier trees alone: smaller sets, often violated too, found as
+    // cheaply. And each part's outside: where the relaxation leaves a part too loosely attached
+    // to the rest, the row of all but the part is violated, and in its sparse form it is over
+    // the trees at the part only. Many such places lie apart in a large field, where the large
+    // sets made of all of them at once would fix only one a round.
+    for (double least : {kSupport, 0.25, 0.5, 0.75, 1.0 - 1e-6}) {
+      const std::vector<std::vector<int>> level =
+          least == kSupport ? parts : SupportParts(x, least);
+      for (const std::vector<int>& part : level) {
+        if (least != kSupport) take(part, false, Excess(part, x));
+        if (2 * part.size() <= static_cast<std::size_t>(n_))
+          take(part, true, ComplementExcess(part, x) + std::min(0.0, pairs));
+      }
+    }
   }
-  if (out.empty() && exact)
-    for (const auto& part : parts) CutsThrough(part, x, out);
-  // Dense rows slow every later solve: keep the most violated, small sets first.
-  if (out.size() > kMaxCuts) {
-    std::vector<std::pair<double, std::size_t>> rank;
-    for (std::size_t i = 0; i < out.size(); ++i)
-      rank.push_back({-Excess(out[i], x) / static_cast<double>(out[i].size()), i});
+  if (found.empty() && exact) {
+    std::vector<std::vector<int>> cuts;
+    for (const auto& part : parts) CutsThrough(part, x, cuts);
+    for (const std::vector<int>& set : cuts) take(set, false, Excess(set, x));
+  }
+  // Dense rows slow every later solve: keep the most violated for the terminals their rows are
+  // over (a set's own, or those it leaves out).
+  std::vector<std::pair<double, std::size_t>> rank;
+  for (std::size_t i = 0; i < found.size(); ++i)
+    rank.push_back({-found[i].excess / static_cast<double>(found[i].set.size()), i});
+  const std::size_t most = std::max(kMinCuts, static_cast<std::size_t>(n_ / kTerminalsPerCut));
+  if (found.size() > most) {
     std::sort(rank.begin(), rank.end());
-    std::vector<std::vector<int>> best;
-    for (std::size_t i = 0; i < kMaxCuts; ++i) best.push_back(std::move(out[rank[i].second]));
-    out = std::move(best);
+    rank.resize(most);
+  }
+  std::vector<std::vector<int>> out;
+  for (auto [key, i] : rank) {
+    if (!found[i].outside) {
+      out.push_back(std::move(found[i].set));
+      continue;
+    }
+    for (int t : found[i].set) local_[t] = 0;
+    std::vector<int>& set = out.emplace_back();
+    for (int t = 0; t < n_; ++t)
+      if (local_[t] < 0) set.push_back(t);
+    for (int t : found[i].set) local_[t] = -1;
   }
   return out;
 }

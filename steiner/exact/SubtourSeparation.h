@@ -12,8 +12,9 @@ class SubtourSeparation {
   SubtourSeparation(int terminals, const std::vector<FullSteinerTree>& fsts);
 
   // Sets whose row `x` violates. The connected parts of the support first (enough for an
-  // integral x); when none is violated and `exact`, the most violated set through each terminal
-  // by a minimum cut.
+  // integral x); when `exact`, also the parts of the heavier trees and all but each part; when
+  // none of these is violated and `exact`, the most violated set through each terminal by a
+  // minimum cut.
   std::vector<std::vector<int>> Violated(const std::vector<double>& x, bool exact);
   // The row of S: (tree, coefficient) pairs.
   std::vector<std::pair<int, double>> Row(const std::vector<int>& set);
@@ -37,6 +38,7 @@ class SubtourSeparation {
   void CutsThrough(const std::vector<int>& part, const std::vector<double>& x,
                    std::vector<std::vector<int>>& out);
 
+  double ComplementExcess(const std::vector<int>& set, const std::vector<double>& x);
   // S split where no tree of the support joins it.
   std::vector<std::vector<int>> Pieces(const std::vector<int>& set, const std::vector<double>& x);
 

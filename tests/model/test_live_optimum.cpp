@@ -258,7 +258,8 @@ TEST_F(LiveFixture, NewPointsDiscardTheSolveUnderWay) {
 // A failure during a background solve releases the stale tree and says so once: the drag steps
 // after it start no solve.
 TEST_F(LiveFixture, AFailureShowsOnceAndReleasesTheTree) {
-  Solve(500);  // large enough a part for the library's smallest memory limit
+  doc.m_nOptimalThreads = 1;  // every part on the thread whose environment has the limit
+  Solve(500);                 // large enough a part for the library's smallest memory limit
   doc.MovePoint(0, 0.01f, 0.0f);
   glp_mem_limit(1);  // this thread's environment, which the scripted runner's solve uses
   runner.RunAll();

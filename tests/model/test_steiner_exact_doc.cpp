@@ -151,11 +151,12 @@ TEST(SteinerExactDocumentDeathTest, FailedAllocationLeavesNoOptimalTree) {
 }
 
 // GLPK reports a failure (here its memory limit, set for this thread's environment, which the
-// solve then uses): the message, no optimal tree, the points and the MST untouched, and a
-// later solve works again.
+// solve then uses on one thread): the message, no optimal tree, the points and the MST
+// untouched, and a later solve works again.
 TEST(SteinerExactDocument, SolverFailureLeavesNoOptimalTree) {
   CFakeServices services;
   CQuelvoDoc doc;
+  doc.m_nOptimalThreads = 1;
   std::vector<FPOINT> points;
   CDraws draws(12);
   for (int i = 0; i < 500; ++i) points.push_back({draws.Unit(), draws.Unit()});

@@ -4,8 +4,10 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "steiner/exact/ConnectionBound.h"
@@ -277,6 +279,73 @@ TEST(SteinerExact, PartsGiveTheWholeOptimum) {
 TEST(SteinerExact, PartsGiveTheWholeOptimumOnLargeFieldsSlow) {
   ExpectPartsGiveTheWholeOptimum(
       {UniformField(1000, 1, 1, 20270103u), UniformField(2000, 1, 1, 20270104u)});
+}
+
+// The parts are solved side by side and joined in their order: 1, 2 and 5 threads give the same
+// tree, bit for bit, and the same bound, proven or stopped by a limit.
+TEST(SteinerExact, ThreadsGiveTheSameTree) {
+  for (const std::vector<FPOINT>& points :
+       {UniformField(400, 1, 1, 4242u), UniformField(300, 4, 0.25f, 4243u)}) {
+    SCOPED_TRACE(std::to_string(points.size()) + " points");
+    std::vector<SmtResult> results;
+    for (int threads : {1, 2, 5}) {
+      SmtOptions options;
+      options.threads = threads;
+      results.push_back(SolveSteinerMinimalTree(points, options));
+    }
+    const SmtResult& one = results[0];
+    ASSERT_EQ(one.status, SmtStatus::kSolved);
+    EXPECT_TRUE(one.tree.optimal);
+    EXPECT_GT(one.parts, 1);
+    for (const SmtResult& other : results) {
+      ASSERT_EQ(other.status, SmtStatus::kSolved);
+      EXPECT_EQ(other.tree.length, one.tree.length);
+      EXPECT_EQ(other.tree.lowerBound, one.tree.lowerBound);
+      EXPECT_EQ(other.tree.edges, one.tree.edges);
+      ASSERT_EQ(other.tree.steinerPoints.size(), one.tree.steinerPoints.size());
+      for (std::size_t i = 0; i < one.tree.steinerPoints.size(); ++i) {
+        EXPECT_EQ(other.tree.steinerPoints[i].x, one.tree.steinerPoints[i].x);
+        EXPECT_EQ(other.tree.steinerPoints[i].y, one.tree.steinerPoints[i].y);
+      }
+      EXPECT_EQ(other.rounds, one.rounds);
+      EXPECT_EQ(other.cuts, one.cuts);
+      EXPECT_EQ(other.nodes, one.nodes);
+    }
+  }
+}
+
+// A cancel from another thread while the parts are solved on several ends every one of them:
+// the first solution stands with a sound bound.
+TEST(SteinerExact, CancelStopsEveryPart) {
+  const std::vector<FPOINT> points = UniformField(1500, 1, 1, 515u);
+  for (int threads : {1, 4}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    std::atomic<bool> cancel{false};
+    SmtProgress progress;
+    SmtOptions options;
+    options.threads = threads;
+    options.cancel = &cancel;
+    options.progress = &progress;
+    std::jthread canceller([&] {
+      // Once the concatenation has begun (a bound is published), and a little later.
+      while (progress.bound.load() == -std::numeric_limits<double>::infinity())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      cancel.store(true);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const SmtResult result = SolveSteinerMinimalTree(points, options);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    canceller.join();
+    ASSERT_EQ(result.status, SmtStatus::kSolved);
+    for (const std::string& fault : CheckSteinerTree(points, result.tree)) ADD_FAILURE() << fault;
+    EXPECT_TRUE(result.stopped);
+    EXPECT_FALSE(result.tree.optimal);
+    EXPECT_GE(result.tree.lowerBound, 0.824 * result.mstLength);
+    EXPECT_LE(result.tree.lowerBound, result.tree.length);
+    EXPECT_LT(seconds, 120.0);  // bounded, so a hang fails here
+  }
 }
 
 TEST(SteinerExact, TooManyPointsAreRefused) {

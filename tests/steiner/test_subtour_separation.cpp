@@ -56,6 +56,15 @@ TEST(SubtourSeparation, ExactSeparationAgainstEverySubset) {
       const int kind = draws.Int(4);
       v = kind == 0 ? 1.0 : kind == 1 ? 0.0 : draws.Int(8) / 8.0;
     }
+    // Half the rounds scaled to join n - 1 pairs in all, as a relaxation's solution does: there
+    // the outside of a loosely attached part is violated as often as the part.
+    if (round % 2 == 1) {
+      double pairs = 0.0;
+      for (std::size_t f = 0; f < fsts.size(); ++f)
+        pairs += (fsts[f].terminals.size() - 1.0) * x[f];
+      if (pairs > 0.0)
+        for (double& v : x) v = std::min(1.0, v * (n - 1.0) / pairs);
+    }
     SubtourSeparation separation(n, fsts);
     const double most = MostViolated(separation, n, x);
     const std::vector<std::vector<int>> found = separation.Violated(x, true);
@@ -78,6 +87,23 @@ TEST(SubtourSeparation, ExactSeparationAgainstEverySubset) {
     }
   }
   EXPECT_GT(violatedCases, 50);  // the table reaches the separation's cuts, not only the parts
+}
+
+// A core with a cycle and two pairs, each hung on it by half a tree: besides the core, all but
+// each pair is violated (the pair is attached by one and a half pairs, not two), and both are
+// found in the same call, with no minimum cut.
+TEST(SubtourSeparation, LooselyAttachedPartsGiveTheirOutsides) {
+  const std::vector<FullSteinerTree> fsts{
+      {{0, 1, 2}, {}, {}, 1.0}, {{2, 3}, {}, {}, 1.0}, {{0, 3}, {}, {}, 1.0}, {{4, 5}, {}, {}, 1.0},
+      {{3, 4}, {}, {}, 1.0},    {{6, 7}, {}, {}, 1.0}, {{1, 6}, {}, {}, 1.0}};
+  const std::vector<double> x{1.0, 1.0, 1.0, 1.0, 0.5, 1.0, 0.5};
+  SubtourSeparation separation(8, fsts);
+  std::vector<std::vector<int>> found = separation.Violated(x, true);
+  std::sort(found.begin(), found.end());
+  const std::vector<std::vector<int>> expected{
+      {0, 1, 2, 3}, {0, 1, 2, 3, 4, 5}, {0, 1, 2, 3, 6, 7}};
+  EXPECT_EQ(found, expected);
+  for (const std::vector<int>& set : found) EXPECT_GT(separation.Excess(set, x), 1e-6);
 }
 
 }  // namespace
