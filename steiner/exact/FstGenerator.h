@@ -139,7 +139,7 @@ class FstGenerator {
   bool CutChildLunes(ArcStep& step, const ArcStep& child, bool first) const;
   bool LuneHolds(DPOINT u, DPOINT v, double reach) const;
   bool CutBySubtreeBound(Worker& w, ArcStep& step, const std::vector<int>& set);
-  KnownTreeBound::Known KnownTree(Worker& w, std::span<const int> set);
+  const KnownTreeBound::Known& KnownTree(Worker& w, std::span<const int> set);
   void TryFullTrees(Worker& w, int code, Made& made);
   bool Walk(DPOINT x, int xNode, int child, FullSteinerTree& tree) const;
   bool PassesBottleneck(const FullSteinerTree& tree) const;

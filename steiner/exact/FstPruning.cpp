@@ -196,8 +196,8 @@ bool FstGenerator::LuneHolds(DPOINT u, DPOINT v, double reach) const {
   });
 }
 
-KnownTreeBound::Known FstGenerator::KnownTree(Worker& w, std::span<const int> set) {
-  const KnownTreeBound::Known known = w.known.Of(set);
+const KnownTreeBound::Known& FstGenerator::KnownTree(Worker& w, std::span<const int> set) {
+  const KnownTreeBound::Known& known = w.known.Of(set);
   Tally(w);
   return known;
 }
@@ -215,12 +215,17 @@ KnownTreeBound::Known FstGenerator::KnownTree(Worker& w, std::span<const int> se
 // within the set, the rest of that one keeps s and one terminal of the set in place of all).
 // Among the Steiner minimal trees the one whose largest components are fewest keeps none of the
 // pieces cut so, and no test here removes a component of it.
+//
+// So is the known tree with an edge from s to the nearest point of one of its edges, often much
+// nearer on a lattice than any terminal. There the rest of the subtree's component takes in the
+// known component of that edge; it has fewer terminals than before only when that component
+// is not all of the set, so over a known tree that is one full tree only a longer subtree goes.
 bool FstGenerator::CutBySubtreeBound(Worker& w, ArcStep& step, const std::vector<int>& set) {
   constexpr int kPieces = 32;
   constexpr std::size_t kKnownFrom = 4;  // smaller sets gain nothing over the savings below
   w.connection.Load(set);
-  const double known =
-      set.size() >= kKnownFrom ? KnownTree(w, set).length : std::numeric_limits<double>::infinity();
+  static const KnownTreeBound::Known kNone{std::numeric_limits<double>::infinity(), false, {}, {}};
+  const KnownTreeBound::Known& known = set.size() >= kKnownFrom ? KnownTree(w, set) : kNone;
   const double h = (step.t1 - step.t0) / kPieces, reach = 2.0 * step.r * std::sin(0.25 * h);
   auto passes = [&](int piece) {
     const double a = step.t0 + piece * h, b = piece + 1 == kPieces ? step.t1 : a + h;
@@ -229,10 +234,13 @@ bool FstGenerator::CutBySubtreeBound(Worker& w, ArcStep& step, const std::vector
     const double shortest =
         2.0 * step.r * std::min(std::sin(kPi / 3.0 + 0.5 * a), std::sin(kPi / 3.0 + 0.5 * b));
     if (shortest > total * (1.0 + kSlack)) return false;
-    if (known < std::numeric_limits<double>::infinity()) {
+    if (known.length < std::numeric_limits<double>::infinity()) {
       double nearest = std::numeric_limits<double>::infinity();
       for (int t : set) nearest = std::min(nearest, Distance(middle, pts_[t]));
-      if (shortest >= (known + nearest + reach) * (1.0 - kTie)) return false;
+      if (shortest >= (known.length + nearest + reach) * (1.0 - kTie)) return false;
+      const double attached = known.length + known.DistanceTo(middle, pts_, set) + reach;
+      if (known.full ? shortest > attached * (1.0 + kSlack) : shortest >= attached * (1.0 - kTie))
+        return false;
     }
     return shortest <= (total - w.connection.SteinerSavings()) * (1.0 + kSlack);
   };
@@ -303,7 +311,7 @@ bool FstGenerator::PassesBottleneckMst(Worker& w, const FullSteinerTree& tree) {
 // just as long goes too when the known tree is not a single full tree over them all, since the
 // swap leaves a Steiner minimal tree with smaller full components (see CutBySubtreeBound).
 bool FstGenerator::PassesKnownTree(Worker& w, const FullSteinerTree& tree) {
-  const KnownTreeBound::Known known = KnownTree(w, tree.terminals);
+  const KnownTreeBound::Known& known = KnownTree(w, tree.terminals);
   if (tree.length > known.length * (1.0 + kSlack)) return false;
   return known.full || tree.length < known.length * (1.0 - kTie);
 }

@@ -1,5 +1,6 @@
 #include "steiner/exact/KnownTreeBound.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -18,39 +19,61 @@ std::size_t KnownTreeBound::SetHash::operator()(const std::vector<int>& set) con
   return h;
 }
 
-KnownTreeBound::Known KnownTreeBound::Of(std::span<const int> set) {
+double KnownTreeBound::Known::DistanceTo(DPOINT x, const std::vector<DPOINT>& points,
+                                         std::span<const int> set) const {
+  const int k = static_cast<int>(set.size());
+  auto at = [&](int v) { return v < k ? points[set[v]] : steinerPoints[v - k]; };
+  double best2 = std::numeric_limits<double>::infinity();
+  for (const auto& [u, v] : edges) {
+    const DPOINT a = at(u), b = at(v);
+    const double ux = b.x - a.x, uy = b.y - a.y, wx = x.x - a.x, wy = x.y - a.y;
+    const double u2 = ux * ux + uy * uy;
+    const double t = u2 > 0.0 ? std::clamp((wx * ux + wy * uy) / u2, 0.0, 1.0) : 0.0;
+    const double dx = wx - t * ux, dy = wy - t * uy;
+    best2 = std::min(best2, dx * dx + dy * dy);
+  }
+  return std::sqrt(best2);
+}
+
+const KnownTreeBound::Known& KnownTreeBound::Of(std::span<const int> set) {
   key_.assign(set.begin(), set.end());
   if (const auto it = known_.find(key_); it != known_.end()) return it->second;
-  const Known known = Build(set);
-  // A node of the table: the key's storage, the entry and the bucket's share.
-  bytes_ += set.size() * sizeof(int) + sizeof(std::vector<int>) + sizeof(Known) + 48;
-  known_.emplace(key_, known);
-  return known;
+  Known known = Build(set);
+  // A node of the table: the key's and the edges' storage, the entry and the bucket's share.
+  bytes_ += set.size() * sizeof(int) + sizeof(std::vector<int>) + sizeof(Known) +
+            known.steinerPoints.capacity() * sizeof(DPOINT) +
+            known.edges.capacity() * sizeof(known.edges[0]) + 48;
+  return known_.emplace(key_, std::move(known)).first->second;
 }
 
 KnownTreeBound::Known KnownTreeBound::Build(std::span<const int> set) const {
   constexpr double kNone = std::numeric_limits<double>::infinity();
-  if (!floats_ || set.size() < 3) return {kNone, false};
+  if (!floats_ || set.size() < 3) return {kNone, false, {}, {}};
   std::vector<FPOINT> points;
   for (int t : set)
     points.push_back({static_cast<float>(pts_[t].x), static_cast<float>(pts_[t].y)});
   const int k = static_cast<int>(points.size());
   SteinerTree tree;
-  if (BuildFstNetwork(points.data(), k, tree) != EFstStatus::kDone) return {kNone, false};
+  if (BuildFstNetwork(points.data(), k, tree) != EFstStatus::kDone) return {kNone, false, {}, {}};
   // Measured here in double from the tree's own nodes: the bound must be the length of a tree
   // that exists.
-  double length = 0.0;
+  Known known;
   std::vector<int> degree(k, 0);
   for (auto [a, b] : tree.edges) {
     auto at = [&](int v) {
       return v < k ? DPOINT{points[v].x, points[v].y} : tree.steinerPoints[v - k];
     };
-    length += steiner_geometry::Distance(at(a), at(b));
+    known.length += steiner_geometry::Distance(at(a), at(b));
     if (a < k) ++degree[a];
     if (b < k) ++degree[b];
   }
-  if (!std::isfinite(length)) return {kNone, false};
+  if (!std::isfinite(known.length)) return {kNone, false, {}, {}};
   bool leaves = true;
   for (int d : degree) leaves = leaves && d == 1;
-  return {length, leaves && static_cast<int>(tree.steinerPoints.size()) == k - 2};
+  known.full = leaves && static_cast<int>(tree.steinerPoints.size()) == k - 2;
+  known.steinerPoints = std::move(tree.steinerPoints);
+  known.edges = std::move(tree.edges);
+  known.steinerPoints.shrink_to_fit();
+  known.edges.shrink_to_fit();
+  return known;
 }

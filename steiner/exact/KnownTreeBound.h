@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <span>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "geometry/SteinerTree.h"
@@ -17,11 +18,18 @@ class KnownTreeBound {
   explicit KnownTreeBound(const std::vector<DPOINT>& points);
 
   struct Known {
-    double length;  // infinite when there is no known tree
-    bool full;      // the tree is a single full tree over the whole set
+    double length = 0.0;  // infinite when there is no known tree
+    bool full = false;    // the tree is a single full tree over the whole set
+    // Its Steiner points and edges; a node i below the set's size is its i-th terminal.
+    std::vector<DPOINT> steinerPoints;
+    std::vector<std::pair<int, int>> edges;
+    // How far x is from the tree over `set` of `points`: the shortest way to join x to it, at a
+    // terminal or at a point of an edge. Infinite when there is no known tree.
+    double DistanceTo(DPOINT x, const std::vector<DPOINT>& points, std::span<const int> set) const;
   };
-  // The known tree over the sorted `set` (three or more terminals).
-  Known Of(std::span<const int> set);
+  // The known tree over the sorted `set` (three or more terminals); the reference stays valid
+  // for the bound's lifetime.
+  const Known& Of(std::span<const int> set);
   // What the remembered sets hold, for the generation's size limit.
   std::size_t Bytes() const { return bytes_; }
 
