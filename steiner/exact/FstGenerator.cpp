@@ -245,7 +245,8 @@ std::size_t FstGenerator::ByAnchorBytes(std::size_t codes) const {
 
 std::size_t FstGenerator::Footprint(const std::vector<ByAnchor>& anchors,
                                     const std::vector<std::vector<int>>& bySize) const {
-  std::size_t bytes = eqs_.capacity() * sizeof(ArcStep) + pool_.capacity() * sizeof(int) +
+  std::size_t bytes = eqs_.capacity() * sizeof(ArcStep) + nextMember_.capacity() * sizeof(int) +
+                      pool_.capacity() * sizeof(int) +
                       out_.fsts.capacity() * sizeof(FullSteinerTree) + fstBytes_;
   for (const ByAnchor& list : anchors) bytes += Bytes(list);
   for (const std::vector<int>& codes : bySize) bytes += codes.capacity() * sizeof(int);
@@ -267,17 +268,21 @@ std::size_t GrownCapacity(const std::vector<T>& list, std::size_t needed) {
 }
 
 bool FstGenerator::JoinSteps(std::vector<Made>& made, std::vector<int>& codes) {
+  const std::size_t from = eqs_.size();
   std::size_t steps = eqs_.size(), pool = pool_.size();
   for (const Made& m : made) steps += m.steps.size(), pool += m.pool.size();
   const std::size_t eqsCapacity = GrownCapacity(eqs_, steps);
+  const std::size_t nextCapacity = GrownCapacity(nextMember_, steps);
   const std::size_t poolCapacity = GrownCapacity(pool_, pool);
   std::size_t codesCapacity = GrownCapacity(codes, codes.size() + (steps - eqs_.size()));
-  // While a list grows its old and new storage are both held.
-  std::size_t growth = codesCapacity * sizeof(int);
+  // While a list grows its old and new storage are both held; the fold's lists besides.
+  std::size_t growth = codesCapacity * sizeof(int) + (steps - from) * FoldBytes();
   if (eqsCapacity != eqs_.capacity()) growth += eqsCapacity * sizeof(ArcStep);
+  if (nextCapacity != nextMember_.capacity()) growth += nextCapacity * sizeof(int);
   if (poolCapacity != pool_.capacity()) growth += poolCapacity * sizeof(int);
   if (!Room(growth)) return false;
   eqs_.reserve(eqsCapacity);
+  nextMember_.reserve(nextCapacity);
   pool_.reserve(poolCapacity);
   codes.reserve(codesCapacity);
   for (Made& m : made) {
@@ -286,10 +291,82 @@ bool FstGenerator::JoinSteps(std::vector<Made>& made, std::vector<int>& codes) {
     for (ArcStep& step : m.steps) {
       step.first += offset;
       eqs_.push_back(step);
-      codes.push_back(-static_cast<int>(eqs_.size()));
+      nextMember_.push_back(-1);
     }
     tally_.fetch_sub(m.counted);
     m = Made();
+  }
+  FoldSameSteps(from, codes);
+  return true;
+}
+
+// Two steps over the same terminals with the same equilateral point and circle meet the same
+// children of later steps at the same 120 degrees: a Steiner point above them lies on the same
+// line from e, and any tree through one is as long as through the other (Melzak: it is the way
+// from the root to e). They differ only in where on the circle their Steiner point may lie and
+// in the subtree below it. A part with the span of both feasible arcs lets every later step
+// and full tree through that either would allow: the tests on it see a feasible part no smaller
+// than either's, and those that look below it (the edges down from the child, the walk of the
+// full tree) try each of the steps in turn. What the fold drops is only the second copy of every
+// step built above both, which would have been the same again.
+bool FstGenerator::FoldSameSteps(std::size_t from, std::vector<int>& codes) {
+  const std::size_t count = eqs_.size() - from;
+  auto cell = [&](double v) {
+    return static_cast<std::uint64_t>(std::llround(v / foldTolerance_));
+  };
+  std::vector<std::pair<std::uint64_t, int>> keys(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const ArcStep& s = eqs_[from + i];
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    for (int t : std::span<const int>(pool_.data() + s.first, s.count)) mix(t);
+    for (double v : {s.e.x, s.e.y, s.c.x, s.c.y}) mix(cell(v));
+    keys[i] = {h, static_cast<int>(from + i)};
+  }
+  std::sort(keys.begin(), keys.end());
+  auto same = [&](const ArcStep& a, const ArcStep& b) {
+    auto near = [&](DPOINT u, DPOINT v) {
+      return std::abs(u.x - v.x) <= foldTolerance_ && std::abs(u.y - v.y) <= foldTolerance_;
+    };
+    return a.count == b.count && near(a.e, b.e) && near(a.c, b.c) &&
+           std::equal(pool_.begin() + a.first, pool_.begin() + a.first + a.count,
+                      pool_.begin() + b.first);
+  };
+  // The first of a run of equal keys that is the same step stands for it.
+  std::vector<int> standsFor(count, -1), last(count, -1);
+  for (std::size_t run = 0; run < count;) {
+    std::size_t end = run;
+    while (end < count && keys[end].first == keys[run].first) ++end;
+    for (std::size_t i = run; i < end; ++i) {
+      const int me = keys[i].second;
+      for (std::size_t j = run; j < i; ++j) {
+        const int other = keys[j].second;
+        if (standsFor[other - from] == -1 && same(eqs_[other], eqs_[me])) {
+          standsFor[me - from] = other;
+          break;
+        }
+      }
+    }
+    run = end;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const int me = static_cast<int>(from + i), part = standsFor[i];
+    if (part == -1) {
+      codes.push_back(-1 - me);
+      last[i] = me;
+      continue;
+    }
+    nextMember_[last[part - from]] = me;
+    last[part - from] = me;
+    ArcStep& first = eqs_[part];
+    first.t0 = std::min(first.t0, eqs_[me].t0);
+    first.t1 = std::max(first.t1, eqs_[me].t1);
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    ArcStep& part = eqs_[from + i];
+    if (standsFor[i] != -1 || nextMember_[from + i] == -1) continue;
+    part.Settle();
+    SetAnchor(part, {pool_.data() + part.first, static_cast<std::size_t>(part.count)});
   }
   return true;
 }
@@ -357,6 +434,9 @@ FstSet FstGenerator::Run() {
   pts_index_.resize(n);
   for (int i = 0; i < n; ++i) pts_index_[i] = i;
   pool_ = pts_index_;
+  double extent = 1.0;
+  for (DPOINT p : pts_) extent = std::max({extent, std::abs(p.x), std::abs(p.y)});
+  foldTolerance_ = 1e-11 * extent;
   terminalGrid_.Build(pts_, pts_index_);
   const int threads = ThreadsToUse(limits_.threads);
   for (int t = 0; t < threads; ++t) workers_.push_back(std::make_unique<Worker>(pts_, bsd_));

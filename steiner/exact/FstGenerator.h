@@ -134,7 +134,7 @@ class FstGenerator {
     return IsTerminal(code) ? std::uint64_t{1} << (code & 63) : Step(code).signature;
   }
   bool CutLunes(ArcStep& step, DPOINT x, double tx) const;
-  bool NarrowEdgeToChild(ArcStep& step, const ArcStep& child, double bound,
+  bool NarrowEdgeToChild(ArcStep& step, int childCode, double bound,
                          std::span<const int> others) const;
   bool CutChildLunes(ArcStep& step, const ArcStep& child, bool first) const;
   bool LuneHolds(DPOINT u, DPOINT v, double reach) const;
@@ -165,6 +165,18 @@ class FstGenerator {
   BottleneckDistance bsd_;
   std::vector<int> pts_index_;  // i at i: each terminal's set of one
   std::vector<ArcStep> eqs_;
+  // Steps over one terminal set with one equilateral point and one circle are one part: every
+  // later step and full tree sees them alike but for the way down to their terminals. The first
+  // stands for them all, over the span of all their feasible arcs; the others follow it here
+  // (the index in eqs_ of the next, -1 after the last) and are no part of their own.
+  std::vector<int> nextMember_;
+  // Fold the steps eqs_[from] on into parts; the parts stand for the steps in `codes`.
+  bool FoldSameSteps(std::size_t from, std::vector<int>& codes);
+  double foldTolerance_ = 0.0;  // positions this close are one
+  // What the fold holds for a step while it works.
+  static constexpr std::size_t FoldBytes() {
+    return sizeof(std::pair<std::uint64_t, int>) + 2 * sizeof(int);
+  }
   std::vector<int> pool_;  // 0 to n - 1, then the sorted terminal sets of the steps
   std::vector<std::unique_ptr<Worker>> workers_;
   std::atomic<bool> halted_{false};  // the clock, the cancel or the size limit stopped it

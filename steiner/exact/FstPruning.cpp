@@ -83,8 +83,8 @@ bool FstGenerator::Combine(Worker& w, int p, int q, double bound, ArcStep& step)
   if (!IsTerminal(q) && !CutChildLunes(step, Step(q), false)) return false;
   if (!IsTerminal(p) && !step.CutChildCircle(Position(p), 0.0, Step(p).c)) return false;
   if (!IsTerminal(q) && !step.CutChildCircle(Position(q), kArc, Step(q).c)) return false;
-  if (!IsTerminal(p) && !NarrowEdgeToChild(step, Step(p), bound, tq)) return false;
-  if (!IsTerminal(q) && !NarrowEdgeToChild(step, Step(q), bound, tp)) return false;
+  if (!IsTerminal(p) && !NarrowEdgeToChild(step, p, bound, tq)) return false;
+  if (!IsTerminal(q) && !NarrowEdgeToChild(step, q, bound, tp)) return false;
   if (IsTerminal(p) && !CutLunes(step, Position(p), 0.0)) return false;
   if (IsTerminal(q) && !CutLunes(step, Position(q), kArc)) return false;
   w.merged.resize(tp.size() + tq.size());
@@ -107,16 +107,26 @@ bool FstGenerator::CutLunes(ArcStep& step, DPOINT x, double tx) const {
 // The edge from the Steiner point to a child's Steiner point is no longer than `bound` and has no
 // terminal inside its lune. Both points move with t by at most their radius per radian, so a
 // sample that fails by more than that change over half a sample step rules its neighbourhood out;
-// the feasible part shrinks to the samples that may pass.
-bool FstGenerator::NarrowEdgeToChild(ArcStep& step, const ArcStep& child, double bound,
+// the feasible part shrinks to the samples that may pass. The child's own edges down are tested
+// the same way for each of the child's ways to join its terminals: a sample passes when one
+// of them does.
+bool FstGenerator::NarrowEdgeToChild(ArcStep& step, int childCode, double bound,
                                      std::span<const int> others) const {
   constexpr int kSamples = 16;
+  const ArcStep& child = Step(childCode);
   // The child's own edges now also lie on the paths to the other side's terminals. The child's
   // Steiner point moves by child.r per radian of t, a grandchild's by its radius.
-  int grand[2] = {child.p, child.q};
-  double grandBound[2];
-  for (int g = 0; g < 2; ++g)
-    grandBound[g] = CrossBottleneck(Terminals(grand[g]), others) * (1.0 + kSlack);
+  struct Grandchildren {
+    int code[2];
+    double bound[2];
+  };
+  std::vector<Grandchildren> ways;
+  for (int m = -1 - childCode; m >= 0; m = nextMember_[m]) {
+    Grandchildren g{{eqs_[m].p, eqs_[m].q}, {}};
+    for (int i = 0; i < 2; ++i)
+      g.bound[i] = CrossBottleneck(Terminals(g.code[i]), others) * (1.0 + kSlack);
+    ways.push_back(g);
+  }
   const double h = (step.t1 - step.t0) / kSamples, move = (step.r + child.r) * 0.5 * h;
   auto passes = [&](int i) {
     const double t = step.t0 + i * h;
@@ -124,14 +134,17 @@ bool FstGenerator::NarrowEdgeToChild(ArcStep& step, const ArcStep& child, double
     const double d = RoughDistance(s, sc);
     if (d > bound + move) return false;
     if (LuneHolds(s, sc, d - 2.0 * move)) return false;
-    for (int g = 0; g < 2; ++g) {
-      const bool leaf = IsTerminal(grand[g]);
-      const DPOINT sg = leaf ? pts_[grand[g]] : Step(grand[g]).PointFrom(sc);
-      const double gmove = (child.r + (leaf ? 0.0 : Step(grand[g]).r)) * 0.5 * h;
-      const double dg = RoughDistance(sc, sg);
-      if (dg > grandBound[g] + gmove || LuneHolds(sc, sg, dg - 2.0 * gmove)) return false;
-    }
-    return true;
+    return std::any_of(ways.begin(), ways.end(), [&](const Grandchildren& way) {
+      for (int g = 0; g < 2; ++g) {
+        const int grand = way.code[g];
+        const bool leaf = IsTerminal(grand);
+        const DPOINT sg = leaf ? pts_[grand] : Step(grand).PointFrom(sc);
+        const double gmove = (child.r + (leaf ? 0.0 : Step(grand).r)) * 0.5 * h;
+        const double dg = RoughDistance(sc, sg);
+        if (dg > way.bound[g] + gmove || LuneHolds(sc, sg, dg - 2.0 * gmove)) return false;
+      }
+      return true;
+    });
   };
   int first = 0, last = 0;
   if (!OutermostPassing(kSamples + 1, passes, first, last)) return false;
@@ -253,20 +266,27 @@ bool FstGenerator::CutBySubtreeBound(Worker& w, ArcStep& step, const std::vector
 }
 
 // Walks Melzak's construction back from x into the subtree `child` stands for; false when a
-// Steiner point falls off its feasible arc or out of order on its line.
+// Steiner point falls off its feasible arc or out of order on its line. Of a step's ways to join
+// its terminals the first that walks through is taken.
 bool FstGenerator::Walk(DPOINT x, int xNode, int child, FullSteinerTree& tree) const {
   if (IsTerminal(child)) {
     const auto it = std::lower_bound(tree.terminals.begin(), tree.terminals.end(), child);
     tree.edges.push_back({xNode, static_cast<int>(it - tree.terminals.begin())});
     return true;
   }
-  const ArcStep& step = Step(child);
-  DPOINT s;
-  if (!step.SteinerPointFrom(x, s)) return false;
-  const int sNode = static_cast<int>(tree.terminals.size() + tree.steinerPoints.size());
-  tree.steinerPoints.push_back(s);
-  tree.edges.push_back({xNode, sNode});
-  return Walk(s, sNode, step.p, tree) && Walk(s, sNode, step.q, tree);
+  const std::size_t points = tree.steinerPoints.size(), edges = tree.edges.size();
+  for (int m = -1 - child; m >= 0; m = nextMember_[m]) {
+    const ArcStep& step = eqs_[m];
+    DPOINT s;
+    if (!step.SteinerPointFrom(x, s)) continue;
+    const int sNode = static_cast<int>(tree.terminals.size() + tree.steinerPoints.size());
+    tree.steinerPoints.push_back(s);
+    tree.edges.push_back({xNode, sNode});
+    if (Walk(s, sNode, step.p, tree) && Walk(s, sNode, step.q, tree)) return true;
+    tree.steinerPoints.resize(points);
+    tree.edges.resize(edges);
+  }
+  return false;
 }
 
 bool FstGenerator::PassesBottleneck(const FullSteinerTree& tree) const {
