@@ -34,7 +34,7 @@ void FstGenerator::TryFullTrees(Worker& w, int code, Made& made) {
     // A Steiner point on a terminal is a degenerate tree; the trees split there cover it.
     if (shortest < 1e-10 * tree.length) return;
     if (!PassesLunes(tree) || !PassesBottleneck(tree) || !PassesBottleneckMst(w, tree)) return;
-    if (!PassesKnownTree(w, tree) || !Grow(made.trees, 1, made)) return;
+    if (!PassesKnownTree(tree) || !Grow(made.trees, 1, made)) return;
     if (!Reserve(Bytes(tree))) return;
     made.counted += Bytes(tree);
     made.trees.push_back(std::move(tree));
@@ -219,14 +219,6 @@ bool FstGenerator::Grow(std::vector<T>& list, std::size_t more, Made& made) {
   tally_.fetch_sub(old * sizeof(T));
   made.counted += (capacity - old) * sizeof(T);
   return true;
-}
-
-void FstGenerator::Tally(Worker& w) {
-  const std::size_t now = w.known.Bytes();
-  // Already held: counted even when the limit stops the generation here.
-  if (now > w.knownCounted && !Reserve(now - w.knownCounted))
-    tally_.fetch_add(now - w.knownCounted);
-  w.knownCounted = now;
 }
 
 std::size_t FstGenerator::Bytes(const ByAnchor& list) {

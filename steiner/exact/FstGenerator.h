@@ -55,13 +55,11 @@ class FstGenerator {
   FstSet Run();
 
  private:
-  // What one thread works with: the scratch of the tests and the known trees it has met.
+  // What one thread works with: the scratch of the tests.
   struct Worker {
     Worker(const std::vector<DPOINT>& points, const BottleneckDistance& bottleneck)
-        : connection(points, bottleneck), known(points) {}
+        : connection(points, bottleneck) {}
     ConnectionBound connection;
-    KnownTreeBound known;
-    std::size_t knownCounted = 0;  // of known.Bytes(), in the tally
     std::vector<int> merged;
     struct NearAnchor {
       int v;
@@ -126,8 +124,6 @@ class FstGenerator {
   // Room for `more` entries in a task's list, grown as push_back would grow it.
   template <class T>
   bool Grow(std::vector<T>& list, std::size_t more, Made& made);
-  // Tells the tally what a worker's known trees hold now.
-  void Tally(Worker& w);
   double CrossBottleneck(std::span<const int> a, std::span<const int> b) const;
   bool Combine(Worker& w, int p, int q, double bound, ArcStep& step);
   std::uint64_t Signature(int code) const {
@@ -139,12 +135,12 @@ class FstGenerator {
   bool CutChildLunes(ArcStep& step, const ArcStep& child, bool first) const;
   bool LuneHolds(DPOINT u, DPOINT v, double reach) const;
   bool CutBySubtreeBound(Worker& w, ArcStep& step, const std::vector<int>& set);
-  const KnownTreeBound::Known& KnownTree(Worker& w, std::span<const int> set);
+  const KnownTreeBound::Known& KnownTree(std::span<const int> set);
   void TryFullTrees(Worker& w, int code, Made& made);
   bool Walk(DPOINT x, int xNode, int child, FullSteinerTree& tree) const;
   bool PassesBottleneck(const FullSteinerTree& tree) const;
   bool PassesBottleneckMst(Worker& w, const FullSteinerTree& tree);
-  bool PassesKnownTree(Worker& w, const FullSteinerTree& tree);
+  bool PassesKnownTree(const FullSteinerTree& tree);
   bool PassesLunes(const FullSteinerTree& tree) const;
   static std::size_t Bytes(const FullSteinerTree& tree) {
     return sizeof(tree) + tree.terminals.capacity() * sizeof(int) +
@@ -163,6 +159,7 @@ class FstGenerator {
   const std::vector<DPOINT>& pts_;
   FstLimits limits_;
   BottleneckDistance bsd_;
+  KnownTreeBound known_{pts_};
   std::vector<int> pts_index_;  // i at i: each terminal's set of one
   std::vector<ArcStep> eqs_;
   // Steps over one terminal set with one equilateral point and one circle are one part: every
@@ -182,7 +179,7 @@ class FstGenerator {
   std::atomic<bool> halted_{false};  // the clock, the cancel or the size limit stopped it
   std::atomic<int> stop_{static_cast<int>(FstStatus::kComplete)};  // why
   // Bytes held: base_ by the generation's lists (set between the parallel parts), tally_ by
-  // the tasks' lists not yet joined and the workers' known trees.
+  // the tasks' lists not yet joined and the known trees.
   std::size_t base_ = 0, fstBytes_ = 0;
   std::atomic<std::size_t> tally_{0}, peak_{0};
   PointGrid terminalGrid_;

@@ -209,9 +209,11 @@ bool FstGenerator::LuneHolds(DPOINT u, DPOINT v, double reach) const {
   });
 }
 
-const KnownTreeBound::Known& FstGenerator::KnownTree(Worker& w, std::span<const int> set) {
-  const KnownTreeBound::Known& known = w.known.Of(set);
-  Tally(w);
+const KnownTreeBound::Known& FstGenerator::KnownTree(std::span<const int> set) {
+  std::size_t added = 0;
+  const KnownTreeBound::Known& known = known_.Of(set, added);
+  // Already held: counted even when the limit stops the generation here.
+  if (added > 0 && !Reserve(added)) tally_.fetch_add(added);
   return known;
 }
 
@@ -238,7 +240,7 @@ bool FstGenerator::CutBySubtreeBound(Worker& w, ArcStep& step, const std::vector
   constexpr std::size_t kKnownFrom = 4;  // smaller sets gain nothing over the savings below
   w.connection.Load(set);
   static const KnownTreeBound::Known kNone{std::numeric_limits<double>::infinity(), false, {}, {}};
-  const KnownTreeBound::Known& known = set.size() >= kKnownFrom ? KnownTree(w, set) : kNone;
+  const KnownTreeBound::Known& known = set.size() >= kKnownFrom ? KnownTree(set) : kNone;
   const double h = (step.t1 - step.t0) / kPieces, reach = 2.0 * step.r * std::sin(0.25 * h);
   auto passes = [&](int piece) {
     const double a = step.t0 + piece * h, b = piece + 1 == kPieces ? step.t1 : a + h;
@@ -330,8 +332,8 @@ bool FstGenerator::PassesBottleneckMst(Worker& w, const FullSteinerTree& tree) {
 // A full tree longer than a known tree over its terminals is in no Steiner minimal tree; one
 // just as long goes too when the known tree is not a single full tree over them all, since the
 // swap leaves a Steiner minimal tree with smaller full components (see CutBySubtreeBound).
-bool FstGenerator::PassesKnownTree(Worker& w, const FullSteinerTree& tree) {
-  const KnownTreeBound::Known& known = KnownTree(w, tree.terminals);
+bool FstGenerator::PassesKnownTree(const FullSteinerTree& tree) {
+  const KnownTreeBound::Known& known = KnownTree(tree.terminals);
   if (tree.length > known.length * (1.0 + kSlack)) return false;
   return known.full || tree.length < known.length * (1.0 - kTie);
 }

@@ -13,7 +13,7 @@ KnownTreeBound::KnownTreeBound(const std::vector<DPOINT>& points) : pts_(points)
               static_cast<double>(static_cast<float>(p.y)) == p.y;
 }
 
-std::size_t KnownTreeBound::SetHash::operator()(const std::vector<int>& set) const {
+std::size_t KnownTreeBound::Hash(std::span<const int> set) {
   std::size_t h = 1469598103934665603ull;
   for (int v : set) h = (h ^ static_cast<std::size_t>(v)) * 1099511628211ull;
   return h;
@@ -35,15 +35,25 @@ double KnownTreeBound::Known::DistanceTo(DPOINT x, const std::vector<DPOINT>& po
   return std::sqrt(best2);
 }
 
-const KnownTreeBound::Known& KnownTreeBound::Of(std::span<const int> set) {
-  key_.assign(set.begin(), set.end());
-  if (const auto it = known_.find(key_); it != known_.end()) return it->second;
+const KnownTreeBound::Known& KnownTreeBound::Of(std::span<const int> set, std::size_t& added) {
+  added = 0;
+  const std::size_t hash = Hash(set);
+  Shard& shard = shards_[(hash >> 32) % kShards];
+  {
+    const std::lock_guard<std::mutex> hold(shard.lock);
+    if (const auto it = shard.known.find(set); it != shard.known.end()) return it->second;
+  }
+  // Built outside the lock; a thread that built the same set meanwhile has the same tree.
   Known known = Build(set);
-  // A node of the table: the key's and the edges' storage, the entry and the bucket's share.
-  bytes_ += set.size() * sizeof(int) + sizeof(std::vector<int>) + sizeof(Known) +
-            known.steinerPoints.capacity() * sizeof(DPOINT) +
-            known.edges.capacity() * sizeof(known.edges[0]) + 48;
-  return known_.emplace(key_, std::move(known)).first->second;
+  const std::size_t bytes = set.size() * sizeof(int) + sizeof(std::vector<int>) + sizeof(Known) +
+                            known.steinerPoints.capacity() * sizeof(DPOINT) +
+                            known.edges.capacity() * sizeof(known.edges[0]) + 48;
+  const std::lock_guard<std::mutex> hold(shard.lock);
+  const auto [it, fresh] =
+      shard.known.emplace(std::vector<int>(set.begin(), set.end()), std::move(known));
+  // A node of the table: the key's and the tree's storage, the entry and the bucket's share.
+  if (fresh) added = bytes;
+  return it->second;
 }
 
 KnownTreeBound::Known KnownTreeBound::Build(std::span<const int> set) const {

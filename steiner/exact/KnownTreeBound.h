@@ -1,6 +1,9 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
+#include <mutex>
 #include <span>
 #include <unordered_map>
 #include <utility>
@@ -12,7 +15,8 @@
 // them: the FST network over the set (a good heuristic tree, several times stronger on a lattice
 // than a spanning tree under bottleneck distances), remembered per set, since the construction
 // meets one set many times. The network takes float points, so a set holding a point that is no
-// float has no known tree.
+// float has no known tree. The threads of the generation share one: what a set's tree is depends
+// on the set alone, so it does not matter which thread builds it first.
 class KnownTreeBound {
  public:
   explicit KnownTreeBound(const std::vector<DPOINT>& points);
@@ -28,20 +32,32 @@ class KnownTreeBound {
     double DistanceTo(DPOINT x, const std::vector<DPOINT>& points, std::span<const int> set) const;
   };
   // The known tree over the sorted `set` (three or more terminals); the reference stays valid
-  // for the bound's lifetime.
-  const Known& Of(std::span<const int> set);
-  // What the remembered sets hold, for the generation's size limit.
-  std::size_t Bytes() const { return bytes_; }
+  // for the bound's lifetime. `added` is what remembering it took, 0 when it was known already
+  // (for the generation's size limit).
+  const Known& Of(std::span<const int> set, std::size_t& added);
 
  private:
+  static std::size_t Hash(std::span<const int> set);
+  // Looked up by a span of the set, stored under a copy of it.
   struct SetHash {
-    std::size_t operator()(const std::vector<int>& set) const;
+    using is_transparent = void;
+    std::size_t operator()(std::span<const int> set) const { return Hash(set); }
+  };
+  struct SetEqual {
+    using is_transparent = void;
+    bool operator()(std::span<const int> a, std::span<const int> b) const {
+      return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
   };
   Known Build(std::span<const int> set) const;
 
   const std::vector<DPOINT>& pts_;
   bool floats_;  // every point is exactly a float
-  std::unordered_map<std::vector<int>, Known, SetHash> known_;
-  std::vector<int> key_;
-  std::size_t bytes_ = 0;
+  // The sets by their hash in shards, each under its own lock, so that threads seldom wait.
+  struct Shard {
+    std::mutex lock;
+    std::unordered_map<std::vector<int>, Known, SetHash, SetEqual> known;
+  };
+  static constexpr std::size_t kShards = 64;
+  std::array<Shard, kShards> shards_;
 };
