@@ -34,7 +34,7 @@ void FstGenerator::TryFullTrees(Worker& w, int code, Made& made) {
     // A Steiner point on a terminal is a degenerate tree; the trees split there cover it.
     if (shortest < 1e-10 * tree.length) return;
     if (!PassesLunes(tree) || !PassesBottleneck(tree) || !PassesBottleneckMst(w, tree)) return;
-    if (!PassesKnownTree(tree) || !Grow(made.trees, 1, made)) return;
+    if (!PassesKnownTree(w, tree) || !Grow(made.trees, 1, made)) return;
     if (!Reserve(Bytes(tree))) return;
     made.counted += Bytes(tree);
     made.trees.push_back(std::move(tree));

@@ -55,12 +55,14 @@ class FstGenerator {
   FstSet Run();
 
  private:
-  // What one thread works with: the scratch of the tests.
+  // What one thread works with: the scratch of the tests, and a known tree the shared table had
+  // no room for.
   struct Worker {
     Worker(const std::vector<DPOINT>& points, const BottleneckDistance& bottleneck)
         : connection(points, bottleneck) {}
     ConnectionBound connection;
     std::vector<int> merged;
+    KnownTreeBound::Known scratch;
     struct NearAnchor {
       int v;
       double key;    // their distance less twice their bottleneck distance
@@ -135,12 +137,12 @@ class FstGenerator {
   bool CutChildLunes(ArcStep& step, const ArcStep& child, bool first) const;
   bool LuneHolds(DPOINT u, DPOINT v, double reach) const;
   bool CutBySubtreeBound(Worker& w, ArcStep& step, const std::vector<int>& set);
-  const KnownTreeBound::Known& KnownTree(std::span<const int> set);
+  const KnownTreeBound::Known& KnownTree(Worker& w, std::span<const int> set);
   void TryFullTrees(Worker& w, int code, Made& made);
   bool Walk(DPOINT x, int xNode, int child, FullSteinerTree& tree) const;
   bool PassesBottleneck(const FullSteinerTree& tree) const;
   bool PassesBottleneckMst(Worker& w, const FullSteinerTree& tree);
-  bool PassesKnownTree(const FullSteinerTree& tree);
+  bool PassesKnownTree(Worker& w, const FullSteinerTree& tree);
   bool PassesLunes(const FullSteinerTree& tree) const;
   static std::size_t Bytes(const FullSteinerTree& tree) {
     return sizeof(tree) + tree.terminals.capacity() * sizeof(int) +
@@ -159,7 +161,8 @@ class FstGenerator {
   const std::vector<DPOINT>& pts_;
   FstLimits limits_;
   BottleneckDistance bsd_;
-  KnownTreeBound known_{pts_};
+  // Its share of the size limit: beyond it a known tree is built each time it is asked for.
+  KnownTreeBound known_{pts_, limits_.maxBytes / 4};
   std::vector<int> pts_index_;  // i at i: each terminal's set of one
   std::vector<ArcStep> eqs_;
   // Steps over one terminal set with one equilateral point and one circle are one part: every

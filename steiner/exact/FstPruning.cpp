@@ -209,9 +209,9 @@ bool FstGenerator::LuneHolds(DPOINT u, DPOINT v, double reach) const {
   });
 }
 
-const KnownTreeBound::Known& FstGenerator::KnownTree(std::span<const int> set) {
+const KnownTreeBound::Known& FstGenerator::KnownTree(Worker& w, std::span<const int> set) {
   std::size_t added = 0;
-  const KnownTreeBound::Known& known = known_.Of(set, added);
+  const KnownTreeBound::Known& known = known_.Of(set, w.scratch, added);
   // Already held: counted even when the limit stops the generation here.
   if (added > 0 && !Reserve(added)) tally_.fetch_add(added);
   return known;
@@ -239,8 +239,8 @@ bool FstGenerator::CutBySubtreeBound(Worker& w, ArcStep& step, const std::vector
   constexpr int kPieces = 32;
   constexpr std::size_t kKnownFrom = 4;  // smaller sets gain nothing over the savings below
   w.connection.Load(set);
-  static const KnownTreeBound::Known kNone{std::numeric_limits<double>::infinity(), false, {}, {}};
-  const KnownTreeBound::Known& known = set.size() >= kKnownFrom ? KnownTree(set) : kNone;
+  // Fetched for the first piece that passes the cheaper tests.
+  const KnownTreeBound::Known* known = nullptr;
   const double h = (step.t1 - step.t0) / kPieces, reach = 2.0 * step.r * std::sin(0.25 * h);
   auto passes = [&](int piece) {
     const double a = step.t0 + piece * h, b = piece + 1 == kPieces ? step.t1 : a + h;
@@ -249,15 +249,15 @@ bool FstGenerator::CutBySubtreeBound(Worker& w, ArcStep& step, const std::vector
     const double shortest =
         2.0 * step.r * std::min(std::sin(kPi / 3.0 + 0.5 * a), std::sin(kPi / 3.0 + 0.5 * b));
     if (shortest > total * (1.0 + kSlack)) return false;
-    if (known.length < std::numeric_limits<double>::infinity()) {
-      double nearest = std::numeric_limits<double>::infinity();
-      for (int t : set) nearest = std::min(nearest, Distance(middle, pts_[t]));
-      if (shortest >= (known.length + nearest + reach) * (1.0 - kTie)) return false;
-      const double attached = known.length + known.DistanceTo(middle, pts_, set) + reach;
-      if (known.full ? shortest > attached * (1.0 + kSlack) : shortest >= attached * (1.0 - kTie))
-        return false;
-    }
-    return shortest <= (total - w.connection.SteinerSavings()) * (1.0 + kSlack);
+    if (shortest > (total - w.connection.SteinerSavings()) * (1.0 + kSlack)) return false;
+    if (set.size() < kKnownFrom) return true;
+    if (!known) known = &KnownTree(w, set);
+    if (known->length == std::numeric_limits<double>::infinity()) return true;
+    double nearest = std::numeric_limits<double>::infinity();
+    for (int t : set) nearest = std::min(nearest, Distance(middle, pts_[t]));
+    if (shortest >= (known->length + nearest + reach) * (1.0 - kTie)) return false;
+    const double attached = known->length + known->DistanceTo(middle, pts_, set) + reach;
+    return known->full ? shortest <= attached * (1.0 + kSlack) : shortest < attached * (1.0 - kTie);
   };
   int first = 0, last = 0;
   if (!OutermostPassing(kPieces, passes, first, last)) return false;
@@ -332,8 +332,8 @@ bool FstGenerator::PassesBottleneckMst(Worker& w, const FullSteinerTree& tree) {
 // A full tree longer than a known tree over its terminals is in no Steiner minimal tree; one
 // just as long goes too when the known tree is not a single full tree over them all, since the
 // swap leaves a Steiner minimal tree with smaller full components (see CutBySubtreeBound).
-bool FstGenerator::PassesKnownTree(const FullSteinerTree& tree) {
-  const KnownTreeBound::Known& known = KnownTree(tree.terminals);
+bool FstGenerator::PassesKnownTree(Worker& w, const FullSteinerTree& tree) {
+  const KnownTreeBound::Known& known = KnownTree(w, tree.terminals);
   if (tree.length > known.length * (1.0 + kSlack)) return false;
   return known.full || tree.length < known.length * (1.0 - kTie);
 }

@@ -7,7 +7,8 @@
 #include "geometry/SteinerGeometry.h"
 #include "steiner/fst/FstNetwork.h"
 
-KnownTreeBound::KnownTreeBound(const std::vector<DPOINT>& points) : pts_(points), floats_(true) {
+KnownTreeBound::KnownTreeBound(const std::vector<DPOINT>& points, std::size_t most)
+    : pts_(points), floats_(true), most_(most) {
   for (DPOINT p : points)
     floats_ = floats_ && static_cast<double>(static_cast<float>(p.x)) == p.x &&
               static_cast<double>(static_cast<float>(p.y)) == p.y;
@@ -35,7 +36,8 @@ double KnownTreeBound::Known::DistanceTo(DPOINT x, const std::vector<DPOINT>& po
   return std::sqrt(best2);
 }
 
-const KnownTreeBound::Known& KnownTreeBound::Of(std::span<const int> set, std::size_t& added) {
+const KnownTreeBound::Known& KnownTreeBound::Of(std::span<const int> set, Known& scratch,
+                                                std::size_t& added) {
   added = 0;
   const std::size_t hash = Hash(set);
   Shard& shard = shards_[(hash >> 32) % kShards];
@@ -48,11 +50,18 @@ const KnownTreeBound::Known& KnownTreeBound::Of(std::span<const int> set, std::s
   const std::size_t bytes = set.size() * sizeof(int) + sizeof(std::vector<int>) + sizeof(Known) +
                             known.steinerPoints.capacity() * sizeof(DPOINT) +
                             known.edges.capacity() * sizeof(known.edges[0]) + 48;
+  if (held_.load(std::memory_order_relaxed) + bytes > most_) {
+    scratch = std::move(known);
+    return scratch;
+  }
   const std::lock_guard<std::mutex> hold(shard.lock);
   const auto [it, fresh] =
       shard.known.emplace(std::vector<int>(set.begin(), set.end()), std::move(known));
   // A node of the table: the key's and the tree's storage, the entry and the bucket's share.
-  if (fresh) added = bytes;
+  if (fresh) {
+    added = bytes;
+    held_.fetch_add(bytes, std::memory_order_relaxed);
+  }
   return it->second;
 }
 

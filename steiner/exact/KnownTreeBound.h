@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <mutex>
 #include <span>
@@ -19,7 +20,8 @@
 // on the set alone, so it does not matter which thread builds it first.
 class KnownTreeBound {
  public:
-  explicit KnownTreeBound(const std::vector<DPOINT>& points);
+  // Remembers trees while they hold at most `most` bytes.
+  KnownTreeBound(const std::vector<DPOINT>& points, std::size_t most);
 
   struct Known {
     double length = 0.0;  // infinite when there is no known tree
@@ -31,10 +33,11 @@ class KnownTreeBound {
     // terminal or at a point of an edge. Infinite when there is no known tree.
     double DistanceTo(DPOINT x, const std::vector<DPOINT>& points, std::span<const int> set) const;
   };
-  // The known tree over the sorted `set` (three or more terminals); the reference stays valid
-  // for the bound's lifetime. `added` is what remembering it took, 0 when it was known already
-  // (for the generation's size limit).
-  const Known& Of(std::span<const int> set, std::size_t& added);
+  // The known tree over the sorted `set` (three or more terminals): in the table, where the
+  // reference stays valid for the bound's lifetime, or when the table is full in `scratch`, until
+  // the next call with it. `added` is what remembering it took, 0 when it was known already or
+  // not remembered (for the generation's size limit).
+  const Known& Of(std::span<const int> set, Known& scratch, std::size_t& added);
 
  private:
   static std::size_t Hash(std::span<const int> set);
@@ -53,6 +56,8 @@ class KnownTreeBound {
 
   const std::vector<DPOINT>& pts_;
   bool floats_;  // every point is exactly a float
+  const std::size_t most_;
+  std::atomic<std::size_t> held_{0};
   // The sets by their hash in shards, each under its own lock, so that threads seldom wait.
   struct Shard {
     std::mutex lock;
