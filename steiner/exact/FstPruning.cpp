@@ -242,22 +242,27 @@ bool FstGenerator::CutBySubtreeBound(Worker& w, ArcStep& step, const std::vector
   // Fetched for the first piece that passes the cheaper tests.
   const KnownTreeBound::Known* known = nullptr;
   const double h = (step.t1 - step.t0) / kPieces, reach = 2.0 * step.r * std::sin(0.25 * h);
+  // The known tree's tests, once it is fetched, before the spanning tree's, which cost more.
+  auto passesKnown = [&](DPOINT middle, double shortest) {
+    if (known->length == std::numeric_limits<double>::infinity()) return true;
+    double nearest2 = std::numeric_limits<double>::infinity();
+    for (int t : set) nearest2 = std::min(nearest2, SquaredDistance(middle, pts_[t]));
+    if (shortest >= (known->length + std::sqrt(nearest2) + reach) * (1.0 - kTie)) return false;
+    const double attached = known->length + known->DistanceTo(middle, pts_, set) + reach;
+    return known->full ? shortest <= attached * (1.0 + kSlack) : shortest < attached * (1.0 - kTie);
+  };
   auto passes = [&](int piece) {
     const double a = step.t0 + piece * h, b = piece + 1 == kPieces ? step.t1 : a + h;
     const DPOINT middle = step.Point(0.5 * (a + b));
-    const double total = w.connection.SpanningLength(&middle, reach);
     const double shortest =
         2.0 * step.r * std::min(std::sin(kPi / 3.0 + 0.5 * a), std::sin(kPi / 3.0 + 0.5 * b));
+    if (known && !passesKnown(middle, shortest)) return false;
+    const double total = w.connection.SpanningLength(&middle, reach);
     if (shortest > total * (1.0 + kSlack)) return false;
     if (shortest > (total - w.connection.SteinerSavings()) * (1.0 + kSlack)) return false;
-    if (set.size() < kKnownFrom) return true;
-    if (!known) known = &KnownTree(w, set);
-    if (known->length == std::numeric_limits<double>::infinity()) return true;
-    double nearest = std::numeric_limits<double>::infinity();
-    for (int t : set) nearest = std::min(nearest, Distance(middle, pts_[t]));
-    if (shortest >= (known->length + nearest + reach) * (1.0 - kTie)) return false;
-    const double attached = known->length + known->DistanceTo(middle, pts_, set) + reach;
-    return known->full ? shortest <= attached * (1.0 + kSlack) : shortest < attached * (1.0 - kTie);
+    if (known || set.size() < kKnownFrom) return true;
+    known = &KnownTree(w, set);
+    return passesKnown(middle, shortest);
   };
   int first = 0, last = 0;
   if (!OutermostPassing(kPieces, passes, first, last)) return false;
