@@ -125,6 +125,29 @@ TEST(FstGeneration, LatticeOptimaInBoundedTime) {
   }
 }
 
+// Ladders with a point or two left out, beyond the exhaustive search: many steps share their
+// terminals, equilateral point and circle, and the optimum needs the one of them whose subtree
+// walks through. The lengths were computed apart by the generation before such steps were
+// folded.
+TEST(FstGeneration, LaddersWithGapsEqualAnEarlierComputation) {
+  struct Case {
+    int rows;
+    std::vector<int> skip;
+    double length;
+  };
+  const std::vector<Case> cases = {{6, {0}, 9.343514873388},
+                                   {6, {6}, 9.343514873388},
+                                   {7, {1}, 11.275366525966},
+                                   {7, {5}, 11.275366525966},
+                                   {7, {7, 1}, 10.757728435761}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("2x" + std::to_string(c.rows) + " less " + std::to_string(c.skip.front()));
+    const SmtResult result = Solve(Lattice(2, c.rows, c.skip), 2);
+    EXPECT_TRUE(result.tree.optimal);
+    EXPECT_NEAR(result.tree.length, c.length, 1e-9 * c.length);
+  }
+}
+
 // The full trees are the same, bit for bit and in the same order, on one thread and on several.
 TEST(FstGeneration, SameFullTreesOnAnyNumberOfThreads) {
   CDraws draws(2718);
