@@ -16,8 +16,9 @@
 #include "steiner/exact/KnownTreeBound.h"
 #include "steiner/exact/SteinerFst.h"
 
-// The generation of the full trees behind GenerateFsts: the pruning tests in FstPruning.cpp,
-// the construction and pairing of the parts in FstGenerator.cpp.
+// The generation of the full trees behind GenerateFsts: the pruning tests in FstPruning.cpp, the
+// folding of equal steps in FstFolding.cpp, the construction and pairing of the parts in
+// FstGenerator.cpp.
 namespace fst_generation {
 
 using namespace steiner_geometry;
@@ -171,7 +172,7 @@ class FstGenerator {
   // (the index in eqs_ of the next, -1 after the last) and are no part of their own.
   std::vector<int> nextMember_;
   // Fold the steps eqs_[from] on into parts; the parts stand for the steps in `codes`.
-  bool FoldSameSteps(std::size_t from, std::vector<int>& codes);
+  void FoldSameSteps(std::size_t from, std::vector<int>& codes);
   double foldTolerance_ = 0.0;  // positions this close are one
   // What the fold holds for a step while it works.
   static constexpr std::size_t FoldBytes() {
