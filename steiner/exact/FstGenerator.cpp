@@ -223,14 +223,6 @@ bool FstGenerator::Grow(std::vector<T>& list, std::size_t more, Made& made) {
   return true;
 }
 
-void FstGenerator::Tally(Worker& w) {
-  const std::size_t now = w.known.Bytes();
-  // Already held: counted even when the limit stops the generation here.
-  if (now > w.knownCounted && !Reserve(now - w.knownCounted))
-    tally_.fetch_add(now - w.knownCounted);
-  w.knownCounted = now;
-}
-
 std::size_t FstGenerator::Bytes(const ByAnchor& list) {
   return list.parts.capacity() * sizeof(Part) + list.headings.capacity() * sizeof(double) +
          (list.start.capacity() + list.byX.capacity() + list.withParts.capacity()) * sizeof(int) +
@@ -247,7 +239,8 @@ std::size_t FstGenerator::ByAnchorBytes(std::size_t codes) const {
 
 std::size_t FstGenerator::Footprint(const std::vector<ByAnchor>& anchors,
                                     const std::vector<std::vector<int>>& bySize) const {
-  std::size_t bytes = eqs_.capacity() * sizeof(ArcStep) + pool_.capacity() * sizeof(int) +
+  std::size_t bytes = eqs_.capacity() * sizeof(ArcStep) + nextMember_.capacity() * sizeof(int) +
+                      pool_.capacity() * sizeof(int) +
                       out_.fsts.capacity() * sizeof(FullSteinerTree) + fstBytes_;
   for (const ByAnchor& list : anchors) bytes += Bytes(list);
   for (const std::vector<int>& codes : bySize) bytes += codes.capacity() * sizeof(int);
@@ -269,17 +262,21 @@ std::size_t GrownCapacity(const std::vector<T>& list, std::size_t needed) {
 }
 
 bool FstGenerator::JoinSteps(std::vector<Made>& made, std::vector<int>& codes) {
+  const std::size_t from = eqs_.size();
   std::size_t steps = eqs_.size(), pool = pool_.size();
   for (const Made& m : made) steps += m.steps.size(), pool += m.pool.size();
   const std::size_t eqsCapacity = GrownCapacity(eqs_, steps);
+  const std::size_t nextCapacity = GrownCapacity(nextMember_, steps);
   const std::size_t poolCapacity = GrownCapacity(pool_, pool);
   std::size_t codesCapacity = GrownCapacity(codes, codes.size() + (steps - eqs_.size()));
-  // While a list grows its old and new storage are both held.
-  std::size_t growth = codesCapacity * sizeof(int);
+  // While a list grows its old and new storage are both held; the fold's lists besides.
+  std::size_t growth = codesCapacity * sizeof(int) + (steps - from) * FoldBytes();
   if (eqsCapacity != eqs_.capacity()) growth += eqsCapacity * sizeof(ArcStep);
+  if (nextCapacity != nextMember_.capacity()) growth += nextCapacity * sizeof(int);
   if (poolCapacity != pool_.capacity()) growth += poolCapacity * sizeof(int);
   if (!Room(growth)) return false;
   eqs_.reserve(eqsCapacity);
+  nextMember_.reserve(nextCapacity);
   pool_.reserve(poolCapacity);
   codes.reserve(codesCapacity);
   for (Made& m : made) {
@@ -288,11 +285,12 @@ bool FstGenerator::JoinSteps(std::vector<Made>& made, std::vector<int>& codes) {
     for (ArcStep& step : m.steps) {
       step.first += offset;
       eqs_.push_back(step);
-      codes.push_back(-static_cast<int>(eqs_.size()));
+      nextMember_.push_back(-1);
     }
     tally_.fetch_sub(m.counted);
     m = Made();
   }
+  FoldSameSteps(from, codes);
   return true;
 }
 
@@ -357,6 +355,9 @@ FstSet FstGenerator::Run() {
   pts_index_.resize(n);
   for (int i = 0; i < n; ++i) pts_index_[i] = i;
   pool_ = pts_index_;
+  double extent = 1.0;
+  for (DPOINT p : pts_) extent = std::max({extent, std::abs(p.x), std::abs(p.y)});
+  foldTolerance_ = 1e-11 * extent;
   terminalGrid_.Build(pts_, pts_index_);
   const int threads = ThreadsToUse(limits_.threads);
   for (int t = 0; t < threads; ++t) workers_.push_back(std::make_unique<Worker>(pts_, bsd_));

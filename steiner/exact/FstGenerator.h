@@ -17,8 +17,9 @@
 #include "steiner/exact/KnownTreeBound.h"
 #include "steiner/exact/SteinerFst.h"
 
-// The generation of the full trees behind GenerateFsts: the pruning tests in FstPruning.cpp,
-// the construction and pairing of the parts in FstGenerator.cpp.
+// The generation of the full trees behind GenerateFsts: the pruning tests in FstPruning.cpp, the
+// folding of equal steps in FstFolding.cpp, the construction and pairing of the parts in
+// FstGenerator.cpp.
 namespace fst_generation {
 
 using namespace steiner_geometry;
@@ -56,14 +57,14 @@ class FstGenerator {
   FstSet Run();
 
  private:
-  // What one thread works with: the scratch of the tests and the known trees it has met.
+  // What one thread works with: the scratch of the tests, and a known tree the shared table had
+  // no room for.
   struct Worker {
     Worker(const std::vector<DPOINT>& points, const BottleneckDistance& bottleneck)
-        : connection(points, bottleneck), known(points) {}
+        : connection(points, bottleneck) {}
     ConnectionBound connection;
-    KnownTreeBound known;
-    std::size_t knownCounted = 0;  // of known.Bytes(), in the tally
     std::vector<int> merged;
+    KnownTreeBound::Known scratch;
     struct NearAnchor {
       int v;
       double key;    // their distance less twice their bottleneck distance
@@ -127,20 +128,18 @@ class FstGenerator {
   // Room for `more` entries in a task's list, grown as push_back would grow it.
   template <class T>
   bool Grow(std::vector<T>& list, std::size_t more, Made& made);
-  // Tells the tally what a worker's known trees hold now.
-  void Tally(Worker& w);
   double CrossBottleneck(std::span<const int> a, std::span<const int> b) const;
   bool Combine(Worker& w, int p, int q, double bound, ArcStep& step);
   std::uint64_t Signature(int code) const {
     return IsTerminal(code) ? std::uint64_t{1} << (code & 63) : Step(code).signature;
   }
   bool CutLunes(ArcStep& step, DPOINT x, double tx) const;
-  bool NarrowEdgeToChild(ArcStep& step, const ArcStep& child, double bound,
+  bool NarrowEdgeToChild(ArcStep& step, int childCode, double bound,
                          std::span<const int> others) const;
   bool CutChildLunes(ArcStep& step, const ArcStep& child, bool first) const;
   bool LuneHolds(DPOINT u, DPOINT v, double reach) const;
   bool CutBySubtreeBound(Worker& w, ArcStep& step, const std::vector<int>& set);
-  KnownTreeBound::Known KnownTree(Worker& w, std::span<const int> set);
+  const KnownTreeBound::Known& KnownTree(Worker& w, std::span<const int> set);
   void TryFullTrees(Worker& w, int code, Made& made);
   bool Walk(DPOINT x, int xNode, int child, FullSteinerTree& tree) const;
   bool PassesBottleneck(const FullSteinerTree& tree) const;
@@ -164,14 +163,28 @@ class FstGenerator {
   const std::vector<DPOINT>& pts_;
   FstLimits limits_;
   BottleneckDistance bsd_;
+  // Its share of the size limit: beyond it a known tree is built each time it is asked for.
+  KnownTreeBound known_{pts_, limits_.maxBytes / 4};
   std::vector<int> pts_index_;  // i at i: each terminal's set of one
   std::vector<ArcStep> eqs_;
+  // Steps over one terminal set with one equilateral point and one circle are one part: every
+  // later step and full tree sees them alike but for the way down to their terminals. The first
+  // stands for them all, over the span of all their feasible arcs; the others follow it here
+  // (the index in eqs_ of the next, -1 after the last) and are no part of their own.
+  std::vector<int> nextMember_;
+  // Fold the steps eqs_[from] on into parts; the parts stand for the steps in `codes`.
+  void FoldSameSteps(std::size_t from, std::vector<int>& codes);
+  double foldTolerance_ = 0.0;  // positions this close are one
+  // What the fold holds for a step while it works.
+  static constexpr std::size_t FoldBytes() {
+    return sizeof(std::pair<std::uint64_t, int>) + 2 * sizeof(int);
+  }
   std::vector<int> pool_;  // 0 to n - 1, then the sorted terminal sets of the steps
   std::vector<std::unique_ptr<Worker>> workers_;
   std::atomic<bool> halted_{false};  // the clock, the cancel or the size limit stopped it
   std::atomic<int> stop_{static_cast<int>(FstStatus::kComplete)};  // why
   // Bytes held: base_ by the generation's lists (set between the parallel parts), tally_ by
-  // the tasks' lists not yet joined and the workers' known trees.
+  // the tasks' lists not yet joined and the known trees.
   std::size_t base_ = 0, fstBytes_ = 0;
   std::atomic<std::size_t> tally_{0}, peak_{0};
   PointGrid terminalGrid_;

@@ -83,8 +83,8 @@ bool FstGenerator::Combine(Worker& w, int p, int q, double bound, ArcStep& step)
   if (!IsTerminal(q) && !CutChildLunes(step, Step(q), false)) return false;
   if (!IsTerminal(p) && !step.CutChildCircle(Position(p), 0.0, Step(p).c)) return false;
   if (!IsTerminal(q) && !step.CutChildCircle(Position(q), kArc, Step(q).c)) return false;
-  if (!IsTerminal(p) && !NarrowEdgeToChild(step, Step(p), bound, tq)) return false;
-  if (!IsTerminal(q) && !NarrowEdgeToChild(step, Step(q), bound, tp)) return false;
+  if (!IsTerminal(p) && !NarrowEdgeToChild(step, p, bound, tq)) return false;
+  if (!IsTerminal(q) && !NarrowEdgeToChild(step, q, bound, tp)) return false;
   if (IsTerminal(p) && !CutLunes(step, Position(p), 0.0)) return false;
   if (IsTerminal(q) && !CutLunes(step, Position(q), kArc)) return false;
   w.merged.resize(tp.size() + tq.size());
@@ -107,16 +107,26 @@ bool FstGenerator::CutLunes(ArcStep& step, DPOINT x, double tx) const {
 // The edge from the Steiner point to a child's Steiner point is no longer than `bound` and has no
 // terminal inside its lune. Both points move with t by at most their radius per radian, so a
 // sample that fails by more than that change over half a sample step rules its neighbourhood out;
-// the feasible part shrinks to the samples that may pass.
-bool FstGenerator::NarrowEdgeToChild(ArcStep& step, const ArcStep& child, double bound,
+// the feasible part shrinks to the samples that may pass. The child's own edges down are tested
+// the same way for each of the child's ways to join its terminals: a sample passes when one
+// of them does.
+bool FstGenerator::NarrowEdgeToChild(ArcStep& step, int childCode, double bound,
                                      std::span<const int> others) const {
   constexpr int kSamples = 16;
+  const ArcStep& child = Step(childCode);
   // The child's own edges now also lie on the paths to the other side's terminals. The child's
   // Steiner point moves by child.r per radian of t, a grandchild's by its radius.
-  int grand[2] = {child.p, child.q};
-  double grandBound[2];
-  for (int g = 0; g < 2; ++g)
-    grandBound[g] = CrossBottleneck(Terminals(grand[g]), others) * (1.0 + kSlack);
+  struct Grandchildren {
+    int code[2];
+    double bound[2];
+  };
+  std::vector<Grandchildren> ways;
+  for (int m = -1 - childCode; m >= 0; m = nextMember_[m]) {
+    Grandchildren g{{eqs_[m].p, eqs_[m].q}, {}};
+    for (int i = 0; i < 2; ++i)
+      g.bound[i] = CrossBottleneck(Terminals(g.code[i]), others) * (1.0 + kSlack);
+    ways.push_back(g);
+  }
   const double h = (step.t1 - step.t0) / kSamples, move = (step.r + child.r) * 0.5 * h;
   auto passes = [&](int i) {
     const double t = step.t0 + i * h;
@@ -124,14 +134,17 @@ bool FstGenerator::NarrowEdgeToChild(ArcStep& step, const ArcStep& child, double
     const double d = RoughDistance(s, sc);
     if (d > bound + move) return false;
     if (LuneHolds(s, sc, d - 2.0 * move)) return false;
-    for (int g = 0; g < 2; ++g) {
-      const bool leaf = IsTerminal(grand[g]);
-      const DPOINT sg = leaf ? pts_[grand[g]] : Step(grand[g]).PointFrom(sc);
-      const double gmove = (child.r + (leaf ? 0.0 : Step(grand[g]).r)) * 0.5 * h;
-      const double dg = RoughDistance(sc, sg);
-      if (dg > grandBound[g] + gmove || LuneHolds(sc, sg, dg - 2.0 * gmove)) return false;
-    }
-    return true;
+    return std::any_of(ways.begin(), ways.end(), [&](const Grandchildren& way) {
+      for (int g = 0; g < 2; ++g) {
+        const int grand = way.code[g];
+        const bool leaf = IsTerminal(grand);
+        const DPOINT sg = leaf ? pts_[grand] : Step(grand).PointFrom(sc);
+        const double gmove = (child.r + (leaf ? 0.0 : Step(grand).r)) * 0.5 * h;
+        const double dg = RoughDistance(sc, sg);
+        if (dg > way.bound[g] + gmove || LuneHolds(sc, sg, dg - 2.0 * gmove)) return false;
+      }
+      return true;
+    });
   };
   int first = 0, last = 0;
   if (!OutermostPassing(kSamples + 1, passes, first, last)) return false;
@@ -196,9 +209,11 @@ bool FstGenerator::LuneHolds(DPOINT u, DPOINT v, double reach) const {
   });
 }
 
-KnownTreeBound::Known FstGenerator::KnownTree(Worker& w, std::span<const int> set) {
-  const KnownTreeBound::Known known = w.known.Of(set);
-  Tally(w);
+const KnownTreeBound::Known& FstGenerator::KnownTree(Worker& w, std::span<const int> set) {
+  std::size_t added = 0;
+  const KnownTreeBound::Known& known = known_.Of(set, w.scratch, added);
+  // Already held: counted even when the limit stops the generation here.
+  if (added > 0 && !Reserve(added)) tally_.fetch_add(added);
   return known;
 }
 
@@ -215,26 +230,39 @@ KnownTreeBound::Known FstGenerator::KnownTree(Worker& w, std::span<const int> se
 // within the set, the rest of that one keeps s and one terminal of the set in place of all).
 // Among the Steiner minimal trees the one whose largest components are fewest keeps none of the
 // pieces cut so, and no test here removes a component of it.
+//
+// So is the known tree with an edge from s to the nearest point of one of its edges, often much
+// nearer on a lattice than any terminal. There the rest of the subtree's component takes in the
+// known component of that edge; it has fewer terminals than before only when that component
+// is not all of the set, so over a known tree that is one full tree only a longer subtree goes.
 bool FstGenerator::CutBySubtreeBound(Worker& w, ArcStep& step, const std::vector<int>& set) {
   constexpr int kPieces = 32;
   constexpr std::size_t kKnownFrom = 4;  // smaller sets gain nothing over the savings below
   w.connection.Load(set);
-  const double known =
-      set.size() >= kKnownFrom ? KnownTree(w, set).length : std::numeric_limits<double>::infinity();
+  // Fetched for the first piece that passes the cheaper tests.
+  const KnownTreeBound::Known* known = nullptr;
   const double h = (step.t1 - step.t0) / kPieces, reach = 2.0 * step.r * std::sin(0.25 * h);
+  // The known tree's tests, once it is fetched, before the spanning tree's, which cost more.
+  auto passesKnown = [&](DPOINT middle, double shortest) {
+    if (known->length == std::numeric_limits<double>::infinity()) return true;
+    double nearest2 = std::numeric_limits<double>::infinity();
+    for (int t : set) nearest2 = std::min(nearest2, SquaredDistance(middle, pts_[t]));
+    if (shortest >= (known->length + std::sqrt(nearest2) + reach) * (1.0 - kTie)) return false;
+    const double attached = known->length + known->DistanceTo(middle, pts_, set) + reach;
+    return known->full ? shortest <= attached * (1.0 + kSlack) : shortest < attached * (1.0 - kTie);
+  };
   auto passes = [&](int piece) {
     const double a = step.t0 + piece * h, b = piece + 1 == kPieces ? step.t1 : a + h;
     const DPOINT middle = step.Point(0.5 * (a + b));
-    const double total = w.connection.SpanningLength(&middle, reach);
     const double shortest =
         2.0 * step.r * std::min(std::sin(kPi / 3.0 + 0.5 * a), std::sin(kPi / 3.0 + 0.5 * b));
+    if (known && !passesKnown(middle, shortest)) return false;
+    const double total = w.connection.SpanningLength(&middle, reach);
     if (shortest > total * (1.0 + kSlack)) return false;
-    if (known < std::numeric_limits<double>::infinity()) {
-      double nearest = std::numeric_limits<double>::infinity();
-      for (int t : set) nearest = std::min(nearest, Distance(middle, pts_[t]));
-      if (shortest >= (known + nearest + reach) * (1.0 - kTie)) return false;
-    }
-    return shortest <= (total - w.connection.SteinerSavings()) * (1.0 + kSlack);
+    if (shortest > (total - w.connection.SteinerSavings()) * (1.0 + kSlack)) return false;
+    if (known || set.size() < kKnownFrom) return true;
+    known = &KnownTree(w, set);
+    return passesKnown(middle, shortest);
   };
   int first = 0, last = 0;
   if (!OutermostPassing(kPieces, passes, first, last)) return false;
@@ -245,20 +273,27 @@ bool FstGenerator::CutBySubtreeBound(Worker& w, ArcStep& step, const std::vector
 }
 
 // Walks Melzak's construction back from x into the subtree `child` stands for; false when a
-// Steiner point falls off its feasible arc or out of order on its line.
+// Steiner point falls off its feasible arc or out of order on its line. Of a step's ways to join
+// its terminals the first that walks through is taken.
 bool FstGenerator::Walk(DPOINT x, int xNode, int child, FullSteinerTree& tree) const {
   if (IsTerminal(child)) {
     const auto it = std::lower_bound(tree.terminals.begin(), tree.terminals.end(), child);
     tree.edges.push_back({xNode, static_cast<int>(it - tree.terminals.begin())});
     return true;
   }
-  const ArcStep& step = Step(child);
-  DPOINT s;
-  if (!step.SteinerPointFrom(x, s)) return false;
-  const int sNode = static_cast<int>(tree.terminals.size() + tree.steinerPoints.size());
-  tree.steinerPoints.push_back(s);
-  tree.edges.push_back({xNode, sNode});
-  return Walk(s, sNode, step.p, tree) && Walk(s, sNode, step.q, tree);
+  const std::size_t points = tree.steinerPoints.size(), edges = tree.edges.size();
+  for (int m = -1 - child; m >= 0; m = nextMember_[m]) {
+    const ArcStep& step = eqs_[m];
+    DPOINT s;
+    if (!step.SteinerPointFrom(x, s)) continue;
+    const int sNode = static_cast<int>(tree.terminals.size() + tree.steinerPoints.size());
+    tree.steinerPoints.push_back(s);
+    tree.edges.push_back({xNode, sNode});
+    if (Walk(s, sNode, step.p, tree) && Walk(s, sNode, step.q, tree)) return true;
+    tree.steinerPoints.resize(points);
+    tree.edges.resize(edges);
+  }
+  return false;
 }
 
 bool FstGenerator::PassesBottleneck(const FullSteinerTree& tree) const {
@@ -303,7 +338,7 @@ bool FstGenerator::PassesBottleneckMst(Worker& w, const FullSteinerTree& tree) {
 // just as long goes too when the known tree is not a single full tree over them all, since the
 // swap leaves a Steiner minimal tree with smaller full components (see CutBySubtreeBound).
 bool FstGenerator::PassesKnownTree(Worker& w, const FullSteinerTree& tree) {
-  const KnownTreeBound::Known known = KnownTree(w, tree.terminals);
+  const KnownTreeBound::Known& known = KnownTree(w, tree.terminals);
   if (tree.length > known.length * (1.0 + kSlack)) return false;
   return known.full || tree.length < known.length * (1.0 - kTie);
 }

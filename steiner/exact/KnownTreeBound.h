@@ -1,8 +1,13 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstddef>
+#include <mutex>
 #include <span>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "geometry/SteinerTree.h"
@@ -11,29 +16,53 @@
 // them: the FST network over the set (a good heuristic tree, several times stronger on a lattice
 // than a spanning tree under bottleneck distances), remembered per set, since the construction
 // meets one set many times. The network takes float points, so a set holding a point that is no
-// float has no known tree.
+// float has no known tree. The threads of the generation share one: what a set's tree is depends
+// on the set alone, so it does not matter which thread builds it first.
 class KnownTreeBound {
  public:
-  explicit KnownTreeBound(const std::vector<DPOINT>& points);
+  // Remembers trees while they hold at most `most` bytes.
+  KnownTreeBound(const std::vector<DPOINT>& points, std::size_t most);
 
   struct Known {
-    double length;  // infinite when there is no known tree
-    bool full;      // the tree is a single full tree over the whole set
+    double length = 0.0;  // infinite when there is no known tree
+    bool full = false;    // the tree is a single full tree over the whole set
+    // Its Steiner points and edges; a node i below the set's size is its i-th terminal.
+    std::vector<DPOINT> steinerPoints;
+    std::vector<std::pair<int, int>> edges;
+    // How far x is from the tree over `set` of `points`: the shortest way to join x to it, at a
+    // terminal or at a point of an edge. Infinite when there is no known tree.
+    double DistanceTo(DPOINT x, const std::vector<DPOINT>& points, std::span<const int> set) const;
   };
-  // The known tree over the sorted `set` (three or more terminals).
-  Known Of(std::span<const int> set);
-  // What the remembered sets hold, for the generation's size limit.
-  std::size_t Bytes() const { return bytes_; }
+  // The known tree over the sorted `set` (three or more terminals): in the table, where the
+  // reference stays valid for the bound's lifetime, or when the table is full in `scratch`, until
+  // the next call with it. `added` is what remembering it took, 0 when it was known already or
+  // not remembered (for the generation's size limit).
+  const Known& Of(std::span<const int> set, Known& scratch, std::size_t& added);
 
  private:
+  static std::size_t Hash(std::span<const int> set);
+  // Looked up by a span of the set, stored under a copy of it.
   struct SetHash {
-    std::size_t operator()(const std::vector<int>& set) const;
+    using is_transparent = void;
+    std::size_t operator()(std::span<const int> set) const { return Hash(set); }
+  };
+  struct SetEqual {
+    using is_transparent = void;
+    bool operator()(std::span<const int> a, std::span<const int> b) const {
+      return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
   };
   Known Build(std::span<const int> set) const;
 
   const std::vector<DPOINT>& pts_;
   bool floats_;  // every point is exactly a float
-  std::unordered_map<std::vector<int>, Known, SetHash> known_;
-  std::vector<int> key_;
-  std::size_t bytes_ = 0;
+  const std::size_t most_;
+  std::atomic<std::size_t> held_{0};
+  // The sets by their hash in shards, each under its own lock, so that threads seldom wait.
+  struct Shard {
+    std::mutex lock;
+    std::unordered_map<std::vector<int>, Known, SetHash, SetEqual> known;
+  };
+  static constexpr std::size_t kShards = 64;
+  std::array<Shard, kShards> shards_;
 };

@@ -105,19 +105,44 @@ TEST(FstGeneration, StructuredSetsEqualExhaustiveSearch) {
 
 // The lattice optima in closed form: 2 x 2 is 1 + sqrt 3, 3 x 3 is 4 + 2 sqrt 3 and 4 x 4 is
 // 5 + 5 sqrt 3 (Chung, Gardner and Graham's checkerboard trees); the 5 x 5 lattice and the
-// ladders, 10 + 7 sqrt 3, 6 + 4 sqrt 3 and 11 + 6 sqrt 3, were computed apart with the earlier
-// pruning, which kept every full tree of equal length. Each is solved well within a minute.
+// ladders, 10 + 7 sqrt 3, 6 + 4 sqrt 3, 11 + 6 sqrt 3 and 19 + 10 sqrt 3, were computed apart
+// with earlier pruning, without the folding of equal steps (the first three also keeping every
+// full tree of equal length). Each is solved well within a minute.
 TEST(FstGeneration, LatticeOptimaInBoundedTime) {
   struct Case {
     int columns, rows;
     double length;
   };
-  const std::vector<Case> cases = {{2, 2, 1 + kSqrt3},     {3, 3, 4 + 2 * kSqrt3},
-                                   {4, 4, 5 + 5 * kSqrt3}, {5, 5, 10 + 7 * kSqrt3},
-                                   {3, 5, 6 + 4 * kSqrt3}, {2, 12, 11 + 6 * kSqrt3}};
+  const std::vector<Case> cases = {{2, 2, 1 + kSqrt3},       {3, 3, 4 + 2 * kSqrt3},
+                                   {4, 4, 5 + 5 * kSqrt3},   {5, 5, 10 + 7 * kSqrt3},
+                                   {3, 5, 6 + 4 * kSqrt3},   {2, 12, 11 + 6 * kSqrt3},
+                                   {2, 20, 19 + 10 * kSqrt3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
     const SmtResult result = Solve(Lattice(c.columns, c.rows), 0, 120.0);
+    EXPECT_TRUE(result.tree.optimal);
+    EXPECT_NEAR(result.tree.length, c.length, 1e-9 * c.length);
+  }
+}
+
+// Ladders with a point or two left out, beyond the exhaustive search: many steps share their
+// terminals, equilateral point and circle, and the optimum needs the one of them whose subtree
+// walks through. The lengths were computed apart by the generation before such steps were
+// folded.
+TEST(FstGeneration, LaddersWithGapsEqualAnEarlierComputation) {
+  struct Case {
+    int rows;
+    std::vector<int> skip;
+    double length;
+  };
+  const std::vector<Case> cases = {{6, {0}, 9.343514873388},
+                                   {6, {6}, 9.343514873388},
+                                   {7, {1}, 11.275366525966},
+                                   {7, {5}, 11.275366525966},
+                                   {7, {7, 1}, 10.757728435761}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("2x" + std::to_string(c.rows) + " less " + std::to_string(c.skip.front()));
+    const SmtResult result = Solve(Lattice(2, c.rows, c.skip), 2);
     EXPECT_TRUE(result.tree.optimal);
     EXPECT_NEAR(result.tree.length, c.length, 1e-9 * c.length);
   }
