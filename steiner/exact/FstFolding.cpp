@@ -65,6 +65,7 @@ void FstGenerator::FoldSameSteps(std::size_t from, std::vector<int>& codes) {
       last[i] = me;
       continue;
     }
+    folded_ = true;
     nextMember_[last[part - from]] = me;
     last[part - from] = me;
     ArcStep& first = eqs_[part];

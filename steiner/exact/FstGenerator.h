@@ -172,6 +172,9 @@ class FstGenerator {
   // stands for them all, over the span of all their feasible arcs; the others follow it here
   // (the index in eqs_ of the next, -1 after the last) and are no part of their own.
   std::vector<int> nextMember_;
+  // Whether any step was folded into another: such a generation is not left for reuse, since
+  // its parts' arcs span steps that the next one would not take over with them.
+  bool folded_ = false;
   // Fold the steps eqs_[from] on into parts; the parts stand for the steps in `codes`.
   void FoldSameSteps(std::size_t from, std::vector<int>& codes);
   double foldTolerance_ = 0.0;  // positions this close are one

@@ -164,6 +164,7 @@ void FstGenerator::TakeOverSteps(std::size_t k, std::vector<int>& codes) {
     // Chosen again in the new order of the points, as a pairing made anew chooses it.
     SetAnchor(step, {pool_.data() + step.first, static_cast<std::size_t>(step.count)});
     eqs_.push_back(step);
+    nextMember_.push_back(-1);
     const int code = -static_cast<int>(eqs_.size());
     codes.push_back(code);
     codeOfOld_[-1 - old] = code;
@@ -175,6 +176,9 @@ void FstGenerator::TakeOverSteps(std::size_t k, std::vector<int>& codes) {
 
 void FstGenerator::Remember(std::vector<std::vector<int>>& bySize) {
   // What is left is held until the next generation: never more than a quarter of the limit.
+  // A folded part's arc spans the steps folded into it, which are not kept apart here: taking
+  // the part over alone would lose the ways down through the others.
+  if (folded_) return;
   if (eqs_.size() * sizeof(ArcStep) + pool_.size() * sizeof(int) > limits_.maxBytes / 4) return;
   FstMemory& memory = *limits_.remember;
   memory.points = pts_;
