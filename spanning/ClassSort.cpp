@@ -201,14 +201,7 @@ class CClassReplay {
     const int size = hi - lo + 1;
     m_length.resize(size);
     m_key.resize(size);
-    replay::ReadBlocks(*stage.Reader(), lo, hi,
-                       [&](long long from, const std::vector<CEntry>& block) {
-                         for (size_t k = 0; k < block.size(); ++k) {
-                           m_length[from - lo + k] = block[k].length;
-                           m_key[from - lo + k] = block[k].key;
-                         }
-                         return true;
-                       });
+    replay::ReadLengthsAndKeys(*stage.Reader(), lo, hi, m_length.data(), m_key.data());
     int prefixEnd = size;
     QuickSortEdgeRange(m_length.data(), m_key.data(), 0, size - 1,
                        std::numeric_limits<float>::infinity(), prefixEnd);

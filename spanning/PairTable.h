@@ -100,6 +100,18 @@ bool ReadBlocks(CReader& reader, long long lo, long long hi, Take&& take) {
   return true;
 }
 
+// Entries lo to hi of `reader` split into their lengths and keys, from length[0] and key[0] on.
+inline void ReadLengthsAndKeys(CReader& reader, long long lo, long long hi, float* length,
+                               std::uint32_t* key) {
+  ReadBlocks(reader, lo, hi, [&](long long from, const std::vector<CEntry>& block) {
+    for (size_t k = 0; k < block.size(); ++k) {
+      length[from - lo + k] = block[k].length;
+      key[from - lo + k] = block[k].key;
+    }
+    return true;
+  });
+}
+
 class CTableReader final : public CReader {
  public:
   explicit CTableReader(const CPairTable& table) : m_table(table) {}

@@ -168,14 +168,7 @@ class CReplay {
       m_readyFrom = m_readyTo = 0;
       return SortAndDeliver(0, size - 1) && Flush();
     }
-    replay::ReadBlocks(*stage.Reader(), lo, hi,
-                       [&](long long from, const std::vector<CEntry>& block) {
-                         for (size_t k = 0; k < block.size(); ++k) {
-                           m_length[from - lo + k] = block[k].length;
-                           m_key[from - lo + k] = block[k].key;
-                         }
-                         return true;
-                       });
+    replay::ReadLengthsAndKeys(*stage.Reader(), lo, hi, m_length.get(), m_key.get());
     m_readyFrom = m_readyTo = 0;
     return SortAndDeliver(0, size - 1) && Flush();
   }
