@@ -43,6 +43,14 @@ double Ms(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
 }
 
+// Step k of the recorded drag: a circle of 100 steps, 3 pixels each at the view's scale.
+FPOINT DragOffset(int k) {
+  constexpr double kPixel = 1.0 / 480.0;
+  const double angle = 2.0 * std::numbers::pi * (k % 100) / 100.0;
+  return {static_cast<float>(3.0 * kPixel * std::cos(angle)),
+          static_cast<float>(3.0 * kPixel * std::sin(angle))};
+}
+
 double Quantile(std::vector<double> values, double q) {
   std::sort(values.begin(), values.end());
   const std::size_t k = static_cast<std::size_t>(q * static_cast<double>(values.size() - 1) + 0.5);
@@ -68,12 +76,9 @@ struct LiveScene {
   }
   ~LiveScene() { fw::SetBackgroundWork(nullptr); }
 
-  // Step k of the recorded drag: a circle of 100 steps, 3 pixels each at the view's scale.
   void Step(int k) {
-    constexpr double kPixel = 1.0 / 480.0;
-    const double angle = 2.0 * std::numbers::pi * (k % 100) / 100.0;
-    doc.MovePoint(0, static_cast<float>(3.0 * kPixel * std::cos(angle)),
-                  static_cast<float>(3.0 * kPixel * std::sin(angle)));
+    const FPOINT d = DragOffset(k);
+    doc.MovePoint(0, d.x, d.y);
     Repaint();
   }
   void Repaint() {
@@ -192,10 +197,9 @@ void BM_LiveOptimumSolveParts(benchmark::State& state) {
   double takenOver = 0.0;
   for (auto _ : state) {
     for (int k = 0; k < steps; ++k) {
-      constexpr double kPixel = 1.0 / 480.0;
-      const double angle = 2.0 * std::numbers::pi * k / 100.0;
-      field[0].x = field[0].x + static_cast<float>(3.0 * kPixel * std::cos(angle));
-      field[0].y = field[0].y + static_cast<float>(3.0 * kPixel * std::sin(angle));
+      const FPOINT d = DragOffset(k);
+      field[0].x = field[0].x + d.x;
+      field[0].y = field[0].y + d.y;
       options.previous = nullptr;
       options.remember = nullptr;
       const SmtResult scratch = SolveOptimumHere(field, options);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,15 +12,6 @@
 #include "tests/support/Points.h"
 
 namespace {
-
-// The process's peak resident memory so far, in MB.
-double PeakMegabytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  return 0.0;
-}
 
 std::vector<FPOINT> SeededField(int count, std::uint32_t seed) {
   CQuelvoDoc doc;

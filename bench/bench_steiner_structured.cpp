@@ -13,24 +13,18 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchFields.h"
 #include "steiner/exact/SteinerExact.h"
 #include "steiner/exact/SteinerFst.h"
 #include "tests/support/Points.h"
 
 namespace {
 
-// The peak resident memory since the last reset, in MB; the reset starts each case afresh, once
-// the memory the earlier cases freed is back with the system.
+// Starts the peak resident memory (PeakMegabytes) afresh for a case, once the memory the earlier
+// cases freed is back with the system.
 void ResetPeak() {
   malloc_trim(0);
   std::ofstream("/proc/self/clear_refs") << "5";
-}
-double PeakMegabytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  return 0.0;
 }
 
 enum Family { kLattice, kHoledLattice, kLadder, kBand, kClusters, kUniform };
