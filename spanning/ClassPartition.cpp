@@ -10,6 +10,7 @@
 #include "framework/Progress.h"
 #include "spanning/PrunedSort.h"
 #include "spanning/SideBySide.h"
+#include "spanning/StopScans.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -67,13 +68,14 @@ void ClassWholeWord(const std::uint8_t* at, std::uint8_t pivot, std::uint64_t& u
 // one of the downward scan, from their stop sequences as CBlockScans takes them: a word of both
 // sequences is computed when the first scan reaches it, before any swap touches it, from the
 // positions between a and b alone. Words count positions from lo, as the marks do.
-class CClassScans {
+class CClassScans : public CStopScans<CClassScans> {
  public:
   CClassScans(const std::uint8_t* classes, int lo, int hi, std::uint8_t pivot, int a, int b)
-      : m_classes(classes), m_lo(lo), m_a(a), m_b(b), m_pivot(pivot) {
-    const size_t words = static_cast<size_t>(hi - lo) / 64 + 1;
-    m_up.resize(words);
-    m_down.resize(words);
+      : CStopScans(lo, static_cast<size_t>(hi - lo) / 64 + 1),
+        m_classes(classes),
+        m_a(a),
+        m_b(b),
+        m_pivot(pivot) {
     // The words of the scans' ends and starts now, those between when a scan reaches them.
     const int ends[4] = {Word(a), Word(a + 1), Word(b - 1), Word(b)};
     for (int k = 0; k < 4; ++k) {
@@ -87,63 +89,8 @@ class CClassScans {
     m_downBits = m_down[m_downWord] & (~std::uint64_t{0} >> (63 - ((b - 1 - lo) & 63)));
   }
 
-  int HighestUp() { return UpPosition(63 - std::countl_zero(UpBits())); }
-  int LowestDown() { return DownPosition(std::countr_zero(DownBits())); }
-  // Swaps the stops of the current words in pairs, as many as the smaller word holds, and marks
-  // them; lastUp and lastDown become the last pair swapped.
-  void SwapWordPairs(std::uint8_t* classes, std::uint64_t* marks, int& lastUp, int& lastDown) {
-    std::uint64_t up = UpBits(), down = DownBits();
-    const std::uint64_t upBefore = up, downBefore = down;
-    const int upBase = m_lo + 64 * m_upWord, downBase = m_lo + 64 * m_downWord;
-    int u = lastUp, d = lastDown;
-    for (int n = std::min(CountBits(up), CountBits(down)); n > 0; --n) {
-      u = upBase + std::countr_zero(up);
-      up &= up - 1;
-      const int bit = 63 - std::countl_zero(down);
-      down &= ~(std::uint64_t{1} << bit);
-      d = downBase + bit;
-      std::swap(classes[u], classes[d]);
-    }
-    marks[m_upWord] |= upBefore & ~up;
-    marks[m_downWord] |= downBefore & ~down;
-    m_upBits = up;
-    m_downBits = down;
-    lastUp = u;
-    lastDown = d;
-  }
-  int TakeUp() {
-    std::uint64_t& bits = UpBits();
-    const int bit = std::countr_zero(bits);
-    bits &= bits - 1;
-    return UpPosition(bit);
-  }
-  int TakeDown() {
-    std::uint64_t& bits = DownBits();
-    const int bit = 63 - std::countl_zero(bits);
-    bits &= ~(std::uint64_t{1} << bit);
-    return DownPosition(bit);
-  }
-
  private:
-  int Word(int p) const { return (p - m_lo) >> 6; }
-  std::uint64_t& UpBits() {
-    while (m_upBits == 0) m_upBits = Up(++m_upWord);
-    return m_upBits;
-  }
-  std::uint64_t& DownBits() {
-    while (m_downBits == 0) m_downBits = Down(--m_downWord);
-    return m_downBits;
-  }
-  int UpPosition(int bit) const { return m_lo + 64 * m_upWord + bit; }
-  int DownPosition(int bit) const { return m_lo + 64 * m_downWord + bit; }
-  std::uint64_t Up(int w) {
-    while (m_upNext <= w && m_upNext <= m_downNext) Compute(m_upNext++);
-    return m_up[w];
-  }
-  std::uint64_t Down(int w) {
-    while (m_downNext >= w && m_downNext >= m_upNext) Compute(m_downNext--);
-    return m_down[w];
-  }
+  friend class CStopScans<CClassScans>;
   // Word w of both sequences: the classes strictly between a and b, and the two end stops.
   void Compute(int w) {
     const int from = std::max(m_lo + 64 * w, m_a + 1);
@@ -166,12 +113,8 @@ class CClassScans {
 
   static constexpr int kCancelWords = (1 << 16) - 1;
   const std::uint8_t* m_classes;
-  int m_lo, m_a, m_b;
+  int m_a, m_b;
   std::uint8_t m_pivot;
-  std::vector<std::uint64_t> m_up, m_down;
-  int m_upNext = 0, m_downNext = 0;  // the words from m_upNext to m_downNext are not computed
-  int m_upWord = 0, m_downWord = 0;
-  std::uint64_t m_upBits = 0, m_downBits = 0;
 };
 
 // The stops of one scan from a position on, read a word at a time from the classes between
@@ -387,7 +330,8 @@ replay::CStepMarks PartitionClasses(std::uint8_t* classes, int lo, int hi,
   CClassScans scans(classes, lo, hi, pivot, a, b);
   int lastUp = a, lastDown = b;
   while (scans.HighestUp() < scans.LowestDown()) {
-    scans.SwapWordPairs(classes, marks, lastUp, lastDown);
+    scans.SwapWordPairs([&](int u, int d) { std::swap(classes[u], classes[d]); }, marks, lastUp,
+                        lastDown);
   }
   CrossScans([&scans] { return scans.TakeUp(); }, [&scans] { return scans.TakeDown(); },
              [&](int u, int d) {

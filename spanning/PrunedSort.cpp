@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/Progress.h"
+#include "spanning/StopScans.h"
 
 #if defined(__SSE__)
 #include <xmmintrin.h>
@@ -91,78 +92,23 @@ void ScanAndSwap(float* length, std::uint32_t* key, int lo, int hi, float pivot,
 // only before a swap touches it: a 64-position word of both sequences is computed when the
 // first scan reaches it, and a swap only ever touches stops already taken, in words a scan has
 // reached.
-class CBlockScans {
+class CBlockScans : public CStopScans<CBlockScans> {
  public:
   CBlockScans(const float* length, int lo, int hi, float pivot)
-      : m_length(length), m_lo(lo), m_hi(hi), m_pivot(pivot), m_large(hi - lo > kCancelRange) {
-    const size_t words = static_cast<size_t>(hi - 1 - lo) / 64 + 1;
-    m_up.resize(words);
-    m_down.resize(words);
-    m_upNext = 0;
-    m_downNext = static_cast<int>(words) - 1;
-    m_upWord = 0;
-    m_downWord = PositionWord(hi - 2);
+      : CStopScans(lo, static_cast<size_t>(hi - 1 - lo) / 64 + 1),
+        m_length(length),
+        m_hi(hi),
+        m_pivot(pivot),
+        m_large(hi - lo > kCancelRange) {
+    m_downNext = static_cast<int>(m_up.size()) - 1;
+    m_downWord = Word(hi - 2);
     m_upBits = Up(m_upWord) & ~std::uint64_t{1};  // the upward scan starts at lo + 1
     const int top = (hi - 2 - lo) & 63;
     m_downBits = Down(m_downWord) & (~std::uint64_t{0} >> (63 - top));  // and this at hi - 2
   }
 
-  // The remaining stops of the current words, refilled when empty.
-  std::uint64_t& UpBits() {
-    while (m_upBits == 0) m_upBits = Up(++m_upWord);
-    return m_upBits;
-  }
-  std::uint64_t& DownBits() {
-    while (m_downBits == 0) m_downBits = Down(--m_downWord);
-    return m_downBits;
-  }
-  int HighestUp() { return UpPosition(63 - std::countl_zero(UpBits())); }
-  int LowestDown() { return DownPosition(std::countr_zero(DownBits())); }
-  // Swaps the stops of the current words in pairs, as many as the smaller word holds, in the
-  // scans' order; lastUp and lastDown become the last pair swapped.
-  void SwapWordPairs(float* length, std::uint32_t* key, int& lastUp, int& lastDown) {
-    // In locals: a key written could otherwise be an int field of this object, for the compiler.
-    std::uint64_t up = UpBits(), down = DownBits();
-    const int upBase = m_lo + 64 * m_upWord, downBase = m_lo + 64 * m_downWord;
-    int u = lastUp, d = lastDown;
-    for (int n = std::min(CountBits(up), CountBits(down)); n > 0; --n) {
-      u = upBase + std::countr_zero(up);
-      up &= up - 1;
-      const int bit = 63 - std::countl_zero(down);
-      down &= ~(std::uint64_t{1} << bit);
-      d = downBase + bit;
-      SwapEntries(length, key, u, d);
-    }
-    m_upBits = up;
-    m_downBits = down;
-    lastUp = u;
-    lastDown = d;
-  }
-  int TakeUp() {
-    std::uint64_t& bits = UpBits();
-    const int bit = std::countr_zero(bits);
-    bits &= bits - 1;
-    return UpPosition(bit);
-  }
-  int TakeDown() {
-    std::uint64_t& bits = DownBits();
-    const int bit = 63 - std::countl_zero(bits);
-    bits &= ~(std::uint64_t{1} << bit);
-    return DownPosition(bit);
-  }
-
  private:
-  int PositionWord(int p) const { return (p - m_lo) >> 6; }
-  int UpPosition(int bit) const { return m_lo + 64 * m_upWord + bit; }
-  int DownPosition(int bit) const { return m_lo + 64 * m_downWord + bit; }
-  std::uint64_t Up(int w) {
-    while (m_upNext <= w && m_upNext <= m_downNext) Compute(m_upNext++);
-    return m_up[w];
-  }
-  std::uint64_t Down(int w) {
-    while (m_downNext >= w && m_downNext >= m_upNext) Compute(m_downNext--);
-    return m_down[w];
-  }
+  friend class CStopScans<CBlockScans>;
   // Word w of both sequences; positions lo to hi - 1 take part.
   void Compute(int w) {
     const int from = m_lo + 64 * w;
@@ -181,13 +127,9 @@ class CBlockScans {
 
   static constexpr int kCancelWords = (1 << 14) - 1;
   const float* m_length;
-  int m_lo, m_hi;
+  int m_hi;
   float m_pivot;
   bool m_large;  // looks at the user's cancel on the way
-  std::vector<std::uint64_t> m_up, m_down;
-  int m_upNext, m_downNext;  // the words below m_upNext and above m_downNext are computed
-  int m_upWord, m_downWord;
-  std::uint64_t m_upBits, m_downBits;
 };
 
 void BlockScanAndSwap(float* length, std::uint32_t* key, int lo, int hi, float pivot, int& i,
@@ -197,7 +139,8 @@ void BlockScanAndSwap(float* length, std::uint32_t* key, int lo, int hi, float p
   // A word of upward stops all below a word of downward stops pairs off as many of each as the
   // smaller word holds.
   while (scans.HighestUp() < scans.LowestDown()) {
-    scans.SwapWordPairs(length, key, lastUp, lastDown);
+    scans.SwapWordPairs([&](int u, int d) { SwapEntries(length, key, u, d); }, nullptr, lastUp,
+                        lastDown);
   }
   CrossScans([&scans] { return scans.TakeUp(); }, [&scans] { return scans.TakeDown(); },
              [&](int u, int d) { SwapEntries(length, key, u, d); }, lastUp, lastDown, i, j);
