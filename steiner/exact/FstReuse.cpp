@@ -44,8 +44,8 @@ bool PlanFstReuse(const FstMemory& before, const std::vector<DPOINT>& points,
   }
   for (int i = 0; i < n; ++i)
     if (move.newOfOld[i] < 0) move.places.push_back(before.points[i]);
-  const BottleneckDistance then(before.points, {});
-  if (!then.Complete()) return false;
+  if (!before.bottleneck || !before.bottleneck->Complete()) return false;
+  const BottleneckDistance& then = *before.bottleneck;
   for (int a = 0; a < n; ++a) {
     if (oldOfNew[a] < 0) continue;
     for (int b = a + 1; b < n; ++b) {
@@ -186,6 +186,8 @@ void FstGenerator::Remember(std::vector<std::vector<int>>& bySize) {
   memory.steps = std::move(eqs_);
   memory.pool = std::move(pool_);
   memory.bySize = std::move(bySize);
+  // The generation is over: its bottleneck distances go with it rather than be built again.
+  memory.bottleneck.emplace(std::move(bsd_));
 }
 
 }  // namespace fst_generation

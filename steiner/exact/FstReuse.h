@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "geometry/SteinerGeometry.h"
@@ -52,8 +53,9 @@ struct FstMemory {
   std::vector<DPOINT> points;  // the distinct points it was over
   bool floats = false;         // every point was exactly a float (the known trees need it)
   std::vector<steiner_geometry::ArcStep> steps;
-  std::vector<int> pool;                 // 0 to n - 1, then the steps' sorted terminal sets
-  std::vector<std::vector<int>> bySize;  // the codes of the steps over k terminals
+  std::vector<int> pool;                         // 0 to n - 1, then the steps' sorted terminal sets
+  std::vector<std::vector<int>> bySize;          // the codes of the steps over k terminals
+  std::optional<BottleneckDistance> bottleneck;  // over `points`, as the generation had it
 };
 
 // How the points moved since the generation before.
