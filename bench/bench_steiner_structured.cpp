@@ -6,6 +6,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -29,8 +30,8 @@ void ResetPeak() {
 
 enum Family { kLattice, kHoledLattice, kLadder, kBand, kClusters, kUniform };
 
-// a and b: the lattice's sides, the ladder's length, the band's or the uniform set's points,
-// the clusters and their points each.
+// a and b: the lattice's sides (a holed lattice: its side and the percentage left out), the
+// ladder's length, the band's or the uniform set's points, the clusters and their points each.
 std::vector<FPOINT> Points(Family family, int a, int b) {
   std::mt19937 draws(20270103u);
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
@@ -39,11 +40,11 @@ std::vector<FPOINT> Points(Family family, int a, int b) {
     case kLattice:
     case kHoledLattice:
       for (int i = 0; i < a; ++i)
-        for (int j = 0; j < b; ++j)
+        for (int j = 0; j < (family == kHoledLattice ? a : b); ++j)
           points.push_back({static_cast<float>(i), static_cast<float>(j)});
       if (family == kHoledLattice) {
         std::shuffle(points.begin(), points.end(), draws);
-        points.resize(points.size() - points.size() / 5);
+        points.resize(points.size() - points.size() * static_cast<std::size_t>(b) / 100);
       }
       break;
     case kLadder:
@@ -102,12 +103,13 @@ void BM_SteinerStructured(benchmark::State& state) {
 const bool kRegistered = [] {
   if (!std::getenv("QUELVO_BENCH_LARGE")) return false;
   const std::vector<std::vector<std::int64_t>> cases = {
-      {kLattice, 5, 5},      {kLattice, 6, 6},    {kLattice, 7, 7},    {kLattice, 8, 8},
-      {kHoledLattice, 8, 8}, {kUniform, 25, 0},   {kUniform, 36, 0},   {kUniform, 49, 0},
-      {kUniform, 64, 0},     {kLadder, 20, 0},    {kLadder, 50, 0},    {kLadder, 100, 0},
-      {kBand, 200, 0},       {kUniform, 40, 0},   {kUniform, 100, 0},  {kUniform, 200, 0},
-      {kClusters, 2, 250},   {kClusters, 4, 100}, {kClusters, 10, 50}, {kUniform, 400, 0},
-      {kUniform, 500, 0},    {kClusters, 2, 500}, {kUniform, 1000, 0}};
+      {kLattice, 5, 5},       {kLattice, 6, 6},       {kLattice, 7, 7},       {kLattice, 8, 8},
+      {kHoledLattice, 8, 10}, {kHoledLattice, 8, 20}, {kHoledLattice, 8, 30}, {kUniform, 25, 0},
+      {kUniform, 36, 0},      {kUniform, 49, 0},      {kUniform, 64, 0},      {kLadder, 20, 0},
+      {kLadder, 30, 0},       {kLadder, 50, 0},       {kLadder, 100, 0},      {kBand, 200, 0},
+      {kUniform, 40, 0},      {kUniform, 100, 0},     {kUniform, 200, 0},     {kClusters, 2, 250},
+      {kClusters, 4, 100},    {kClusters, 10, 50},    {kUniform, 400, 0},     {kUniform, 500, 0},
+      {kClusters, 2, 500},    {kUniform, 1000, 0}};
   for (const std::vector<std::int64_t>& c : cases)
     for (int threads : {1, 0})
       benchmark::RegisterBenchmark("BM_SteinerStructured", BM_SteinerStructured)
