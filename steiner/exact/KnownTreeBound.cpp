@@ -1,7 +1,9 @@
 #include "steiner/exact/KnownTreeBound.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "geometry/SteinerGeometry.h"
@@ -14,20 +16,44 @@ KnownTreeBound::KnownTreeBound(const std::vector<DPOINT>& points, std::size_t mo
               static_cast<double>(static_cast<float>(p.y)) == p.y;
 }
 
-std::size_t KnownTreeBound::Hash(std::span<const int> set) {
+void KnownTreeBound::KeyOf(std::span<const int> set, std::vector<float>& key) const {
+  const DPOINT o = pts_[set.front()];
+  key.assign(1, 0.0f);
+  for (std::size_t i = 1; i < set.size(); ++i) {
+    const double dx = pts_[set[i]].x - o.x, dy = pts_[set[i]].y - o.y;
+    const float fx = static_cast<float>(dx), fy = static_cast<float>(dy);
+    if (static_cast<double>(fx) != dx || static_cast<double>(fy) != dy) {
+      key.assign(1, 1.0f);
+      for (int t : set) {
+        key.push_back(static_cast<float>(pts_[t].x));
+        key.push_back(static_cast<float>(pts_[t].y));
+      }
+      return;
+    }
+    key.push_back(fx);
+    key.push_back(fy);
+  }
+}
+
+std::size_t KnownTreeBound::Hash(std::span<const float> key) {
   std::size_t h = 1469598103934665603ull;
-  for (int v : set) h = (h ^ static_cast<std::size_t>(v)) * 1099511628211ull;
+  for (float v : key) h = (h ^ std::bit_cast<std::uint32_t>(v)) * 1099511628211ull;
   return h;
 }
 
 double KnownTreeBound::Known::DistanceTo(DPOINT x, const std::vector<DPOINT>& points,
                                          std::span<const int> set) const {
   const int k = static_cast<int>(set.size());
-  auto at = [&](int v) { return v < k ? points[set[v]] : steinerPoints[v - k]; };
+  const DPOINT o = shifted ? points[set.front()] : DPOINT{0.0, 0.0};
+  // The terminals less o are exact; x less o is rounded once, far below the tests' margins.
+  auto at = [&](int v) {
+    return v < k ? DPOINT{points[set[v]].x - o.x, points[set[v]].y - o.y} : steinerPoints[v - k];
+  };
+  const DPOINT y{x.x - o.x, x.y - o.y};
   double best2 = std::numeric_limits<double>::infinity();
   for (const auto& [u, v] : edges) {
     const DPOINT a = at(u), b = at(v);
-    const double ux = b.x - a.x, uy = b.y - a.y, wx = x.x - a.x, wy = x.y - a.y;
+    const double ux = b.x - a.x, uy = b.y - a.y, wx = y.x - a.x, wy = y.y - a.y;
     const double u2 = ux * ux + uy * uy;
     const double t = u2 > 0.0 ? std::clamp((wx * ux + wy * uy) / u2, 0.0, 1.0) : 0.0;
     const double dx = wx - t * ux, dy = wy - t * uy;
@@ -39,24 +65,31 @@ double KnownTreeBound::Known::DistanceTo(DPOINT x, const std::vector<DPOINT>& po
 const KnownTreeBound::Known& KnownTreeBound::Of(std::span<const int> set, Known& scratch,
                                                 std::size_t& added) {
   added = 0;
-  const std::size_t hash = Hash(set);
+  constexpr double kNone = std::numeric_limits<double>::infinity();
+  if (!floats_ || set.size() < 3) {
+    scratch = {kNone, false, false, {}, {}};
+    return scratch;
+  }
+  thread_local std::vector<float> key;
+  KeyOf(set, key);
+  const std::size_t hash = Hash(key);
   Shard& shard = shards_[(hash >> 32) % kShards];
   {
     const std::lock_guard<std::mutex> hold(shard.lock);
-    if (const auto it = shard.known.find(set); it != shard.known.end()) return it->second;
+    if (const auto it = shard.known.find(std::span<const float>(key)); it != shard.known.end())
+      return it->second;
   }
-  // Built outside the lock; a thread that built the same set meanwhile has the same tree.
-  Known known = Build(set);
-  const std::size_t bytes = set.size() * sizeof(int) + sizeof(std::vector<int>) + sizeof(Known) +
-                            known.steinerPoints.capacity() * sizeof(DPOINT) +
+  // Built outside the lock; a thread that built the same key meanwhile has the same tree.
+  Known known = Build(key);
+  const std::size_t bytes = key.size() * sizeof(float) + sizeof(std::vector<float>) +
+                            sizeof(Known) + known.steinerPoints.capacity() * sizeof(DPOINT) +
                             known.edges.capacity() * sizeof(known.edges[0]) + 48;
   if (held_.load(std::memory_order_relaxed) + bytes > most_) {
     scratch = std::move(known);
     return scratch;
   }
   const std::lock_guard<std::mutex> hold(shard.lock);
-  const auto [it, fresh] =
-      shard.known.emplace(std::vector<int>(set.begin(), set.end()), std::move(known));
+  const auto [it, fresh] = shard.known.emplace(key, std::move(known));
   // A node of the table: the key's and the tree's storage, the entry and the bucket's share.
   if (fresh) {
     added = bytes;
@@ -65,18 +98,20 @@ const KnownTreeBound::Known& KnownTreeBound::Of(std::span<const int> set, Known&
   return it->second;
 }
 
-KnownTreeBound::Known KnownTreeBound::Build(std::span<const int> set) const {
+KnownTreeBound::Known KnownTreeBound::Build(std::span<const float> key) {
   constexpr double kNone = std::numeric_limits<double>::infinity();
-  if (!floats_ || set.size() < 3) return {kNone, false, {}, {}};
+  const bool shifted = key.front() == 0.0f;
   std::vector<FPOINT> points;
-  for (int t : set)
-    points.push_back({static_cast<float>(pts_[t].x), static_cast<float>(pts_[t].y)});
+  if (shifted) points.push_back({0.0f, 0.0f});
+  for (std::size_t i = 1; i + 1 < key.size(); i += 2) points.push_back({key[i], key[i + 1]});
   const int k = static_cast<int>(points.size());
   SteinerTree tree;
-  if (BuildFstNetwork(points.data(), k, tree) != EFstStatus::kDone) return {kNone, false, {}, {}};
+  if (BuildFstNetwork(points.data(), k, tree) != EFstStatus::kDone)
+    return {kNone, false, false, {}, {}};
   // Measured here in double from the tree's own nodes: the bound must be the length of a tree
   // that exists.
   Known known;
+  known.shifted = shifted;
   std::vector<int> degree(k, 0);
   for (auto [a, b] : tree.edges) {
     auto at = [&](int v) {
@@ -86,7 +121,7 @@ KnownTreeBound::Known KnownTreeBound::Build(std::span<const int> set) const {
     if (a < k) ++degree[a];
     if (b < k) ++degree[b];
   }
-  if (!std::isfinite(known.length)) return {kNone, false, {}, {}};
+  if (!std::isfinite(known.length)) return {kNone, false, false, {}, {}};
   bool leaves = true;
   for (int d : degree) leaves = leaves && d == 1;
   known.full = leaves && static_cast<int>(tree.steinerPoints.size()) == k - 2;

@@ -18,14 +18,22 @@
 // meets one set many times. The network takes float points, so a set holding a point that is no
 // float has no known tree. The threads of the generation share one: what a set's tree is depends
 // on the set alone, so it does not matter which thread builds it first.
+//
+// A lattice meets the same shape many times over, shifted: where every point of a set less its
+// first one is exactly a float, the tree is built over those differences and kept per shape, and
+// serves each shift of it. Distances do not change under a shift, so that tree laid at the first
+// point (its Steiner points moved by the same real vector) is a tree over the set just as long,
+// and whether it is one full tree is a matter of its edges alone. Which shift asks first makes
+// no difference: every shift of a shape gets the same tree.
 class KnownTreeBound {
  public:
   // Remembers trees while they hold at most `most` bytes.
   KnownTreeBound(const std::vector<DPOINT>& points, std::size_t most);
 
   struct Known {
-    double length = 0.0;  // infinite when there is no known tree
-    bool full = false;    // the tree is a single full tree over the whole set
+    double length = 0.0;   // infinite when there is no known tree
+    bool full = false;     // the tree is a single full tree over the whole set
+    bool shifted = false;  // its nodes are relative to the set's first terminal
     // Its Steiner points and edges; a node i below the set's size is its i-th terminal.
     std::vector<DPOINT> steinerPoints;
     std::vector<std::pair<int, int>> edges;
@@ -40,19 +48,23 @@ class KnownTreeBound {
   const Known& Of(std::span<const int> set, Known& scratch, std::size_t& added);
 
  private:
-  static std::size_t Hash(std::span<const int> set);
-  // Looked up by a span of the set, stored under a copy of it.
-  struct SetHash {
+  // A set's key: its shape (a 0, then each point less the first one), or where a difference is
+  // no float its own points (a 1, then the points), all exact floats.
+  void KeyOf(std::span<const int> set, std::vector<float>& key) const;
+  static std::size_t Hash(std::span<const float> key);
+  // Looked up by a span of the key, stored under a copy of it.
+  struct KeyHash {
     using is_transparent = void;
-    std::size_t operator()(std::span<const int> set) const { return Hash(set); }
+    std::size_t operator()(std::span<const float> key) const { return Hash(key); }
   };
-  struct SetEqual {
+  struct KeyEqual {
     using is_transparent = void;
-    bool operator()(std::span<const int> a, std::span<const int> b) const {
+    bool operator()(std::span<const float> a, std::span<const float> b) const {
       return std::equal(a.begin(), a.end(), b.begin(), b.end());
     }
   };
-  Known Build(std::span<const int> set) const;
+  // The tree over the key's points.
+  static Known Build(std::span<const float> key);
 
   const std::vector<DPOINT>& pts_;
   bool floats_;  // every point is exactly a float
@@ -61,7 +73,7 @@ class KnownTreeBound {
   // The sets by their hash in shards, each under its own lock, so that threads seldom wait.
   struct Shard {
     std::mutex lock;
-    std::unordered_map<std::vector<int>, Known, SetHash, SetEqual> known;
+    std::unordered_map<std::vector<float>, Known, KeyHash, KeyEqual> known;
   };
   static constexpr std::size_t kShards = 64;
   std::array<Shard, kShards> shards_;
