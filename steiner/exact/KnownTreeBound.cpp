@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "geometry/SteinerGeometry.h"
+#include "steiner/exact/ConnectionBound.h"
 #include "steiner/fst/FstNetwork.h"
 
 KnownTreeBound::KnownTreeBound(const std::vector<DPOINT>& points, std::size_t most)
@@ -41,8 +42,8 @@ std::size_t KnownTreeBound::Hash(std::span<const float> key) {
   return h;
 }
 
-double KnownTreeBound::Known::DistanceTo(DPOINT x, const std::vector<DPOINT>& points,
-                                         std::span<const int> set) const {
+double KnownTreeBound::Known::JoinCost(DPOINT x, const std::vector<DPOINT>& points,
+                                       std::span<const int> set) const {
   const int k = static_cast<int>(set.size());
   const DPOINT o = shifted ? points[set.front()] : DPOINT{0.0, 0.0};
   // The terminals less o are exact; x less o is rounded once, far below the tests' margins.
@@ -50,16 +51,12 @@ double KnownTreeBound::Known::DistanceTo(DPOINT x, const std::vector<DPOINT>& po
     return v < k ? DPOINT{points[set[v]].x - o.x, points[set[v]].y - o.y} : steinerPoints[v - k];
   };
   const DPOINT y{x.x - o.x, x.y - o.y};
-  double best2 = std::numeric_limits<double>::infinity();
+  double best = std::numeric_limits<double>::infinity();
   for (const auto& [u, v] : edges) {
     const DPOINT a = at(u), b = at(v);
-    const double ux = b.x - a.x, uy = b.y - a.y, wx = y.x - a.x, wy = y.y - a.y;
-    const double u2 = ux * ux + uy * uy;
-    const double t = u2 > 0.0 ? std::clamp((wx * ux + wy * uy) / u2, 0.0, 1.0) : 0.0;
-    const double dx = wx - t * ux, dy = wy - t * uy;
-    best2 = std::min(best2, dx * dx + dy * dy);
+    best = std::min(best, SteinerLength3(a, b, y) - steiner_geometry::Distance(a, b));
   }
-  return std::sqrt(best2);
+  return std::max(best, 0.0);
 }
 
 const KnownTreeBound::Known& KnownTreeBound::Of(std::span<const int> set, Known& scratch,

@@ -37,9 +37,10 @@ class KnownTreeBound {
     // Its Steiner points and edges; a node i below the set's size is its i-th terminal.
     std::vector<DPOINT> steinerPoints;
     std::vector<std::pair<int, int>> edges;
-    // How far x is from the tree over `set` of `points`: the shortest way to join x to it, at a
-    // terminal or at a point of an edge. Infinite when there is no known tree.
-    double DistanceTo(DPOINT x, const std::vector<DPOINT>& points, std::span<const int> set) const;
+    // What joining x to the tree over `set` of `points` adds at least: of its edges ab, the
+    // Steiner tree of a, b and x less |ab| (no more than a segment from x to the edge or to a
+    // terminal, since that too joins the three). Infinite when there is no known tree.
+    double JoinCost(DPOINT x, const std::vector<DPOINT>& points, std::span<const int> set) const;
   };
   // The known tree over the sorted `set` (three or more terminals): in the table, where the
   // reference stays valid for the bound's lifetime, or when the table is full in `scratch`, until
