@@ -33,6 +33,11 @@ std::vector<FPOINT> Lattice(int columns, int rows, const std::vector<int>& skip 
   return points;
 }
 
+std::vector<FPOINT> Shifted(std::vector<FPOINT> points, float dx, float dy) {
+  for (FPOINT& p : points) p = {p.x + dx, p.y + dy};
+  return points;
+}
+
 // `clusters` groups of `each` points in unit squares spread over a field 1000 times wider.
 std::vector<FPOINT> Clusters(int clusters, int each, std::uint32_t seed) {
   CDraws draws(seed);
@@ -81,6 +86,9 @@ TEST(FstGeneration, StructuredSetsEqualExhaustiveSearch) {
       {"lattice 3x3 less the centre", Lattice(3, 3, {4})},
       {"lattice 3x3 less two", Lattice(3, 3, {2, 7})},
       {"lattice 4x2 less one", Lattice(4, 2, {5})},
+      {"lattice 3x3 less one, shifted", Shifted(Lattice(3, 3, {1}), 517.5f, -93.0f)},
+      {"a point far beside a cluster",
+       {{0.7f, 0.2f}, {1.3f, 0.9f}, {0.1f, 1.1f}, {1.9f, 0.4f}, {1.0f, 1.7f}, {4096.1f, 0.3f}}},
       {"two clusters of four", Clusters(2, 4, 8)},
       {"three clusters", Clusters(3, 2, 9)},
       {"thin band", Band(8, 10)},
