@@ -150,8 +150,13 @@ void FstGenerator::PairWithAnchor(Worker& w, const Part& part, int i, int k, con
   // The middles are no farther apart than both reaches and twice the bound, in x too.
   const double window =
       (part.reach + others.reach[v] + 2.0 * boundAbove * (1.0 + 2.0 * kSlack)) * (1.0 + 1e-6);
+  // Near parts of a lattice mostly share terminals; with at most 64 points a terminal has a
+  // bit of its own, so a bit in common settles it before any other test.
+  auto overlaps = [&](const Part& other) {
+    return exactSignatures_ && (part.signature & other.signature) != 0;
+  };
   auto consider = [&](const Part& other, bool ccw, bool cw) {
-    if (Halted(w) || other.slack < cut) return;
+    if (Halted(w) || other.slack < cut || overlaps(other)) return;
     const int q = other.code;
     double bound = 0.0;
     if (reuse_ ? !MadeFromHere(i, k, p, q) : i == k - i && q <= p) return;
@@ -189,7 +194,7 @@ void FstGenerator::PairWithAnchor(Worker& w, const Part& part, int i, int k, con
   for (int side = 0; side < 2; ++side) {
     const double centre = part.heading + (side ? -kArc : kArc);
     ForHeadings(others, v, Normalize(centre), spread, [&](const Part& other) {
-      if (Halted(w) || std::abs(other.middle.x - part.middle.x) > window) return;
+      if (overlaps(other) || Halted(w) || std::abs(other.middle.x - part.middle.x) > window) return;
       const bool ccw = HeadingsMeet(part, other, kArc);
       const bool cw = HeadingsMeet(part, other, -kArc);
       // A part both ways round was taken by the first window.

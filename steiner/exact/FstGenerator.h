@@ -161,6 +161,8 @@ class FstGenerator {
   void KeepShortestPerSet(std::size_t from);
 
   const std::vector<DPOINT>& pts_;
+  // Each terminal's bit in the parts' signatures is its own.
+  const bool exactSignatures_ = pts_.size() <= 64;
   FstLimits limits_;
   BottleneckDistance bsd_;
   // Its share of the size limit: beyond it a known tree is built each time it is asked for.
