@@ -1,7 +1,8 @@
 // The exact optimum on structured sets beside uniform sets of the same size: integer lattices
-// (whole, and with a fifth of the points left out), ladders, a thin band and tight clusters far
-// apart, on one thread and on every core. Long: registered only when QUELVO_BENCH_LARGE is set,
-// e.g. `QUELVO_BENCH_LARGE=1 make bench BENCH_ARGS=--benchmark_filter=Structured`.
+// (whole, and with 10, 20 or 30 percent of the points left out), ladders, a thin band and tight
+// clusters far apart, on one thread and on every core. Long: registered only when
+// QUELVO_BENCH_LARGE is set, e.g. `QUELVO_BENCH_LARGE=1 make bench
+// BENCH_ARGS=--benchmark_filter=Structured`.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
