@@ -231,10 +231,12 @@ const KnownTreeBound::Known& FstGenerator::KnownTree(Worker& w, std::span<const 
 // Among the Steiner minimal trees the one whose largest components are fewest keeps none of the
 // pieces cut so, and no test here removes a component of it.
 //
-// So is the known tree with an edge from s to the nearest point of one of its edges, often much
-// nearer on a lattice than any terminal. There the rest of the subtree's component takes in the
-// known component of that edge; it has fewer terminals than before only when that component
-// is not all of the set, so over a known tree that is one full tree only a longer subtree goes.
+// So is the known tree with one of its edges ab laid as the Steiner tree of a, b and s (see
+// JoinCost), often much shorter on a lattice than any edge from s to a terminal. There the rest
+// of the subtree's component takes in the known component of that edge; it has fewer terminals
+// than before only when that component is not all of the set, so over a known tree that is one
+// full tree only a longer subtree goes. Over a piece, the cost at its middle plus the piece's
+// reach bounds it: a Steiner tree of three points grows by no more than one of them moves.
 bool FstGenerator::CutBySubtreeBound(Worker& w, ArcStep& step, const std::vector<int>& set) {
   constexpr int kPieces = 32;
   constexpr std::size_t kKnownFrom = 4;  // smaller sets gain nothing over the savings below

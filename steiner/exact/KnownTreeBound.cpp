@@ -38,7 +38,8 @@ void KnownTreeBound::KeyOf(std::span<const int> set, std::vector<float>& key) co
 
 std::size_t KnownTreeBound::Hash(std::span<const float> key) {
   std::size_t h = 1469598103934665603ull;
-  for (float v : key) h = (h ^ std::bit_cast<std::uint32_t>(v)) * 1099511628211ull;
+  // Adding 0 makes a -0 a 0, which the keys' comparison takes as equal.
+  for (float v : key) h = (h ^ std::bit_cast<std::uint32_t>(v + 0.0f)) * 1099511628211ull;
   return h;
 }
 
