@@ -49,6 +49,7 @@ void BM_SteinerExact(benchmark::State& state) {
   state.counters["rounds"] = result.rounds;
   state.counters["cuts"] = result.cuts;
   state.counters["nodes"] = result.nodes;
+  state.counters["pair_rows"] = result.pairRows;
   state.counters["optimal"] = result.tree.optimal;
   state.counters["saving_%"] = 100.0 * (1.0 - result.tree.length / result.mstLength);
   state.counters["gap_%"] = 100.0 * (1.0 - result.tree.lowerBound / result.tree.length);

@@ -30,13 +30,14 @@ class Concatenation {
  public:
   Concatenation(int terminals, const std::vector<FullSteinerTree>& fsts, std::vector<int> start,
                 const SmtOptions& options, Clock::time_point deadline,
-                const ConcatenationProgress& progress)
+                const ConcatenationProgress& progress, const FstPairs& incompatible)
       : n_(terminals),
         fsts_(fsts),
         start_(std::move(start)),
         options_(options),
         deadline_(deadline),
         progress_(progress),
+        incompatible_(incompatible),
         separation_(terminals, fsts),
         byTerminal_(separation_.ByTerminal()) {
     double total = 0.0;
@@ -60,6 +61,7 @@ class Concatenation {
     out.cuts = cuts_;
     out.nodes = nodes_;
     out.fixed = fixed_;
+    out.pairRows = pairRows_;
     out.rootSeconds = rootSeconds_;
     out.separationSeconds = separationSeconds_;
     out.searchSeconds = searchSeconds_;
@@ -96,6 +98,19 @@ class Concatenation {
     return static_cast<int>(std::clamp(left * 1000.0, 1.0, 2e9));
   }
   void AddRow(glp_prob* lp, const std::vector<std::pair<int, double>>& row, int type, double bound);
+  // The rows of the incompatible pairs that x violates. They are left to the search: at the
+  // root of a uniform field the subtour rows alone end with none violated, while adding them
+  // round by round only lengthened the cutting loop; on a lattice the search's relaxations
+  // violate them, and they halve its work there.
+  static constexpr double kPairViolation = 1e-6;
+  void AddPairRows(glp_prob* lp) {
+    for (auto [a, b] : incompatible_)
+      if (x_[a] + x_[b] > 1.0 + kPairViolation) {
+        row_.assign({{a, 1.0}, {b, 1.0}});
+        AddRow(lp, row_, GLP_UP, 1.0);
+        ++pairRows_;
+      }
+  }
   void AddSubtourRow(glp_prob* lp, const std::vector<int>& set) {
     ++cuts_;
     sparse_ = separation_.Sparsest(set);
@@ -112,10 +127,11 @@ class Concatenation {
   const SmtOptions& options_;
   Clock::time_point deadline_;
   const ConcatenationProgress& progress_;
+  const FstPairs& incompatible_;
   SubtourSeparation separation_;
   const std::vector<std::vector<int>>& byTerminal_;  // the full trees through each terminal
   bool heuristicGiven_ = false;
-  int rounds_ = 0, cuts_ = 0, nodes_ = 0, fixed_ = 0;
+  int rounds_ = 0, cuts_ = 0, nodes_ = 0, fixed_ = 0, pairRows_ = 0;
   double rootSeconds_ = 0.0, separationSeconds_ = 0.0, searchSeconds_ = 0.0;
   bool stopped_ = false;
   double bound_ = -std::numeric_limits<double>::infinity();
@@ -222,6 +238,7 @@ void Concatenation::OnCallback(glp_tree* tree) {
     cutSets_ = separation_.Violated(x_, !integral);
     separationSeconds_ += Seconds(separating);
     for (const std::vector<int>& set : cutSets_) AddSubtourRow(lp, set);
+    AddPairRows(lp);
   } else if (glp_ios_reason(tree) == GLP_IBINGO) {
     // Kept outside the library, whose state a stop inside a simplex frees.
     incumbent_.resize(m);
@@ -395,8 +412,10 @@ bool Concatenation::SolveProgram(std::vector<char>& chosen, double& lowerBound, 
 
 bool Concatenate(int terminals, const std::vector<FullSteinerTree>& fsts, std::vector<int> start,
                  const SmtOptions& options, Clock::time_point deadline,
-                 const ConcatenationProgress& progress, ConcatenationOutcome& out) {
-  Concatenation concatenation(terminals, fsts, std::move(start), options, deadline, progress);
+                 const ConcatenationProgress& progress, ConcatenationOutcome& out,
+                 const FstPairs& incompatible) {
+  Concatenation concatenation(terminals, fsts, std::move(start), options, deadline, progress,
+                              incompatible);
   const bool solved = concatenation.Solve(out.chosen, out.lowerBound, out.stopped);
   concatenation.Tell(out);
   return solved;
