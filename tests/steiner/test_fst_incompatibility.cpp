@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "steiner/exact/ConcatenationParts.h"
 #include "steiner/exact/FstIncompatibility.h"
+#include "tests/support/Draws.h"
+#include "tests/support/Points.h"
 
 namespace {
 
@@ -79,6 +82,50 @@ TEST(FstIncompatibility, PlainFaultsOnlyAreListed) {
   for (const IncompatibilityCase& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(IncompatibleFsts(c.terminals, c.fsts, 2.0), c.expected);
+  }
+}
+
+// On full trees from the generation, the rows of the pairs keep the optimum (to the rounding of
+// the sums) and it holds no pair: a 5 x 5 lattice, where angles of exactly 120 degrees abound and
+// the search adds such rows, and a uniform field.
+TEST(FstIncompatibility, RowsKeepTheOptimum) {
+  CDraws draws(2027);
+  std::vector<FPOINT> uniform(300);
+  for (FPOINT& p : uniform) p = {draws.Unit(), draws.Unit()};
+  std::vector<FPOINT> lattice;
+  for (int i = 0; i < 5; ++i)
+    for (int j = 0; j < 5; ++j) lattice.push_back({static_cast<float>(i), static_cast<float>(j)});
+  for (const std::vector<FPOINT>* points : {&lattice, &uniform}) {
+    SCOPED_TRACE(std::to_string(points->size()) + " points");
+    const std::vector<DPOINT> terminals = DistinctPoints(*points);
+    const FstSet set = GenerateFsts(terminals, {});
+    ASSERT_EQ(set.status, FstStatus::kComplete);
+    double extent = 0.0;
+    for (const DPOINT& p : terminals) extent = std::max({extent, std::abs(p.x), std::abs(p.y)});
+    const FstPairs pairs = IncompatibleFsts(terminals, set.fsts, extent);
+    EXPECT_FALSE(pairs.empty());
+    const int n = static_cast<int>(terminals.size());
+    std::vector<int> start(n - 1);
+    for (int f = 0; f < n - 1; ++f) start[f] = f;
+    double lengths[2];
+    for (bool withPairs : {false, true}) {
+      std::vector<char> chosen(set.fsts.size(), 0);
+      double bound = 0.0;
+      SmtResult result;
+      ASSERT_TRUE(ConcatenateParts(n, set.fsts, start, {},
+                                   std::chrono::steady_clock::time_point::max(), chosen, bound,
+                                   result, withPairs ? pairs : FstPairs{}));
+      EXPECT_FALSE(result.stopped);
+      // The lattice's search meets such rows.
+      if (withPairs && points == &lattice) {
+        EXPECT_GT(result.pairRows, 0);
+      }
+      lengths[withPairs] = 0.0;
+      for (std::size_t f = 0; f < chosen.size(); ++f)
+        if (chosen[f]) lengths[withPairs] += set.fsts[f].length;
+      for (auto [a, b] : pairs) EXPECT_FALSE(chosen[a] && chosen[b]) << a << " " << b;
+    }
+    EXPECT_NEAR(lengths[1], lengths[0], 1e-12 * lengths[0]);
   }
 }
 
