@@ -12,6 +12,11 @@ constexpr double kShortEdge = 1e-5;
 // The cosine of an angle must pass -1/2 by this much to count as less than 120 degrees: about a
 // millionth of a radian, far above what the Steiner points' rounding turns an edge by.
 constexpr double kAngleMargin = 1e-6;
+// The work and the list are bounded, as any subset of the pairs is as valid: on a ladder every
+// full tree spans much of it and nearly all boxes overlap. Counted in pairs of edges tested, so
+// the pairs found do not depend on the machine.
+constexpr std::size_t kMostTests = 50'000'000;
+constexpr std::size_t kMostPairs = 1'000'000;
 // A crossing must leave each edge's ends this far (as a share of the extent squared, in the
 // orientation's units) on either side of the other.
 constexpr double kCrossMargin = 1e-12;
@@ -72,8 +77,10 @@ FstPairs IncompatibleFsts(const std::vector<DPOINT>& terminals,
     boxes[f] = box;
   }
   FstPairs pairs;
+  std::size_t tests = 0;
+  auto spent = [&] { return tests >= kMostTests || pairs.size() >= kMostPairs; };
   // Two or more shared terminals, or a sharp angle at one.
-  for (int f = 0; f < m; ++f) {
+  for (int f = 0; f < m && !spent(); ++f) {
     std::vector<int> met;
     for (int t : fsts[f].terminals)
       for (const Arm& arm : arms[t])
@@ -81,6 +88,7 @@ FstPairs IncompatibleFsts(const std::vector<DPOINT>& terminals,
     std::sort(met.begin(), met.end());
     met.erase(std::unique(met.begin(), met.end()), met.end());
     for (int g : met) {
+      if (spent()) break;
       std::size_t i = 0, j = 0, shared = 0;
       const std::vector<int>& a = fsts[f].terminals;
       const std::vector<int>& b = fsts[g].terminals;
@@ -92,11 +100,13 @@ FstPairs IncompatibleFsts(const std::vector<DPOINT>& terminals,
         else
           ++shared, ++i, ++j;
       if (shared >= 2) pairs.push_back({f, g});
+      tests += a.size() + b.size();
     }
   }
   for (const std::vector<Arm>& at : arms)
-    for (std::size_t i = 0; i < at.size(); ++i)
+    for (std::size_t i = 0; i < at.size() && !spent(); ++i)
       for (std::size_t j = i + 1; j < at.size(); ++j) {
+        ++tests;
         if (at[i].fst == at[j].fst) continue;
         const double cosine =
             at[i].direction.x * at[j].direction.x + at[i].direction.y * at[j].direction.y;
@@ -110,14 +120,16 @@ FstPairs IncompatibleFsts(const std::vector<DPOINT>& terminals,
     return boxes[a].x0 < boxes[b].x0 || (boxes[a].x0 == boxes[b].x0 && a < b);
   });
   const double margin = kCrossMargin * extent * extent;
-  for (std::size_t i = 0; i < order.size(); ++i) {
+  for (std::size_t i = 0; i < order.size() && !spent(); ++i) {
     const int f = order[i];
-    for (std::size_t j = i + 1; j < order.size() && boxes[order[j]].x0 <= boxes[f].x1; ++j) {
+    for (std::size_t j = i + 1; j < order.size() && boxes[order[j]].x0 <= boxes[f].x1 && !spent();
+         ++j) {
       const int g = order[j];
       if (boxes[g].y0 > boxes[f].y1 || boxes[g].y1 < boxes[f].y0) continue;
       bool crossing = false;
       for (const Segment& s : segments[f])
         for (const Segment& t : segments[g]) crossing = crossing || Crosses(s, t, margin);
+      tests += segments[f].size() * segments[g].size();
       if (crossing) pairs.push_back({std::min(f, g), std::max(f, g)});
     }
   }
