@@ -1,8 +1,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/BenchFields.h"
@@ -45,6 +49,7 @@ void BM_SteinerExact(benchmark::State& state) {
   state.counters["rounds"] = result.rounds;
   state.counters["cuts"] = result.cuts;
   state.counters["nodes"] = result.nodes;
+  state.counters["pair_rows"] = result.pairRows;
   state.counters["optimal"] = result.tree.optimal;
   state.counters["saving_%"] = 100.0 * (1.0 - result.tree.length / result.mstLength);
   state.counters["gap_%"] = 100.0 * (1.0 - result.tree.lowerBound / result.tree.length);
@@ -105,6 +110,72 @@ BENCHMARK(BM_SteinerExactMeanSaving)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
+// How soon a stop takes effect while the concatenation runs, on one field: the cancel flag set a
+// while after the first bound is published, and a time limit that falls the same while after the
+// concatenation began; the counters give the longest and the mean time from the stop to the
+// return over the whiles tried. Arguments: points and threads (0: every core).
+void BM_SteinerExactStop(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const std::vector<FPOINT> points = SeededField(static_cast<int>(state.range(0)), 20261224u);
+  const double delays[] = {0.05, 0.3, 1.0, 3.0, 10.0};
+  double cancelMax = 0.0, cancelSum = 0.0, limitMax = 0.0, limitSum = 0.0;
+  int samples = 0, limits = 0;
+  for (auto _ : state) {
+    cancelMax = cancelSum = limitMax = limitSum = 0.0;
+    samples = limits = 0;
+    for (double delay : delays) {
+      std::atomic<bool> cancel{false}, done{false};
+      SmtProgress progress;
+      SmtOptions options;
+      options.threads = static_cast<int>(state.range(1));
+      options.cancel = &cancel;
+      options.progress = &progress;
+      Clock::time_point cancelled = Clock::time_point::max();
+      const Clock::time_point start = Clock::now();
+      std::thread canceller([&] {
+        while (progress.bound.load() == -std::numeric_limits<double>::infinity() && !done.load())
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const Clock::time_point at = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                        std::chrono::duration<double>(delay));
+        while (Clock::now() < at && !done.load())
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (done.load()) return;
+        cancelled = Clock::now();
+        cancel.store(true);
+      });
+      const SmtResult stopped = SolveSteinerMinimalTree(points, options);
+      const Clock::time_point returned = Clock::now();
+      done.store(true);
+      canceller.join();
+      if (!stopped.stopped) break;  // solved before the stop: the longer whiles would be too
+      const double late = std::chrono::duration<double>(returned - cancelled).count();
+      cancelMax = std::max(cancelMax, late);
+      cancelSum += late;
+      // The same while after the concatenation began, as a time limit.
+      const double before =
+          std::chrono::duration<double>(returned - start).count() - stopped.concatSeconds;
+      SmtOptions limited;
+      limited.threads = options.threads;
+      limited.seconds = before + delay;
+      const Clock::time_point again = Clock::now();
+      const bool limitStopped = SolveSteinerMinimalTree(points, limited).stopped;
+      const double over =
+          std::chrono::duration<double>(Clock::now() - again).count() - limited.seconds;
+      ++samples;
+      if (!limitStopped) continue;
+      limitMax = std::max(limitMax, over);
+      limitSum += over;
+      ++limits;
+    }
+  }
+  state.counters["cancel_late_max_s"] = cancelMax;
+  state.counters["stops"] = samples;
+  state.counters["cancel_late_mean_s"] = cancelSum / std::max(samples, 1);
+  state.counters["limit_late_max_s"] = limitMax;
+  state.counters["limit_late_mean_s"] = limitSum / std::max(limits, 1);
+}
+BENCHMARK(BM_SteinerExactStop)->Args({1000, 0})->Iterations(1)->Unit(benchmark::kSecond);
+
 // The large fields only with QUELVO_BENCH_LARGE set, as the large spanning tree's benchmarks.
 const bool kLargeRegistered = [] {
   if (!std::getenv("QUELVO_BENCH_LARGE")) return false;
@@ -114,6 +185,12 @@ const bool kLargeRegistered = [] {
           ->Args({count, 3600, 1, threads})
           ->Iterations(1)
           ->Unit(benchmark::kMillisecond);
+  for (int count : {10000, 32768})
+    for (int threads : {0, 1})
+      benchmark::RegisterBenchmark("BM_SteinerExactStop", BM_SteinerExactStop)
+          ->Args({count, threads})
+          ->Iterations(1)
+          ->Unit(benchmark::kSecond);
   benchmark::RegisterBenchmark("BM_SteinerExactMeanSaving", BM_SteinerExactMeanSaving)
       ->Args({1000, 20})
       ->Args({10000, 5})

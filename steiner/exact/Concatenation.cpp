@@ -17,18 +17,27 @@ double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
+struct GlpkGuard {
+  std::jmp_buf env;
+};
+
+// How often a long simplex reports its progress, in milliseconds: each report is a chance to
+// stop it. The library's own search reports at its default pace, half a second.
+constexpr int kReportMilliseconds = 100;
+
 // The hypergraph spanning tree problem over the full trees, and the subtour rows found so far.
 class Concatenation {
  public:
   Concatenation(int terminals, const std::vector<FullSteinerTree>& fsts, std::vector<int> start,
                 const SmtOptions& options, Clock::time_point deadline,
-                const ConcatenationProgress& progress)
+                const ConcatenationProgress& progress, const FstPairs& incompatible)
       : n_(terminals),
         fsts_(fsts),
         start_(std::move(start)),
         options_(options),
         deadline_(deadline),
         progress_(progress),
+        incompatible_(incompatible),
         separation_(terminals, fsts),
         byTerminal_(separation_.ByTerminal()) {
     double total = 0.0;
@@ -44,12 +53,15 @@ class Concatenation {
 
   // False when the solver reported a failure.
   bool Solve(std::vector<char>& chosen, double& lowerBound, bool& stopped);
+  // How a jump out of the library came back.
+  static constexpr int kFailed = 1, kInterrupted = 2;
   // The counts and times of the solve.
   void Tell(ConcatenationOutcome& out) const {
     out.rounds = rounds_;
     out.cuts = cuts_;
     out.nodes = nodes_;
     out.fixed = fixed_;
+    out.pairRows = pairRows_;
     out.rootSeconds = rootSeconds_;
     out.separationSeconds = separationSeconds_;
     out.searchSeconds = searchSeconds_;
@@ -59,6 +71,14 @@ class Concatenation {
   static void Callback(glp_tree* tree, void* info) {
     static_cast<Concatenation*>(info)->OnCallback(tree);
   }
+  // The library's output, read for nothing but the chance to stop a simplex that runs long: a
+  // stop then leaves the library at once, which frees all of its state (see Solve).
+  static int OnOutput(void* info, const char*) {
+    Concatenation* self = static_cast<Concatenation*>(info);
+    if (self->StopRequested()) std::longjmp(self->guard_.env, kInterrupted);
+    return 1;  // nothing is printed: quelvo-cli writes its JSON to standard output
+  }
+  void KeepWhatIsProven(std::vector<char>& chosen, double& lowerBound) const;
   void OnCallback(glp_tree* tree);
   static constexpr double kSlack = 1e-6;
   static constexpr int kSlackRounds = 3;
@@ -78,6 +98,19 @@ class Concatenation {
     return static_cast<int>(std::clamp(left * 1000.0, 1.0, 2e9));
   }
   void AddRow(glp_prob* lp, const std::vector<std::pair<int, double>>& row, int type, double bound);
+  // The rows of the incompatible pairs that x violates. They are left to the search: at the
+  // root of a uniform field the subtour rows alone end with none violated, while adding them
+  // round by round only lengthened the cutting loop; on a lattice the search's relaxations
+  // violate them, and they halve its work there.
+  static constexpr double kPairViolation = 1e-6;
+  void AddPairRows(glp_prob* lp) {
+    for (auto [a, b] : incompatible_)
+      if (x_[a] + x_[b] > 1.0 + kPairViolation) {
+        row_.assign({{a, 1.0}, {b, 1.0}});
+        AddRow(lp, row_, GLP_UP, 1.0);
+        ++pairRows_;
+      }
+  }
   void AddSubtourRow(glp_prob* lp, const std::vector<int>& set) {
     ++cuts_;
     sparse_ = separation_.Sparsest(set);
@@ -94,16 +127,23 @@ class Concatenation {
   const SmtOptions& options_;
   Clock::time_point deadline_;
   const ConcatenationProgress& progress_;
+  const FstPairs& incompatible_;
   SubtourSeparation separation_;
   const std::vector<std::vector<int>>& byTerminal_;  // the full trees through each terminal
   bool heuristicGiven_ = false;
-  int rounds_ = 0, cuts_ = 0, nodes_ = 0, fixed_ = 0;
+  int rounds_ = 0, cuts_ = 0, nodes_ = 0, fixed_ = 0, pairRows_ = 0;
   double rootSeconds_ = 0.0, separationSeconds_ = 0.0, searchSeconds_ = 0.0;
   bool stopped_ = false;
   double bound_ = -std::numeric_limits<double>::infinity();
   double scale_ = 1.0;        // the simplex's tolerances are absolute: trees differ by far less
   double startLength_ = 0.0;  // of the first solution
   double rootBound_ = 0.0;    // the root relaxation's value, scaled
+  // The search's best solution so far, as flags per tree, and its value, scaled; empty before.
+  std::vector<char> incumbent_;
+  double incumbentValue_ = std::numeric_limits<double>::infinity();
+  Clock::time_point rootStart_, searchStart_;
+  bool searching_ = false;
+  GlpkGuard guard_;
   std::vector<int> ind_;
   std::vector<double> val_;
   // The solve's storage (see SolveProgram).
@@ -198,6 +238,12 @@ void Concatenation::OnCallback(glp_tree* tree) {
     cutSets_ = separation_.Violated(x_, !integral);
     separationSeconds_ += Seconds(separating);
     for (const std::vector<int>& set : cutSets_) AddSubtourRow(lp, set);
+    AddPairRows(lp);
+  } else if (glp_ios_reason(tree) == GLP_IBINGO) {
+    // Kept outside the library, whose state a stop inside a simplex frees.
+    incumbent_.resize(m);
+    for (int j = 0; j < m; ++j) incumbent_[j] = glp_mip_col_val(lp, j + 1) > 0.5;
+    incumbentValue_ = glp_mip_obj_val(lp);
   } else if (glp_ios_reason(tree) == GLP_IHEUR && !heuristicGiven_) {
     heuristicGiven_ = true;
     heuristic_.assign(m + 1, 0.0);
@@ -206,33 +252,54 @@ void Concatenation::OnCallback(glp_tree* tree) {
   }
 }
 
-struct GlpkGuard {
-  std::jmp_buf env;
-};
-
 void OnGlpkError(void* info) {
-  std::longjmp(static_cast<GlpkGuard*>(info)->env, 1);
+  std::longjmp(static_cast<GlpkGuard*>(info)->env, Concatenation::kFailed);
 }
 
-// The library writes its error reports to standard output, where quelvo-cli writes its JSON.
-int Silence(void*, const char*) {
-  return 1;
+// What a search stopped anywhere keeps: its best solution (the first one before the search found
+// a better), and the bound of the last relaxations it completed, the root's or the search's
+// nodes' (never the value of a simplex it left unfinished).
+void Concatenation::KeepWhatIsProven(std::vector<char>& chosen, double& lowerBound) const {
+  const bool found = !incumbent_.empty();
+  if (found) {
+    chosen = incumbent_;
+  } else {
+    chosen.assign(fsts_.size(), 0);
+    for (int f : start_) chosen[f] = 1;
+  }
+  const double best = found ? incumbentValue_ : std::numeric_limits<double>::infinity();
+  lowerBound = std::max(std::min(bound_, best), rootBound_) / scale_;
 }
 
 bool Concatenation::Solve(std::vector<char>& chosen, double& lowerBound, bool& stopped) {
-  GlpkGuard guard;
-  glp_term_out(GLP_OFF);
-  glp_term_hook(Silence, nullptr);
-  if (setjmp(guard.env)) {
-    // The library's state after an error is lost; free all of it, the problem with it.
-    glp_free_env();
-    lp_ = nullptr;
-    return false;
+  // The reports pass through OnOutput, which also keeps them off standard output.
+  glp_term_hook(OnOutput, this);
+  glp_term_out(GLP_ON);
+  switch (setjmp(guard_.env)) {
+    case 0:
+      break;
+    case kFailed:
+      // The library's state after an error is lost; free all of it, the problem with it.
+      glp_free_env();
+      lp_ = nullptr;
+      return false;
+    default:
+      // So is its state after a stop inside it; what the search proved is kept here.
+      glp_free_env();
+      lp_ = nullptr;
+      if (searching_)
+        searchSeconds_ = Seconds(searchStart_);
+      else
+        rootSeconds_ = Seconds(rootStart_);
+      KeepWhatIsProven(chosen, lowerBound);
+      stopped = true;
+      return true;
   }
-  glp_error_hook(OnGlpkError, &guard);
+  glp_error_hook(OnGlpkError, &guard_);
   const bool ok = SolveProgram(chosen, lowerBound, stopped);
   glp_error_hook(nullptr, nullptr);
   glp_term_hook(nullptr, nullptr);
+  glp_term_out(GLP_OFF);
   return ok;
 }
 
@@ -267,13 +334,14 @@ bool Concatenation::SolveProgram(std::vector<char>& chosen, double& lowerBound, 
   // each relaxation's value is a lower bound.
   glp_smcp smcp;
   glp_init_smcp(&smcp);
-  smcp.msg_lev = GLP_MSG_OFF;
+  smcp.msg_lev = GLP_MSG_ON;  // for the reports, each a chance to stop (see OnOutput)
+  smcp.out_frq = kReportMilliseconds;
   smcp.meth = GLP_DUAL;
   x_.assign(m, 0.0);
   const int firstCut = glp_get_num_rows(lp) + 1;
   slackRounds_.clear();
   bool rootStopped = false;
-  const Clock::time_point rootStart = Clock::now();
+  rootStart_ = Clock::now();
   for (int round = 0; round < kRootRounds; ++round) {
     if (StopRequested()) {
       rootStopped = true;
@@ -300,27 +368,27 @@ bool Concatenation::SolveProgram(std::vector<char>& chosen, double& lowerBound, 
     for (const std::vector<int>& set : cutSets_) AddSubtourRow(lp, set);
     slackRounds_.resize(glp_get_num_rows(lp) - firstCut + 1, 0);
   }
-  rootSeconds_ = Seconds(rootStart);
+  rootSeconds_ = Seconds(rootStart_);
   if (rootStopped) {
     // The first solution stands; the last relaxation solved bounds the optimum.
-    chosen.assign(m, 0);
-    for (int f : start_) chosen[f] = 1;
-    lowerBound = rootBound_ / scale_;
+    KeepWhatIsProven(chosen, lowerBound);
     stopped = true;
     return true;
   }
   glp_iocp iocp;
   glp_init_iocp(&iocp);
-  iocp.msg_lev = GLP_MSG_OFF;
+  iocp.msg_lev = GLP_MSG_ON;  // so that its simplex reports too (see OnOutput)
+  iocp.out_frq = kReportMilliseconds;
   iocp.presolve = GLP_OFF;
   // Trees differing in the ninth digit are still different trees.
   iocp.tol_obj = 1e-13;
   iocp.cb_func = &Concatenation::Callback;
   iocp.cb_info = this;
   iocp.tm_lim = MillisecondsLeft();
-  const Clock::time_point searchStart = Clock::now();
+  searchStart_ = Clock::now();
+  searching_ = true;
   const int ret = glp_intopt(lp, &iocp);
-  searchSeconds_ = Seconds(searchStart);
+  searchSeconds_ = Seconds(searchStart_);
   const int status = glp_mip_status(lp);
   const bool found = status == GLP_OPT || status == GLP_FEAS;
   const bool halted = ret == GLP_ETMLIM || ret == GLP_ESTOP;
@@ -344,8 +412,10 @@ bool Concatenation::SolveProgram(std::vector<char>& chosen, double& lowerBound, 
 
 bool Concatenate(int terminals, const std::vector<FullSteinerTree>& fsts, std::vector<int> start,
                  const SmtOptions& options, Clock::time_point deadline,
-                 const ConcatenationProgress& progress, ConcatenationOutcome& out) {
-  Concatenation concatenation(terminals, fsts, std::move(start), options, deadline, progress);
+                 const ConcatenationProgress& progress, ConcatenationOutcome& out,
+                 const FstPairs& incompatible) {
+  Concatenation concatenation(terminals, fsts, std::move(start), options, deadline, progress,
+                              incompatible);
   const bool solved = concatenation.Solve(out.chosen, out.lowerBound, out.stopped);
   concatenation.Tell(out);
   return solved;

@@ -21,10 +21,12 @@ struct PartProblem {
   int terminals = 0;
   std::vector<FullSteinerTree> fsts;
   std::vector<int> start;
+  FstPairs incompatible;
 };
 
 PartProblem LocalProblem(const FstBlock& block, const std::vector<FullSteinerTree>& fsts,
-                         const std::vector<char>& inStart, std::vector<int>& local) {
+                         const std::vector<char>& inStart, const std::vector<FstPairs>& pairsOf,
+                         std::vector<int>& local) {
   PartProblem part;
   part.terminals = static_cast<int>(block.terminals.size());
   for (std::size_t i = 0; i < block.terminals.size(); ++i)
@@ -36,6 +38,8 @@ PartProblem LocalProblem(const FstBlock& block, const std::vector<FullSteinerTre
     part.fsts[i].length = fst.length;
     if (inStart[block.fsts[i]]) part.start.push_back(static_cast<int>(i));
   }
+  for (std::size_t i = 0; i < block.fsts.size(); ++i)
+    for (auto [a, b] : pairsOf[block.fsts[i]]) part.incompatible.push_back({a, b});
   for (int t : block.terminals) local[t] = -1;
   return part;
 }
@@ -81,7 +85,7 @@ class PartsProgress {
 bool ConcatenateParts(int terminals, const std::vector<FullSteinerTree>& fsts,
                       const std::vector<int>& start, const SmtOptions& options,
                       std::chrono::steady_clock::time_point deadline, std::vector<char>& chosen,
-                      double& lowerBound, SmtResult& result) {
+                      double& lowerBound, SmtResult& result, const FstPairs& incompatible) {
   std::vector<FstBlock> blocks;
   if (options.decompose) {
     blocks = FstBlocks(terminals, fsts);
@@ -92,6 +96,17 @@ bool ConcatenateParts(int terminals, const std::vector<FullSteinerTree>& fsts,
   }
   std::vector<char> inStart(fsts.size(), 0);
   for (int f : start) inStart[f] = 1;
+  // Each pair inside one part, in the part's own numbering, listed at its first tree: a pair
+  // across two parts joins nothing either solves.
+  std::vector<int> blockOf(fsts.size(), -1), indexIn(fsts.size(), -1);
+  for (std::size_t b = 0; b < blocks.size(); ++b)
+    for (std::size_t i = 0; i < blocks[b].fsts.size(); ++i) {
+      blockOf[blocks[b].fsts[i]] = static_cast<int>(b);
+      indexIn[blocks[b].fsts[i]] = static_cast<int>(i);
+    }
+  std::vector<FstPairs> pairsOf(fsts.size());
+  for (auto [a, b] : incompatible)
+    if (blockOf[a] == blockOf[b]) pairsOf[a].push_back({indexIn[a], indexIn[b]});
   // What each part adds before it is solved: its share of the first tree, and the Steiner
   // ratio's bound over its edges of the spanning tree (the first terminals - 1 trees), which
   // are a minimum spanning tree of its terminals.
@@ -133,15 +148,15 @@ bool ConcatenateParts(int terminals, const std::vector<FullSteinerTree>& fsts,
     const std::size_t b = programs[task];
     std::vector<int>& local = locals[worker];
     local.resize(terminals, -1);
-    PartProblem part = LocalProblem(blocks[b], fsts, inStart, local);
+    PartProblem part = LocalProblem(blocks[b], fsts, inStart, pairsOf, local);
     ConcatenationProgress tell;
     if (options.progress)
       tell = [&progress, b](double partBest, double partBound, int nodes) {
         progress.Tell(b, partBest, partBound, nodes);
       };
     ConcatenationOutcome& out = outcomes[b];
-    if (!Concatenate(part.terminals, part.fsts, std::move(part.start), options, deadline, tell,
-                     out)) {
+    if (!Concatenate(part.terminals, part.fsts, std::move(part.start), options, deadline, tell, out,
+                     part.incompatible)) {
       failed.store(true);
     } else {
       double length = 0.0;
@@ -162,6 +177,7 @@ bool ConcatenateParts(int terminals, const std::vector<FullSteinerTree>& fsts,
     result.cuts += part.cuts;
     result.nodes += part.nodes;
     result.fixed += part.fixed;
+    result.pairRows += part.pairRows;
     result.rootSeconds += part.rootSeconds;
     result.separationSeconds += part.separationSeconds;
     result.searchSeconds += part.searchSeconds;

@@ -11,6 +11,7 @@
 
 #include "geometry/Locations.h"
 #include "steiner/exact/ConcatenationParts.h"
+#include "steiner/exact/FstIncompatibility.h"
 #include "steiner/exact/FstStart.h"
 #include "steiner/exact/PreviousSolve.h"
 #include "steiner/exact/SteinerFst.h"
@@ -144,7 +145,10 @@ SmtResult Solve(const std::vector<FPOINT>& points, const SmtOptions& options) {
       if (!fromPrevious.empty() && Length(set.fsts, fromPrevious) < Length(set.fsts, first))
         first = std::move(fromPrevious);
     }
-    if (!ConcatenateParts(d, set.fsts, first, options, deadline, chosen, lowerBound, result)) {
+    // Pairs of full trees no optimum holds together, for rows the search adds where violated.
+    const FstPairs incompatible = IncompatibleFsts(distinct, set.fsts, extent);
+    if (!ConcatenateParts(d, set.fsts, first, options, deadline, chosen, lowerBound, result,
+                          incompatible)) {
       result.status = SmtStatus::kSolverFailed;
       return result;
     }

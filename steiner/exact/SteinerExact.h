@@ -64,6 +64,7 @@ struct SmtResult {
   int cuts = 0;                    // subtour rows added, at the root and in the search
   int nodes = 0;                   // of the branch and bound
   int fixed = 0;                   // full trees the roots fixed out by their reduced costs
+  int pairRows = 0;                // rows of incompatible pairs of full trees added
   int parts = 0;                   // independent parts of the concatenation
   int largestPart = 0;             // terminals of the largest
   // The generation's construction steps, and of them those taken over from the solve before.

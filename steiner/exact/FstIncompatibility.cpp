@@ -1,0 +1,139 @@
+#include "steiner/exact/FstIncompatibility.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Edges shorter than this share of the extent have too uncertain a direction to be tested (a
+// full tree that degenerates at a terminal has one).
+constexpr double kShortEdge = 1e-5;
+// The cosine of an angle must pass -1/2 by this much to count as less than 120 degrees: about a
+// millionth of a radian, far above what the Steiner points' rounding turns an edge by.
+constexpr double kAngleMargin = 1e-6;
+// The work and the list are bounded, as any subset of the pairs is as valid: on a ladder every
+// full tree spans much of it and nearly all boxes overlap. Counted in pairs of edges tested, so
+// the pairs found do not depend on the machine.
+constexpr std::size_t kMostTests = 50'000'000;
+constexpr std::size_t kMostPairs = 1'000'000;
+// A crossing must leave each edge's ends this far (as a share of the extent squared, in the
+// orientation's units) on either side of the other.
+constexpr double kCrossMargin = 1e-12;
+
+struct Segment {
+  DPOINT a, b;
+  int endA, endB;  // the terminal at each end, or -1 for a Steiner point
+};
+
+double Cross(DPOINT o, DPOINT p, DPOINT q) {
+  return (p.x - o.x) * (q.y - o.y) - (p.y - o.y) * (q.x - o.x);
+}
+
+bool Crosses(const Segment& s, const Segment& t, double margin) {
+  const double o1 = Cross(s.a, s.b, t.a), o2 = Cross(s.a, s.b, t.b);
+  const double o3 = Cross(t.a, t.b, s.a), o4 = Cross(t.a, t.b, s.b);
+  return ((o1 > margin && o2 < -margin) || (o1 < -margin && o2 > margin)) &&
+         ((o3 > margin && o4 < -margin) || (o3 < -margin && o4 > margin));
+}
+
+struct Box {
+  double x0, y0, x1, y1;
+};
+
+}  // namespace
+
+FstPairs IncompatibleFsts(const std::vector<DPOINT>& terminals,
+                          const std::vector<FullSteinerTree>& fsts, double extent) {
+  const int m = static_cast<int>(fsts.size());
+  std::vector<std::vector<Segment>> segments(m);
+  std::vector<Box> boxes(m);
+  const double shortest = kShortEdge * extent;
+  // The directions of each tree's long enough edges at each of its terminals.
+  struct Arm {
+    int fst;
+    DPOINT direction;
+  };
+  std::vector<std::vector<Arm>> arms(terminals.size());
+  for (int f = 0; f < m; ++f) {
+    const FullSteinerTree& fst = fsts[f];
+    const int k = static_cast<int>(fst.terminals.size());
+    auto at = [&](int node) {
+      return node < k ? terminals[fst.terminals[node]] : fst.steinerPoints[node - k];
+    };
+    Box box{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+            -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    for (auto [u, v] : fst.edges) {
+      const Segment s{at(u), at(v), u < k ? fst.terminals[u] : -1, v < k ? fst.terminals[v] : -1};
+      segments[f].push_back(s);
+      box = {std::min({box.x0, s.a.x, s.b.x}), std::min({box.y0, s.a.y, s.b.y}),
+             std::max({box.x1, s.a.x, s.b.x}), std::max({box.y1, s.a.y, s.b.y})};
+      const double length = std::hypot(s.b.x - s.a.x, s.b.y - s.a.y);
+      if (length < shortest) continue;
+      const DPOINT d{(s.b.x - s.a.x) / length, (s.b.y - s.a.y) / length};
+      if (s.endA >= 0) arms[s.endA].push_back({f, d});
+      if (s.endB >= 0) arms[s.endB].push_back({f, {-d.x, -d.y}});
+    }
+    boxes[f] = box;
+  }
+  FstPairs pairs;
+  std::size_t tests = 0;
+  auto spent = [&] { return tests >= kMostTests || pairs.size() >= kMostPairs; };
+  // Two or more shared terminals, or a sharp angle at one.
+  for (int f = 0; f < m && !spent(); ++f) {
+    std::vector<int> met;
+    for (int t : fsts[f].terminals)
+      for (const Arm& arm : arms[t])
+        if (arm.fst > f) met.push_back(arm.fst);
+    std::sort(met.begin(), met.end());
+    met.erase(std::unique(met.begin(), met.end()), met.end());
+    for (int g : met) {
+      if (spent()) break;
+      std::size_t i = 0, j = 0, shared = 0;
+      const std::vector<int>& a = fsts[f].terminals;
+      const std::vector<int>& b = fsts[g].terminals;
+      while (i < a.size() && j < b.size())
+        if (a[i] < b[j])
+          ++i;
+        else if (b[j] < a[i])
+          ++j;
+        else
+          ++shared, ++i, ++j;
+      if (shared >= 2) pairs.push_back({f, g});
+      tests += a.size() + b.size();
+    }
+  }
+  for (const std::vector<Arm>& at : arms)
+    for (std::size_t i = 0; i < at.size() && !spent(); ++i)
+      for (std::size_t j = i + 1; j < at.size(); ++j) {
+        ++tests;
+        if (at[i].fst == at[j].fst) continue;
+        const double cosine =
+            at[i].direction.x * at[j].direction.x + at[i].direction.y * at[j].direction.y;
+        if (cosine > -0.5 + kAngleMargin)
+          pairs.push_back({std::min(at[i].fst, at[j].fst), std::max(at[i].fst, at[j].fst)});
+      }
+  // Crossing edges, between trees whose boxes overlap: a sweep over the boxes' left sides.
+  std::vector<int> order(m);
+  for (int f = 0; f < m; ++f) order[f] = f;
+  std::sort(order.begin(), order.end(), [&](int a, int b) {
+    return boxes[a].x0 < boxes[b].x0 || (boxes[a].x0 == boxes[b].x0 && a < b);
+  });
+  const double margin = kCrossMargin * extent * extent;
+  for (std::size_t i = 0; i < order.size() && !spent(); ++i) {
+    const int f = order[i];
+    for (std::size_t j = i + 1; j < order.size() && boxes[order[j]].x0 <= boxes[f].x1 && !spent();
+         ++j) {
+      const int g = order[j];
+      if (boxes[g].y0 > boxes[f].y1 || boxes[g].y1 < boxes[f].y0) continue;
+      bool crossing = false;
+      for (const Segment& s : segments[f])
+        for (const Segment& t : segments[g]) crossing = crossing || Crosses(s, t, margin);
+      tests += segments[f].size() * segments[g].size();
+      if (crossing) pairs.push_back({std::min(f, g), std::max(f, g)});
+    }
+  }
+  std::sort(pairs.begin(), pairs.end());
+  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+  return pairs;
+}

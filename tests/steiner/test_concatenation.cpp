@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "steiner/exact/Concatenation.h"
+#include "steiner/exact/ConcatenationParts.h"
+#include "steiner/exact/ConnectionBound.h"
+#include "tests/support/Draws.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Full trees over a jittered square grid of side x side terminals, numbered from `first`: the
+// edges between neighbours and the three-terminal trees of each half cell. The horizontal edges
+// and those down the first column, a spanning tree, go to `spanning`, the others to `others`.
+void AddGrid(int side, int first, std::uint32_t seed, std::vector<FullSteinerTree>& spanning,
+             std::vector<FullSteinerTree>& others) {
+  CDraws draws(seed);
+  std::vector<DPOINT> at(side * side);
+  for (int i = 0; i < side; ++i)
+    for (int j = 0; j < side; ++j)
+      at[i * side + j] = {i + 0.4 * draws.Unit(), j + 0.4 * draws.Unit()};
+  auto add = [&](std::vector<int> terminals, std::vector<FullSteinerTree>& to) {
+    FullSteinerTree fst;
+    const DPOINT a = at[terminals[0]], b = at[terminals[1]];
+    fst.length = terminals.size() == 2 ? std::hypot(a.x - b.x, a.y - b.y)
+                                       : SteinerLength3(a, b, at[terminals[2]]);
+    for (int& t : terminals) t += first;
+    std::sort(terminals.begin(), terminals.end());
+    fst.terminals = std::move(terminals);
+    to.push_back(std::move(fst));
+  };
+  auto id = [side](int i, int j) { return i * side + j; };
+  for (int i = 0; i < side; ++i)
+    for (int j = 0; j + 1 < side; ++j) add({id(i, j), id(i, j + 1)}, spanning);
+  for (int i = 0; i + 1 < side; ++i) add({id(i, 0), id(i + 1, 0)}, spanning);
+  for (int i = 0; i + 1 < side; ++i)
+    for (int j = 1; j < side; ++j) add({id(i, j), id(i + 1, j)}, others);
+  for (int i = 0; i + 1 < side; ++i)
+    for (int j = 0; j + 1 < side; ++j) {
+      add({id(i, j), id(i + 1, j), id(i, j + 1)}, others);
+      add({id(i + 1, j + 1), id(i + 1, j), id(i, j + 1)}, others);
+      add({id(i, j), id(i + 1, j + 1)}, others);
+    }
+}
+
+// `grids` grids in a row, each joined to the next by one edge, so each is a part of its own. The
+// spanning tree (the first terminals - 1 trees) is the first solution.
+struct GridsProblem {
+  int terminals = 0;
+  std::vector<FullSteinerTree> fsts;
+  std::vector<int> start;
+};
+
+GridsProblem Grids(int grids, int side) {
+  GridsProblem problem;
+  std::vector<FullSteinerTree> others;
+  for (int g = 0; g < grids; ++g) {
+    AddGrid(side, g * side * side, 40u + static_cast<std::uint32_t>(g), problem.fsts, others);
+    if (g > 0) problem.fsts.push_back({{g * side * side - 1, g * side * side}, {}, {}, 1.0});
+  }
+  problem.terminals = grids * side * side;
+  for (int f = 0; f < problem.terminals - 1; ++f) problem.start.push_back(f);
+  for (FullSteinerTree& fst : others) problem.fsts.push_back(std::move(fst));
+  return problem;
+}
+
+// A cancel or the clock that comes while each part's first relaxation is being solved (it takes
+// seconds on these grids) ends the solve at once, on one thread and on several: the first
+// solution stands, with a bound from no unfinished relaxation. The library's state on the thread
+// is whole again afterwards.
+TEST(Concatenation, StopInsideTheFirstRelaxation) {
+  const GridsProblem problem = Grids(3, 80);
+  double startLength = 0.0;
+  for (int f : problem.start) startLength += problem.fsts[f].length;
+  for (bool byClock : {false, true})
+    for (int threads : {1, 3}) {
+      SCOPED_TRACE(std::string(byClock ? "clock, " : "cancel, ") + std::to_string(threads) +
+                   " threads");
+      std::atomic<bool> cancel{false};
+      SmtOptions options;
+      options.threads = threads;
+      options.cancel = &cancel;
+      const Clock::time_point stopAt = Clock::now() + std::chrono::milliseconds(300);
+      std::jthread canceller;
+      if (!byClock)
+        canceller = std::jthread([&] {
+          std::this_thread::sleep_until(stopAt);
+          cancel.store(true);
+        });
+      std::vector<char> chosen(problem.fsts.size(), 0);
+      double lowerBound = 0.0;
+      SmtResult result;
+      ASSERT_TRUE(ConcatenateParts(problem.terminals, problem.fsts, problem.start, options,
+                                   byClock ? stopAt : Clock::time_point::max(), chosen, lowerBound,
+                                   result));
+      const double late = std::chrono::duration<double>(Clock::now() - stopAt).count();
+      EXPECT_TRUE(result.stopped);
+      EXPECT_EQ(result.parts, 5);
+      // No relaxation was completed after a cancel: it was seen inside the first.
+      if (!byClock) {
+        EXPECT_EQ(result.rounds, 0);
+      }
+      EXPECT_LT(late, 2.0);  // generous: the first relaxations alone take seconds
+      std::vector<char> first(problem.fsts.size(), 0);
+      for (int f : problem.start) first[f] = 1;
+      EXPECT_EQ(chosen, first);
+      EXPECT_GT(lowerBound, 0.0);
+      EXPECT_LE(lowerBound, startLength);
+    }
+  // A small problem solves to its optimum on this thread after the stops.
+  const GridsProblem small = Grids(1, 4);
+  ConcatenationOutcome out;
+  ASSERT_TRUE(
+      Concatenate(small.terminals, small.fsts, small.start, {}, Clock::time_point::max(), {}, out));
+  EXPECT_FALSE(out.stopped);
+  double length = 0.0;
+  for (std::size_t f = 0; f < small.fsts.size(); ++f)
+    if (out.chosen[f]) length += small.fsts[f].length;
+  EXPECT_NEAR(out.lowerBound, length, 1e-9 * length);
+}
+
+}  // namespace
