@@ -344,6 +344,7 @@ FstSet FstGenerator::Run() {
     return std::move(out_);
   }
   out_.mstLength = bsd_.MstLength();
+  if (limits_.outsideReach) outside_.emplace(pts_, bsd_);
   for (auto [a, b] : bsd_.MstEdges()) {
     FullSteinerTree edge;
     edge.terminals = {std::min(a, b), std::max(a, b)};
@@ -368,7 +369,7 @@ FstSet FstGenerator::Run() {
   bySize[1] = pts_index_;
   BuildByAnchor(anchors[1], pts_index_);
   // With a generation to reuse, only the listed parts start pairings.
-  if (limits_.previous && n >= limits_.reuseFrom) PlanReuse();
+  if (limits_.previous && n >= limits_.reuseFrom && !OutsideActive()) PlanReuse();
   std::vector<ByAnchor> listed(1);  // by size, from 1
   auto buildListed = [&](std::size_t k) {
     std::vector<int> codes;
@@ -453,7 +454,7 @@ FstSet FstGenerator::Run() {
   KeepShortestPerSet(edges);
   out_.equilateralPoints = eqs_.size();
   out_.peakBytes = peak_.load();
-  if (limits_.remember) Remember(bySize);
+  if (limits_.remember && !OutsideActive()) Remember(bySize);
   return std::move(out_);
 }
 
