@@ -359,7 +359,7 @@ FstSet FstGenerator::Run() {
   double extent = 1.0;
   for (DPOINT p : pts_) extent = std::max({extent, std::abs(p.x), std::abs(p.y)});
   foldTolerance_ = 1e-11 * extent;
-  terminalGrid_.Build(pts_, pts_index_);
+  terminalGrid_.Build(pts_, OutsideActive() ? outside_->Groups() : std::vector<std::vector<int>>());
   const int threads = ThreadsToUse(limits_.threads);
   for (int t = 0; t < threads; ++t) workers_.push_back(std::make_unique<Worker>(pts_, bsd_));
 

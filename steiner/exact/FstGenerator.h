@@ -18,6 +18,7 @@
 #include "steiner/exact/KnownTreeBound.h"
 #include "steiner/exact/OutsideReach.h"
 #include "steiner/exact/SteinerFst.h"
+#include "steiner/exact/TerminalGrid.h"
 
 // The generation of the full trees behind GenerateFsts: the pruning tests in FstPruning.cpp, the
 // folding of equal steps in FstFolding.cpp, the construction and pairing of the parts in
@@ -198,7 +199,7 @@ class FstGenerator {
   // the tasks' lists not yet joined and the known trees.
   std::size_t base_ = 0, fstBytes_ = 0;
   std::atomic<std::size_t> tally_{0}, peak_{0};
-  PointGrid terminalGrid_;
+  TerminalGrid terminalGrid_;
   // Each part has an anchor, the terminal of its set nearest to its feasible arc, which every
   // feasible point is within `slack` of. The bottleneck distance is an ultrametric no larger
   // than between any two terminals of two sets, so the anchors' bottleneck distance bounds how

@@ -79,6 +79,10 @@ bool FstGenerator::Combine(Worker& w, int p, int q, double bound, ArcStep& step)
   if (!IsTerminal(p)) step.LimitToWedgeFromP(Step(p).Directions());
   if (!IsTerminal(q)) step.LimitToWedgeFromQ(Step(q).Directions());
   if (step.t0 > step.t1) return false;
+  w.merged.resize(tp.size() + tq.size());
+  std::merge(tp.begin(), tp.end(), tq.begin(), tq.end(), w.merged.begin());
+  // Before the lunes, whose searches read many terminals inside a tight group.
+  if (OutsideActive() && !CutByOutsideReach(step, w.merged)) return false;
   if (!IsTerminal(p) && !CutChildLunes(step, Step(p), true)) return false;
   if (!IsTerminal(q) && !CutChildLunes(step, Step(q), false)) return false;
   if (!IsTerminal(p) && !step.CutChildCircle(Position(p), 0.0, Step(p).c)) return false;
@@ -87,9 +91,6 @@ bool FstGenerator::Combine(Worker& w, int p, int q, double bound, ArcStep& step)
   if (!IsTerminal(q) && !NarrowEdgeToChild(step, q, bound, tp)) return false;
   if (IsTerminal(p) && !CutLunes(step, Position(p), 0.0)) return false;
   if (IsTerminal(q) && !CutLunes(step, Position(q), kArc)) return false;
-  w.merged.resize(tp.size() + tq.size());
-  std::merge(tp.begin(), tp.end(), tq.begin(), tq.end(), w.merged.begin());
-  if (OutsideActive() && !CutByOutsideReach(step, w.merged)) return false;
   if (!CutBySubtreeBound(w, step, w.merged)) return false;
   step.p = p;
   step.q = q;

@@ -79,6 +79,15 @@ OutsideReach::OutsideReach(const std::vector<DPOINT>& points, const BottleneckDi
   std::reverse(levels_.begin(), levels_.end());
 }
 
+std::vector<std::vector<int>> OutsideReach::Groups() const {
+  if (levels_.empty()) return {};
+  const Level& finest = levels_.front();
+  std::vector<std::vector<int>> groups(finest.groups);
+  for (std::size_t t = 0; t < finest.groupOf.size(); ++t)
+    groups[finest.groupOf[t]].push_back(static_cast<int>(t));
+  return groups;
+}
+
 double OutsideReach::LeastBottleneck(std::span<const int> set, int y) const {
   double least = std::numeric_limits<double>::infinity();
   for (int x : set) least = std::min(least, bsd_(x, y));
@@ -86,7 +95,7 @@ double OutsideReach::LeastBottleneck(std::span<const int> set, int y) const {
 }
 
 bool OutsideReach::MayHold(std::span<const int> set, DPOINT middle, double reach,
-                           const PointGrid& terminals) const {
+                           const TerminalGrid& terminals) const {
   const int outside = static_cast<int>(pts_.size()) - static_cast<int>(set.size());
   if (outside <= 0) return false;  // a step over every terminal hangs from nothing
   const double hops = Hops(outside);
@@ -96,7 +105,7 @@ bool OutsideReach::MayHold(std::span<const int> set, DPOINT middle, double reach
 }
 
 bool OutsideReach::LevelMayHold(const Level& level, std::span<const int> set, DPOINT middle,
-                                double reach, double hops, const PointGrid& terminals) const {
+                                double reach, double hops, const TerminalGrid& terminals) const {
   std::uint64_t touched = 0;
   for (int x : set) touched |= std::uint64_t{1} << level.groupOf[x];
   const double scale = std::abs(middle.x) + std::abs(middle.y) + reach;

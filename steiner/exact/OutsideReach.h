@@ -5,9 +5,9 @@
 #include <span>
 #include <vector>
 
-#include "geometry/PointGrid.h"
 #include "geometry/SteinerTree.h"
 #include "steiner/exact/BottleneckDistance.h"
+#include "steiner/exact/TerminalGrid.h"
 
 // How far a subtree's Steiner point can lie from the terminals outside the subtree.
 //
@@ -41,7 +41,9 @@ class OutsideReach {
   // Whether some point within `reach` of `middle` can be the Steiner point of a step over the
   // sorted `set`; `terminals` holds every point, for the search near `middle`.
   bool MayHold(std::span<const int> set, DPOINT middle, double reach,
-               const PointGrid& terminals) const;
+               const TerminalGrid& terminals) const;
+  // The terminals of each group of the finest level; none when there is no level.
+  std::vector<std::vector<int>> Groups() const;
 
  private:
   // The spanning tree without its groups - 1 longest edges.
@@ -53,7 +55,7 @@ class OutsideReach {
     std::vector<DPOINT> low, high;  // each group's bounding box
   };
   bool LevelMayHold(const Level& level, std::span<const int> set, DPOINT middle, double reach,
-                    double hops, const PointGrid& terminals) const;
+                    double hops, const TerminalGrid& terminals) const;
   double LeastBottleneck(std::span<const int> set, int y) const;
 
   const std::vector<DPOINT>& pts_;

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "geometry/PointGrid.h"
 #include "steiner/exact/BottleneckDistance.h"
 #include "steiner/exact/ConcatenationParts.h"
 #include "steiner/exact/OutsideReach.h"
@@ -32,9 +31,7 @@ std::vector<FPOINT> Clusters(int clusters, int each, std::uint32_t seed) {
 struct Reach {
   explicit Reach(std::vector<DPOINT> at)
       : points(std::move(at)), bottleneck(points, [] { return false; }), reach(points, bottleneck) {
-    std::vector<int> codes(points.size());
-    for (std::size_t i = 0; i < codes.size(); ++i) codes[i] = static_cast<int>(i);
-    grid.Build(points, codes);
+    grid.Build(points, reach.Groups());
   }
   bool MayHold(const std::vector<int>& set, DPOINT middle) const {
     return reach.MayHold(set, middle, 0.01, grid);
@@ -42,7 +39,7 @@ struct Reach {
   std::vector<DPOINT> points;
   BottleneckDistance bottleneck;
   OutsideReach reach;
-  PointGrid grid;
+  TerminalGrid grid;
 };
 
 std::vector<DPOINT> Doubles(const std::vector<FPOINT>& points) {
