@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -85,6 +86,36 @@ TEST(OutsideReach, StepOverEveryGroupLiesNearTheRootsGroup) {
   EXPECT_TRUE(r.MayHold({13, 14}, {500, 0}));
   EXPECT_TRUE(r.MayHold({13, 14}, {1000.05, 0.05}));
   EXPECT_FALSE(r.MayHold({4, 5}, {500, 0}));
+}
+
+// The grid of groups visits every terminal in a search's square, as the grid over all does.
+TEST(OutsideReach, GroupGridsFindEveryTerminalNearAPoint) {
+  const std::vector<DPOINT> points = Doubles(Clusters(5, 40, 12));
+  const Reach r(points);
+  ASSERT_TRUE(r.reach.Active());
+  ASSERT_EQ(r.reach.Groups().size(), 5u);
+  TerminalGrid whole;
+  whole.Build(points, {});
+  CDraws draws(13);
+  for (int probe = 0; probe < 400; ++probe) {
+    // Near a terminal, or anywhere in the field.
+    const DPOINT at = points[draws.Int(static_cast<int>(points.size()))];
+    const DPOINT centre = probe % 2 ? DPOINT{at.x + draws.Unit() - 0.5, at.y + draws.Unit() - 0.5}
+                                    : DPOINT{1000.0 * draws.Unit(), 1000.0 * draws.Unit()};
+    const double radius = probe % 4 < 2 ? 0.3 * draws.Unit() : 400.0 * draws.Unit();
+    std::vector<char> seenGroups(points.size()), seenWhole(points.size());
+    r.grid.Near(centre, radius, [&](int t) { ++seenGroups[t]; });
+    whole.Near(centre, radius, [&](int t) { ++seenWhole[t]; });
+    for (std::size_t t = 0; t < points.size(); ++t) {
+      const bool inside =
+          std::abs(points[t].x - centre.x) <= radius && std::abs(points[t].y - centre.y) <= radius;
+      EXPECT_LE(seenGroups[t], 1);
+      if (inside) {
+        EXPECT_EQ(seenGroups[t], 1) << "probe " << probe << ", terminal " << t;
+        EXPECT_EQ(seenWhole[t], 1);
+      }
+    }
+  }
 }
 
 // Clusters of two to five points against the exhaustive search.
