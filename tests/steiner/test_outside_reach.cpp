@@ -18,17 +18,6 @@
 
 namespace {
 
-// `clusters` groups of `each` points in unit squares spread over a field 1000 times wider.
-std::vector<FPOINT> Clusters(int clusters, int each, std::uint32_t seed) {
-  CDraws draws(seed);
-  std::vector<FPOINT> points;
-  for (int c = 0; c < clusters; ++c) {
-    const float cx = 1000.0f * draws.Unit(), cy = 1000.0f * draws.Unit();
-    for (int i = 0; i < each; ++i) points.push_back({cx + draws.Unit(), cy + draws.Unit()});
-  }
-  return points;
-}
-
 struct Reach {
   explicit Reach(std::vector<DPOINT> at)
       : points(std::move(at)), bottleneck(points, [] { return false; }), reach(points, bottleneck) {
@@ -59,8 +48,8 @@ TEST(OutsideReach, GroupsOnlyWhereTheGapsAreWide) {
     for (int j = 0; j < 8; ++j) lattice.push_back({static_cast<double>(i), static_cast<double>(j)});
   EXPECT_FALSE(Reach(uniform).reach.Active());
   EXPECT_FALSE(Reach(lattice).reach.Active());
-  EXPECT_TRUE(Reach(Doubles(Clusters(4, 10, 3))).reach.Active());
-  EXPECT_TRUE(Reach(Doubles(Clusters(2, 3, 4))).reach.Active());
+  EXPECT_TRUE(Reach(Doubles(TightClusters(4, 10, 3))).reach.Active());
+  EXPECT_TRUE(Reach(Doubles(TightClusters(2, 3, 4))).reach.Active());
 }
 
 // Three groups of a 3 x 3 lattice of spacing 0.1 around (0, 0), (1000, 0) and (0, 1000), in that
@@ -90,7 +79,7 @@ TEST(OutsideReach, StepOverEveryGroupLiesNearTheRootsGroup) {
 
 // The grid of groups visits every terminal in a search's square, as the grid over all does.
 TEST(OutsideReach, GroupGridsFindEveryTerminalNearAPoint) {
-  const std::vector<DPOINT> points = Doubles(Clusters(5, 40, 12));
+  const std::vector<DPOINT> points = Doubles(TightClusters(5, 40, 12));
   const Reach r(points);
   ASSERT_TRUE(r.reach.Active());
   ASSERT_EQ(r.reach.Groups().size(), 5u);
@@ -126,7 +115,7 @@ TEST(OutsideReach, SmallClusterFieldsEqualExhaustiveSearch) {
   const std::vector<Case> cases = {{2, 2}, {2, 3}, {2, 4}, {3, 2}, {4, 2}, {2, 5}};
   for (const Case& c : cases)
     for (std::uint32_t seed = 1; seed <= 4; ++seed) {
-      const std::vector<FPOINT> points = Clusters(c.clusters, c.each, 40 * seed + c.each);
+      const std::vector<FPOINT> points = TightClusters(c.clusters, c.each, 40 * seed + c.each);
       if (points.size() > 8) continue;
       SCOPED_TRACE(std::to_string(c.clusters) + "x" + std::to_string(c.each) + " seed " +
                    std::to_string(seed));
@@ -161,8 +150,8 @@ double Optimum(const std::vector<DPOINT>& points, const FstSet& set) {
 // keeps, builds fewer equilateral points, and gives the same optimum; on any number of threads the
 // same full trees.
 TEST(OutsideReach, CutKeepsTheOptimumOfAGenerationWithout) {
-  for (const std::vector<FPOINT>& points :
-       {Clusters(2, 30, 7), Clusters(3, 20, 8), Clusters(4, 8, 9), Clusters(5, 6, 10)}) {
+  for (const std::vector<FPOINT>& points : {TightClusters(2, 30, 7), TightClusters(3, 20, 8),
+                                            TightClusters(4, 8, 9), TightClusters(5, 6, 10)}) {
     const std::vector<DPOINT> distinct = DistinctPoints(points);
     SCOPED_TRACE(std::to_string(distinct.size()) + " points");
     FstLimits without;
