@@ -110,7 +110,7 @@ const bool kRegistered = [] {
       {kLadder, 30, 0},       {kLadder, 50, 0},       {kLadder, 100, 0},      {kBand, 200, 0},
       {kUniform, 40, 0},      {kUniform, 100, 0},     {kUniform, 200, 0},     {kClusters, 2, 250},
       {kClusters, 4, 100},    {kClusters, 10, 50},    {kUniform, 400, 0},     {kUniform, 500, 0},
-      {kClusters, 2, 500},    {kUniform, 1000, 0}};
+      {kClusters, 2, 500},    {kClusters, 4, 250},    {kUniform, 1000, 0}};
   for (const std::vector<std::int64_t>& c : cases)
     for (int threads : {1, 0})
       benchmark::RegisterBenchmark("BM_SteinerStructured", BM_SteinerStructured)

@@ -349,6 +349,7 @@ FstSet FstGenerator::Run() {
     return std::move(out_);
   }
   out_.mstLength = bsd_.MstLength();
+  if (limits_.outsideReach) outside_.emplace(pts_, bsd_);
   for (auto [a, b] : bsd_.MstEdges()) {
     FullSteinerTree edge;
     edge.terminals = {std::min(a, b), std::max(a, b)};
@@ -363,7 +364,7 @@ FstSet FstGenerator::Run() {
   double extent = 1.0;
   for (DPOINT p : pts_) extent = std::max({extent, std::abs(p.x), std::abs(p.y)});
   foldTolerance_ = 1e-11 * extent;
-  terminalGrid_.Build(pts_, pts_index_);
+  terminalGrid_.Build(pts_, OutsideActive() ? outside_->Groups() : std::vector<std::vector<int>>());
   const int threads = ThreadsToUse(limits_.threads);
   for (int t = 0; t < threads; ++t) workers_.push_back(std::make_unique<Worker>(pts_, bsd_));
 
@@ -373,7 +374,7 @@ FstSet FstGenerator::Run() {
   bySize[1] = pts_index_;
   BuildByAnchor(anchors[1], pts_index_);
   // With a generation to reuse, only the listed parts start pairings.
-  if (limits_.previous && n >= limits_.reuseFrom) PlanReuse();
+  if (limits_.previous && n >= limits_.reuseFrom && !OutsideActive()) PlanReuse();
   std::vector<ByAnchor> listed(1);  // by size, from 1
   auto buildListed = [&](std::size_t k) {
     std::vector<int> codes;
@@ -458,7 +459,7 @@ FstSet FstGenerator::Run() {
   KeepShortestPerSet(edges);
   out_.equilateralPoints = eqs_.size();
   out_.peakBytes = peak_.load();
-  if (limits_.remember) Remember(bySize);
+  if (limits_.remember && !OutsideActive()) Remember(bySize);
   return std::move(out_);
 }
 

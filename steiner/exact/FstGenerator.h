@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -15,7 +16,9 @@
 #include "steiner/exact/ConnectionBound.h"
 #include "steiner/exact/FstReuse.h"
 #include "steiner/exact/KnownTreeBound.h"
+#include "steiner/exact/OutsideReach.h"
 #include "steiner/exact/SteinerFst.h"
+#include "steiner/exact/TerminalGrid.h"
 
 // The generation of the full trees behind GenerateFsts: the pruning tests in FstPruning.cpp, the
 // folding of equal steps in FstFolding.cpp, the construction and pairing of the parts in
@@ -139,6 +142,7 @@ class FstGenerator {
   bool CutChildLunes(ArcStep& step, const ArcStep& child, bool first) const;
   bool LuneHolds(DPOINT u, DPOINT v, double reach) const;
   bool CutBySubtreeBound(Worker& w, ArcStep& step, const std::vector<int>& set);
+  bool CutByOutsideReach(ArcStep& step, std::span<const int> set) const;
   const KnownTreeBound::Known& KnownTree(Worker& w, std::span<const int> set);
   void TryFullTrees(Worker& w, int code, Made& made);
   bool Walk(DPOINT x, int xNode, int child, FullSteinerTree& tree) const;
@@ -165,6 +169,11 @@ class FstGenerator {
   const bool exactSignatures_ = pts_.size() <= 64;
   FstLimits limits_;
   BottleneckDistance bsd_;
+  // Where the points fall into groups far apart (OutsideReach.h); built once the spanning tree
+  // is. A generation that uses it neither reuses nor is left for reuse: what it cuts depends on
+  // terminals farther from a step than the reuse's argument looks.
+  std::optional<OutsideReach> outside_;
+  bool OutsideActive() const { return outside_ && outside_->Active(); }
   // Its share of the size limit: beyond it a known tree is built each time it is asked for.
   KnownTreeBound known_{pts_, limits_.maxBytes / 4};
   std::vector<int> pts_index_;  // i at i: each terminal's set of one
@@ -192,7 +201,7 @@ class FstGenerator {
   // the tasks' lists not yet joined and the known trees.
   std::size_t base_ = 0, fstBytes_ = 0;
   std::atomic<std::size_t> tally_{0}, peak_{0};
-  PointGrid terminalGrid_;
+  TerminalGrid terminalGrid_;
   // Each part has an anchor, the terminal of its set nearest to its feasible arc, which every
   // feasible point is within `slack` of. The bottleneck distance is an ultrametric no larger
   // than between any two terminals of two sets, so the anchors' bottleneck distance bounds how

@@ -79,6 +79,10 @@ bool FstGenerator::Combine(Worker& w, int p, int q, double bound, ArcStep& step)
   if (!IsTerminal(p)) step.LimitToWedgeFromP(Step(p).Directions());
   if (!IsTerminal(q)) step.LimitToWedgeFromQ(Step(q).Directions());
   if (step.t0 > step.t1) return false;
+  w.merged.resize(tp.size() + tq.size());
+  std::merge(tp.begin(), tp.end(), tq.begin(), tq.end(), w.merged.begin());
+  // Before the lunes, whose searches read many terminals inside a tight group.
+  if (OutsideActive() && !CutByOutsideReach(step, w.merged)) return false;
   if (!IsTerminal(p) && !CutChildLunes(step, Step(p), true)) return false;
   if (!IsTerminal(q) && !CutChildLunes(step, Step(q), false)) return false;
   if (!IsTerminal(p) && !step.CutChildCircle(Position(p), 0.0, Step(p).c)) return false;
@@ -87,8 +91,6 @@ bool FstGenerator::Combine(Worker& w, int p, int q, double bound, ArcStep& step)
   if (!IsTerminal(q) && !NarrowEdgeToChild(step, q, bound, tp)) return false;
   if (IsTerminal(p) && !CutLunes(step, Position(p), 0.0)) return false;
   if (IsTerminal(q) && !CutLunes(step, Position(q), kArc)) return false;
-  w.merged.resize(tp.size() + tq.size());
-  std::merge(tp.begin(), tp.end(), tq.begin(), tq.end(), w.merged.begin());
   if (!CutBySubtreeBound(w, step, w.merged)) return false;
   step.p = p;
   step.q = q;
@@ -207,6 +209,24 @@ bool FstGenerator::LuneHolds(DPOINT u, DPOINT v, double reach) const {
   return terminalGrid_.Any(mid, reach, [&](int z) {
     return SquaredDistance(pts_[z], u) < r2 && SquaredDistance(pts_[z], v) < r2;
   });
+}
+
+// The stretches of the arc where the Steiner point lies too far from every terminal outside the
+// set for the rest of a full tree to reach one (OutsideReach.h) are cut, piece by piece; the arc
+// shrinks to the outermost pieces that may hold it.
+bool FstGenerator::CutByOutsideReach(ArcStep& step, std::span<const int> set) const {
+  constexpr int kPieces = 8;
+  const double h = (step.t1 - step.t0) / kPieces, reach = 2.0 * step.r * std::sin(0.25 * h);
+  auto passes = [&](int piece) {
+    const double a = step.t0 + piece * h, b = piece + 1 == kPieces ? step.t1 : a + h;
+    return outside_->MayHold(set, step.Point(0.5 * (a + b)), reach * (1.0 + kSlack), terminalGrid_);
+  };
+  int first = 0, last = 0;
+  if (!OutermostPassing(kPieces, passes, first, last)) return false;
+  const double t0 = step.t0;
+  if (first > 0) step.t0 = t0 + first * h;
+  if (last < kPieces - 1) step.t1 = t0 + (last + 1) * h;
+  return true;
 }
 
 const KnownTreeBound::Known& FstGenerator::KnownTree(Worker& w, std::span<const int> set) {

@@ -41,6 +41,9 @@ struct FstLimits {
   // then most of the field, and the reuse measured no faster at 100 points, a fifth faster at
   // 250.
   int reuseFrom = 200;
+  // The cut of steps whose Steiner point lies too far from every terminal outside them for a
+  // full tree to reach one (OutsideReach.h); off only to check a generation against one without.
+  bool outsideReach = true;
 };
 
 struct FstSet {

@@ -38,15 +38,8 @@ std::vector<FPOINT> Shifted(std::vector<FPOINT> points, float dx, float dy) {
   return points;
 }
 
-// `clusters` groups of `each` points in unit squares spread over a field 1000 times wider.
 std::vector<FPOINT> Clusters(int clusters, int each, std::uint32_t seed) {
-  CDraws draws(seed);
-  std::vector<FPOINT> points;
-  for (int c = 0; c < clusters; ++c) {
-    const float cx = 1000.0f * draws.Unit(), cy = 1000.0f * draws.Unit();
-    for (int i = 0; i < each; ++i) points.push_back({cx + draws.Unit(), cy + draws.Unit()});
-  }
-  return points;
+  return TightClusters(clusters, each, seed);
 }
 
 // `count` points in a band of width 1e-3 and length 1.

@@ -11,6 +11,17 @@
 #include "geometry/Types.h"
 #include "tests/support/Draws.h"
 
+// `clusters` groups of `each` points in unit squares spread over a field 1000 times wider.
+inline std::vector<FPOINT> TightClusters(int clusters, int each, std::uint32_t seed) {
+  CDraws draws(seed);
+  std::vector<FPOINT> points;
+  for (int c = 0; c < clusters; ++c) {
+    const float cx = 1000.0f * draws.Unit(), cy = 1000.0f * draws.Unit();
+    for (int i = 0; i < each; ++i) points.push_back({cx + draws.Unit(), cy + draws.Unit()});
+  }
+  return points;
+}
+
 // `count` points drawn uniformly in the unit square.
 inline std::vector<FPOINT> RandomPoints(CDraws& draws, int count) {
   std::vector<FPOINT> points;

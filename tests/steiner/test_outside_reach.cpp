@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "steiner/exact/BottleneckDistance.h"
+#include "steiner/exact/ConcatenationParts.h"
+#include "steiner/exact/OutsideReach.h"
+#include "steiner/exact/SteinerExact.h"
+#include "steiner/exact/SteinerFst.h"
+#include "tests/support/Draws.h"
+#include "tests/support/ExhaustiveSteiner.h"
+#include "tests/support/Points.h"
+#include "tests/support/SteinerTreeChecks.h"
+
+namespace {
+
+struct Reach {
+  explicit Reach(std::vector<DPOINT> at)
+      : points(std::move(at)), bottleneck(points, [] { return false; }), reach(points, bottleneck) {
+    grid.Build(points, reach.Groups());
+  }
+  bool MayHold(const std::vector<int>& set, DPOINT middle) const {
+    return reach.MayHold(set, middle, 0.01, grid);
+  }
+  std::vector<DPOINT> points;
+  BottleneckDistance bottleneck;
+  OutsideReach reach;
+  TerminalGrid grid;
+};
+
+std::vector<DPOINT> Doubles(const std::vector<FPOINT>& points) {
+  std::vector<DPOINT> out;
+  for (FPOINT p : points) out.push_back({p.x, p.y});
+  return out;
+}
+
+// Only spanning trees whose longest edges stand far above the rest make groups.
+TEST(OutsideReach, GroupsOnlyWhereTheGapsAreWide) {
+  CDraws draws(5);
+  std::vector<DPOINT> uniform;
+  for (int i = 0; i < 300; ++i) uniform.push_back({draws.Unit(), draws.Unit()});
+  std::vector<DPOINT> lattice;
+  for (int i = 0; i < 8; ++i)
+    for (int j = 0; j < 8; ++j) lattice.push_back({static_cast<double>(i), static_cast<double>(j)});
+  EXPECT_FALSE(Reach(uniform).reach.Active());
+  EXPECT_FALSE(Reach(lattice).reach.Active());
+  EXPECT_TRUE(Reach(Doubles(TightClusters(4, 10, 3))).reach.Active());
+  EXPECT_TRUE(Reach(Doubles(TightClusters(2, 3, 4))).reach.Active());
+}
+
+// Three groups of a 3 x 3 lattice of spacing 0.1 around (0, 0), (1000, 0) and (0, 1000), in that
+// order. A step over terminals of every group has its Steiner point among some group's
+// terminals, and, with the root below its lowest terminal, near the group that holds the root.
+TEST(OutsideReach, StepOverEveryGroupLiesNearTheRootsGroup) {
+  std::vector<DPOINT> points;
+  for (DPOINT c : {DPOINT{0, 0}, DPOINT{1000, 0}, DPOINT{0, 1000}})
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) points.push_back({c.x + 0.1 * i, c.y + 0.1 * j});
+  const Reach r(points);
+  ASSERT_TRUE(r.reach.Active());
+  const std::vector<int> everyGroup = {4, 13, 22};  // the groups' centres
+  EXPECT_TRUE(r.MayHold(everyGroup, {0.05, 0.05}));
+  EXPECT_FALSE(r.MayHold(everyGroup, {500, 0}));      // in a gap
+  EXPECT_FALSE(r.MayHold(everyGroup, {400, 400}));    // in a gap
+  EXPECT_FALSE(r.MayHold(everyGroup, {0, 3}));        // beside the root's group, too far out
+  EXPECT_FALSE(r.MayHold(everyGroup, {1000.05, 0}));  // no terminal below 4 there
+  // Without terminals below it the set has no root.
+  EXPECT_FALSE(r.MayHold({0, 13, 22}, {0.05, 0.05}));
+  // Terminals of one group: the rest of a full tree can reach another group from the gap,
+  // unless its root lies in their own group.
+  EXPECT_TRUE(r.MayHold({13, 14}, {500, 0}));
+  EXPECT_TRUE(r.MayHold({13, 14}, {1000.05, 0.05}));
+  EXPECT_FALSE(r.MayHold({4, 5}, {500, 0}));
+}
+
+// The grid of groups visits every terminal in a search's square, as the grid over all does.
+TEST(OutsideReach, GroupGridsFindEveryTerminalNearAPoint) {
+  const std::vector<DPOINT> points = Doubles(TightClusters(5, 40, 12));
+  const Reach r(points);
+  ASSERT_TRUE(r.reach.Active());
+  ASSERT_EQ(r.reach.Groups().size(), 5u);
+  TerminalGrid whole;
+  whole.Build(points, {});
+  CDraws draws(13);
+  for (int probe = 0; probe < 400; ++probe) {
+    // Near a terminal, or anywhere in the field.
+    const DPOINT at = points[draws.Int(static_cast<int>(points.size()))];
+    const DPOINT centre = probe % 2 ? DPOINT{at.x + draws.Unit() - 0.5, at.y + draws.Unit() - 0.5}
+                                    : DPOINT{1000.0 * draws.Unit(), 1000.0 * draws.Unit()};
+    const double radius = probe % 4 < 2 ? 0.3 * draws.Unit() : 400.0 * draws.Unit();
+    std::vector<char> seenGroups(points.size()), seenWhole(points.size());
+    r.grid.Near(centre, radius, [&](int t) { ++seenGroups[t]; });
+    whole.Near(centre, radius, [&](int t) { ++seenWhole[t]; });
+    for (std::size_t t = 0; t < points.size(); ++t) {
+      const bool inside =
+          std::abs(points[t].x - centre.x) <= radius && std::abs(points[t].y - centre.y) <= radius;
+      EXPECT_LE(seenGroups[t], 1);
+      if (inside) {
+        EXPECT_EQ(seenGroups[t], 1) << "probe " << probe << ", terminal " << t;
+        EXPECT_EQ(seenWhole[t], 1);
+      }
+    }
+  }
+}
+
+// Clusters of two to five points against the exhaustive search.
+TEST(OutsideReach, SmallClusterFieldsEqualExhaustiveSearch) {
+  struct Case {
+    int clusters, each;
+  };
+  const std::vector<Case> cases = {{2, 2}, {2, 3}, {2, 4}, {3, 2}, {4, 2}, {2, 5}};
+  for (const Case& c : cases)
+    for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+      const std::vector<FPOINT> points = TightClusters(c.clusters, c.each, 40 * seed + c.each);
+      if (points.size() > 8) continue;
+      SCOPED_TRACE(std::to_string(c.clusters) + "x" + std::to_string(c.each) + " seed " +
+                   std::to_string(seed));
+      const double oracle = ExhaustiveSteinerLength(points);
+      SmtOptions options;
+      options.threads = 2;
+      const SmtResult result = SolveSteinerMinimalTree(points, options);
+      ASSERT_EQ(result.status, SmtStatus::kSolved);
+      for (const std::string& fault : CheckSteinerTree(points, result.tree)) ADD_FAILURE() << fault;
+      EXPECT_TRUE(result.tree.optimal);
+      EXPECT_NEAR(result.tree.length, oracle, 1e-9 * oracle);
+    }
+}
+
+double Optimum(const std::vector<DPOINT>& points, const FstSet& set) {
+  const int n = static_cast<int>(points.size());
+  std::vector<int> start(n - 1);
+  for (int j = 0; j < n - 1; ++j) start[j] = j;
+  std::vector<char> chosen(set.fsts.size(), 0);
+  double bound = 0.0;
+  SmtResult result;
+  EXPECT_TRUE(ConcatenateParts(n, set.fsts, start, {}, std::chrono::steady_clock::time_point::max(),
+                               chosen, bound, result));
+  EXPECT_FALSE(result.stopped);
+  double length = 0.0;
+  for (std::size_t f = 0; f < set.fsts.size(); ++f)
+    if (chosen[f]) length += set.fsts[f].length;
+  return length;
+}
+
+// Beyond the exhaustive search: the generation with the cut keeps only full trees the one without
+// keeps, builds fewer equilateral points, and gives the same optimum; on any number of threads the
+// same full trees.
+TEST(OutsideReach, CutKeepsTheOptimumOfAGenerationWithout) {
+  for (const std::vector<FPOINT>& points : {TightClusters(2, 30, 7), TightClusters(3, 20, 8),
+                                            TightClusters(4, 8, 9), TightClusters(5, 6, 10)}) {
+    const std::vector<DPOINT> distinct = DistinctPoints(points);
+    SCOPED_TRACE(std::to_string(distinct.size()) + " points");
+    FstLimits without;
+    without.outsideReach = false;
+    const FstSet all = GenerateFsts(distinct, without);
+    const FstSet cut = GenerateFsts(distinct, {});
+    ASSERT_EQ(all.status, FstStatus::kComplete);
+    ASSERT_EQ(cut.status, FstStatus::kComplete);
+    EXPECT_LT(cut.equilateralPoints, all.equilateralPoints);
+    std::map<std::vector<int>, double> kept;
+    for (const FullSteinerTree& tree : all.fsts) kept.emplace(tree.terminals, tree.length);
+    for (const FullSteinerTree& tree : cut.fsts) {
+      const auto it = kept.find(tree.terminals);
+      ASSERT_NE(it, kept.end());
+      EXPECT_EQ(it->second, tree.length);
+    }
+    const double optimum = Optimum(distinct, all);
+    EXPECT_NEAR(Optimum(distinct, cut), optimum, 1e-9 * optimum);
+    for (int threads : {1, 2, 5}) {
+      FstLimits limits;
+      limits.threads = threads;
+      const FstSet again = GenerateFsts(distinct, limits);
+      EXPECT_EQ(again.equilateralPoints, cut.equilateralPoints);
+      ASSERT_EQ(again.fsts.size(), cut.fsts.size());
+      for (std::size_t f = 0; f < cut.fsts.size(); ++f) {
+        EXPECT_EQ(again.fsts[f].terminals, cut.fsts[f].terminals);
+        EXPECT_EQ(again.fsts[f].edges, cut.fsts[f].edges);
+        EXPECT_EQ(again.fsts[f].length, cut.fsts[f].length);
+      }
+    }
+  }
+}
+
+}  // namespace
