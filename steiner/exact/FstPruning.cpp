@@ -216,17 +216,9 @@ bool FstGenerator::LuneHolds(DPOINT u, DPOINT v, double reach) const {
 // shrinks to the outermost pieces that may hold it.
 bool FstGenerator::CutByOutsideReach(ArcStep& step, std::span<const int> set) const {
   constexpr int kPieces = 8;
-  const double h = (step.t1 - step.t0) / kPieces, reach = 2.0 * step.r * std::sin(0.25 * h);
-  auto passes = [&](int piece) {
-    const double a = step.t0 + piece * h, b = piece + 1 == kPieces ? step.t1 : a + h;
+  return ShrinkToPassingPieces(step, kPieces, [&](double a, double b, double reach) {
     return outside_->MayHold(set, step.Point(0.5 * (a + b)), reach * (1.0 + kSlack), terminalGrid_);
-  };
-  int first = 0, last = 0;
-  if (!OutermostPassing(kPieces, passes, first, last)) return false;
-  const double t0 = step.t0;
-  if (first > 0) step.t0 = t0 + first * h;
-  if (last < kPieces - 1) step.t1 = t0 + (last + 1) * h;
-  return true;
+  });
 }
 
 const KnownTreeBound::Known& FstGenerator::KnownTree(Worker& w, std::span<const int> set) {
@@ -263,9 +255,8 @@ bool FstGenerator::CutBySubtreeBound(Worker& w, ArcStep& step, const std::vector
   w.connection.Load(set);
   // Fetched for the first piece that passes the cheaper tests.
   const KnownTreeBound::Known* known = nullptr;
-  const double h = (step.t1 - step.t0) / kPieces, reach = 2.0 * step.r * std::sin(0.25 * h);
   // The known tree's tests, once it is fetched, before the spanning tree's, which cost more.
-  auto passesKnown = [&](DPOINT middle, double shortest) {
+  auto passesKnown = [&](DPOINT middle, double shortest, double reach) {
     if (known->length == std::numeric_limits<double>::infinity()) return true;
     double nearest2 = std::numeric_limits<double>::infinity();
     for (int t : set) nearest2 = std::min(nearest2, SquaredDistance(middle, pts_[t]));
@@ -273,25 +264,18 @@ bool FstGenerator::CutBySubtreeBound(Worker& w, ArcStep& step, const std::vector
     const double attached = known->length + known->JoinCost(middle, pts_, set) + reach;
     return known->full ? shortest <= attached * (1.0 + kSlack) : shortest < attached * (1.0 - kTie);
   };
-  auto passes = [&](int piece) {
-    const double a = step.t0 + piece * h, b = piece + 1 == kPieces ? step.t1 : a + h;
+  return ShrinkToPassingPieces(step, kPieces, [&](double a, double b, double reach) {
     const DPOINT middle = step.Point(0.5 * (a + b));
     const double shortest =
         2.0 * step.r * std::min(std::sin(kPi / 3.0 + 0.5 * a), std::sin(kPi / 3.0 + 0.5 * b));
-    if (known && !passesKnown(middle, shortest)) return false;
+    if (known && !passesKnown(middle, shortest, reach)) return false;
     const double total = w.connection.SpanningLength(&middle, reach);
     if (shortest > total * (1.0 + kSlack)) return false;
     if (shortest > (total - w.connection.SteinerSavings()) * (1.0 + kSlack)) return false;
     if (known || set.size() < kKnownFrom) return true;
     known = &KnownTree(w, set);
-    return passesKnown(middle, shortest);
-  };
-  int first = 0, last = 0;
-  if (!OutermostPassing(kPieces, passes, first, last)) return false;
-  const double t0 = step.t0;
-  if (first > 0) step.t0 = t0 + first * h;
-  if (last < kPieces - 1) step.t1 = t0 + (last + 1) * h;
-  return true;
+    return passesKnown(middle, shortest, reach);
+  });
 }
 
 // Walks Melzak's construction back from x into the subtree `child` stands for; false when a
