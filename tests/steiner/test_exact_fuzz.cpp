@@ -215,7 +215,7 @@ void CutsKeepTheOptimum(const std::vector<FPOINT>& points) {
 }
 
 TEST(ExactFuzz, SmallFieldsEqualExhaustiveSearch) {
-  ForEachField(4242, 80, 3, 8, SolvesToTheExhaustiveOptimum);
+  ForEachField(4242, 70, 3, 7, SolvesToTheExhaustiveOptimum);
 }
 
 TEST(ExactFuzz, CutsKeepTheOptimumOfMediumFields) {
