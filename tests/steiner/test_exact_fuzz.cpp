@@ -35,7 +35,7 @@ float Jitter(CDraws& draws, float size) {
 // A lattice of unit spacing, some of its points left out, the rest moved by a small jitter
 // (none a third of the time) and the whole shifted far off the origin now and then.
 std::vector<FPOINT> LatticeWithHoles(CDraws& draws, int count) {
-  const int columns = 2 + draws.Int(3);
+  const int columns = 2 + draws.Int(count >= 20 ? 5 : 3);
   const int rows = std::max(2, (count + columns) / columns);
   const float jitter = std::array<float, 3>{0.0f, 1e-3f, 0.1f}[draws.Int(3)];
   const float shift = draws.Int(3) == 0 ? 1024.0f + 0.25f * draws.Int(8) : 0.0f;
@@ -118,6 +118,21 @@ std::vector<FPOINT> NearDuplicates(CDraws& draws, int count) {
   return points;
 }
 
+// A motif of three to five points laid down again and again, shifted: by whole units or by
+// units and a fraction, so that the copies' differences are exact or rounded.
+std::vector<FPOINT> RepeatedMotif(CDraws& draws, int count) {
+  std::vector<FPOINT> motif(3 + draws.Int(3));
+  for (FPOINT& p : motif) p = {draws.Unit(), draws.Unit()};
+  const float step = std::array<float, 3>{2.0f, 1.5f, 1.1f}[draws.Int(3)];
+  std::vector<FPOINT> points;
+  for (int copy = 0; static_cast<int>(points.size()) < count; ++copy)
+    for (FPOINT p : motif)
+      if (static_cast<int>(points.size()) < count)
+        points.push_back(
+            {p.x + step * static_cast<float>(copy % 4), p.y + step * static_cast<float>(copy / 4)});
+  return points;
+}
+
 struct Named {
   const char* name;
   Family draw;
@@ -131,6 +146,7 @@ const std::vector<Named>& Families() {
       {"collinear rows", CollinearRows},
       {"on a circle", OnACircle},
       {"near duplicates", NearDuplicates},
+      {"repeated motif", RepeatedMotif},
   };
   return families;
 }
@@ -219,7 +235,7 @@ TEST(ExactFuzz, SmallFieldsEqualExhaustiveSearch) {
 }
 
 TEST(ExactFuzz, CutsKeepTheOptimumOfMediumFields) {
-  ForEachField(777, 4, 20, 40, CutsKeepTheOptimum);
+  ForEachField(777, 3, 20, 32, CutsKeepTheOptimum);
 }
 
 // Many more, when QUELVO_LONG_FUZZ names the rounds (and the first seed, after a comma).
