@@ -181,4 +181,49 @@ TEST(Concatenation, StopAnywhereInTheSearchKeepsAValidBound) {
   EXPECT_GT(stopsInside, 0);
 }
 
+// A 4 x 13 lattice less three points, where the library's own rounding of a relaxation once
+// found a set of trees with a cycle (and so with two parts) shorter than every tree: the
+// search's solution is a tree over all the terminals.
+TEST(Concatenation, SolutionIsATreeOnALattice) {
+  std::vector<DPOINT> points;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 13; ++j)
+      if (!(i == 1 && (j == 4 || j == 11)) && !(i == 2 && j == 1))
+        points.push_back({static_cast<double>(i), static_cast<double>(j)});
+  const int n = static_cast<int>(points.size());
+  // The full trees of a generation without the joins to known trees, which met it.
+  FstLimits limits;
+  limits.knownTreeJoin = false;
+  const FstSet set = GenerateFsts(points, limits);
+  ASSERT_EQ(set.status, FstStatus::kComplete);
+  std::vector<int> start(n - 1);
+  for (int j = 0; j < n - 1; ++j) start[j] = j;
+  std::vector<char> chosen(set.fsts.size(), 0);
+  double lowerBound = 0.0;
+  SmtResult result;
+  ASSERT_TRUE(ConcatenateParts(n, set.fsts, start, {}, Clock::time_point::max(), chosen, lowerBound,
+                               result));
+  EXPECT_FALSE(result.stopped);
+  std::vector<int> root(n);
+  for (int t = 0; t < n; ++t) root[t] = t;
+  auto find = [&](int t) {
+    while (root[t] != t) t = root[t] = root[root[t]];
+    return t;
+  };
+  int joins = 0;
+  for (std::size_t f = 0; f < set.fsts.size(); ++f) {
+    if (!chosen[f]) continue;
+    const std::vector<int>& terminals = set.fsts[f].terminals;
+    for (std::size_t i = 1; i < terminals.size(); ++i) {
+      const int a = find(terminals[0]), b = find(terminals[i]);
+      EXPECT_NE(a, b) << "a cycle through full tree " << f;
+      root[a] = b;
+      ++joins;
+    }
+  }
+  EXPECT_EQ(joins, n - 1);
+  const double length = LengthOf(set.fsts, chosen);
+  EXPECT_NEAR(lowerBound, length, 1e-9 * length);
+}
+
 }  // namespace
