@@ -212,6 +212,8 @@ void CutsKeepTheOptimum(const std::vector<FPOINT>& points) {
   FstLimits every;
   every.threads = 2;
   const FstSet all = GenerateFsts(distinct, none);
+  // Without its cuts a large field's generation can outgrow its memory: nothing to compare.
+  if (all.status == FstStatus::kSizeLimit) return;
   const FstSet cut = GenerateFsts(distinct, every);
   ASSERT_EQ(all.status, FstStatus::kComplete);
   ASSERT_EQ(cut.status, FstStatus::kComplete);
