@@ -380,6 +380,11 @@ bool Concatenation::SolveProgram(std::vector<char>& chosen, double& lowerBound, 
   iocp.msg_lev = GLP_MSG_ON;  // so that its simplex reports too (see OnOutput)
   iocp.out_frq = kReportMilliseconds;
   iocp.presolve = GLP_OFF;
+  // The library's rounding heuristic takes an integral point that meets the rows of the program
+  // so far, never shown to the callback: the subtour rows are only added where a relaxation
+  // violates them, so it could take trees with a cycle, too short to be a tree at all, as the
+  // best solution.
+  iocp.sr_heur = GLP_OFF;
   // Trees differing in the ninth digit are still different trees.
   iocp.tol_obj = 1e-13;
   iocp.cb_func = &Concatenation::Callback;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "steiner/exact/ConnectionBound.h"
+
 namespace {
 
 // Edges shorter than this share of the extent have too uncertain a direction to be tested (a
@@ -12,14 +14,20 @@ constexpr double kShortEdge = 1e-5;
 // The cosine of an angle must pass -1/2 by this much to count as less than 120 degrees: about a
 // millionth of a radian, far above what the Steiner points' rounding turns an edge by.
 constexpr double kAngleMargin = 1e-6;
+// And the two edges must be that much longer than the Steiner tree of the terminal and their
+// points as far out as the shorter one reaches, as a share of the spanning tree's length. A union
+// is only known to be as short as the optimum within the generation's ties (two lengths within a
+// millionth of a millionth are one); a sharp angle saves about the square of its deficit, so a
+// cosine margin alone would list pairs of unions within those ties.
+constexpr double kPlainSaving = 1e-9;
 // The work and the list are bounded, as any subset of the pairs is as valid: on a ladder every
 // full tree spans much of it and nearly all boxes overlap. Counted in pairs of edges tested, so
 // the pairs found do not depend on the machine.
 constexpr std::size_t kMostTests = 50'000'000;
 constexpr std::size_t kMostPairs = 1'000'000;
-// A crossing must leave each edge's ends this far (as a share of the extent squared, in the
-// orientation's units) on either side of the other.
-constexpr double kCrossMargin = 1e-12;
+// A crossing must leave each edge's ends this far (as a share of the extent) on either side of
+// the other's line, so that the crossing saves far more than the generation's ties.
+constexpr double kCrossShare = 1e-6;
 
 struct Segment {
   DPOINT a, b;
@@ -30,11 +38,14 @@ double Cross(DPOINT o, DPOINT p, DPOINT q) {
   return (p.x - o.x) * (q.y - o.y) - (p.y - o.y) * (q.x - o.x);
 }
 
-bool Crosses(const Segment& s, const Segment& t, double margin) {
+// Each end of either edge at least `away` from the other's line, on opposite sides.
+bool Crosses(const Segment& s, const Segment& t, double away) {
   const double o1 = Cross(s.a, s.b, t.a), o2 = Cross(s.a, s.b, t.b);
   const double o3 = Cross(t.a, t.b, s.a), o4 = Cross(t.a, t.b, s.b);
-  return ((o1 > margin && o2 < -margin) || (o1 < -margin && o2 > margin)) &&
-         ((o3 > margin && o4 < -margin) || (o3 < -margin && o4 > margin));
+  const double ms = away * std::hypot(s.b.x - s.a.x, s.b.y - s.a.y);
+  const double mt = away * std::hypot(t.b.x - t.a.x, t.b.y - t.a.y);
+  return ((o1 > ms && o2 < -ms) || (o1 < -ms && o2 > ms)) &&
+         ((o3 > mt && o4 < -mt) || (o3 < -mt && o4 > mt));
 }
 
 struct Box {
@@ -53,6 +64,7 @@ FstPairs IncompatibleFsts(const std::vector<DPOINT>& terminals,
   struct Arm {
     int fst;
     DPOINT direction;
+    double length;
   };
   std::vector<std::vector<Arm>> arms(terminals.size());
   for (int f = 0; f < m; ++f) {
@@ -71,8 +83,8 @@ FstPairs IncompatibleFsts(const std::vector<DPOINT>& terminals,
       const double length = std::hypot(s.b.x - s.a.x, s.b.y - s.a.y);
       if (length < shortest) continue;
       const DPOINT d{(s.b.x - s.a.x) / length, (s.b.y - s.a.y) / length};
-      if (s.endA >= 0) arms[s.endA].push_back({f, d});
-      if (s.endB >= 0) arms[s.endB].push_back({f, {-d.x, -d.y}});
+      if (s.endA >= 0) arms[s.endA].push_back({f, d, length});
+      if (s.endB >= 0) arms[s.endB].push_back({f, {-d.x, -d.y}, length});
     }
     boxes[f] = box;
   }
@@ -103,23 +115,35 @@ FstPairs IncompatibleFsts(const std::vector<DPOINT>& terminals,
       tests += a.size() + b.size();
     }
   }
-  for (const std::vector<Arm>& at : arms)
+  // The first terminals - 1 trees are the spanning tree's edges.
+  double spanning = 0.0;
+  for (std::size_t f = 0; f + 1 < terminals.size() && f < fsts.size(); ++f)
+    spanning += fsts[f].length;
+  const double plain = kPlainSaving * spanning;
+  for (std::size_t t = 0; t < arms.size(); ++t) {
+    const std::vector<Arm>& at = arms[t];
+    const DPOINT o = terminals[t];
     for (std::size_t i = 0; i < at.size() && !spent(); ++i)
       for (std::size_t j = i + 1; j < at.size(); ++j) {
         ++tests;
         if (at[i].fst == at[j].fst) continue;
         const double cosine =
             at[i].direction.x * at[j].direction.x + at[i].direction.y * at[j].direction.y;
-        if (cosine > -0.5 + kAngleMargin)
+        if (!(cosine > -0.5 + kAngleMargin)) continue;
+        const double l = std::min(at[i].length, at[j].length);
+        const DPOINT u{o.x + l * at[i].direction.x, o.y + l * at[i].direction.y};
+        const DPOINT v{o.x + l * at[j].direction.x, o.y + l * at[j].direction.y};
+        if (2.0 * l - SteinerLength3(o, u, v) > plain)
           pairs.push_back({std::min(at[i].fst, at[j].fst), std::max(at[i].fst, at[j].fst)});
       }
+  }
   // Crossing edges, between trees whose boxes overlap: a sweep over the boxes' left sides.
   std::vector<int> order(m);
   for (int f = 0; f < m; ++f) order[f] = f;
   std::sort(order.begin(), order.end(), [&](int a, int b) {
     return boxes[a].x0 < boxes[b].x0 || (boxes[a].x0 == boxes[b].x0 && a < b);
   });
-  const double margin = kCrossMargin * extent * extent;
+  const double away = kCrossShare * extent;
   for (std::size_t i = 0; i < order.size() && !spent(); ++i) {
     const int f = order[i];
     for (std::size_t j = i + 1; j < order.size() && boxes[order[j]].x0 <= boxes[f].x1 && !spent();
@@ -128,7 +152,7 @@ FstPairs IncompatibleFsts(const std::vector<DPOINT>& terminals,
       if (boxes[g].y0 > boxes[f].y1 || boxes[g].y1 < boxes[f].y0) continue;
       bool crossing = false;
       for (const Segment& s : segments[f])
-        for (const Segment& t : segments[g]) crossing = crossing || Crosses(s, t, margin);
+        for (const Segment& t : segments[g]) crossing = crossing || Crosses(s, t, away);
       tests += segments[f].size() * segments[g].size();
       if (crossing) pairs.push_back({std::min(f, g), std::max(f, g)});
     }

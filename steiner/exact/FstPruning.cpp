@@ -261,6 +261,7 @@ bool FstGenerator::CutBySubtreeBound(Worker& w, ArcStep& step, const std::vector
     double nearest2 = std::numeric_limits<double>::infinity();
     for (int t : set) nearest2 = std::min(nearest2, SquaredDistance(middle, pts_[t]));
     if (shortest >= (known->length + std::sqrt(nearest2) + reach) * (1.0 - kTie)) return false;
+    if (!limits_.knownTreeJoin) return true;
     const double attached = known->length + known->JoinCost(middle, pts_, set) + reach;
     return known->full ? shortest <= attached * (1.0 + kSlack) : shortest < attached * (1.0 - kTie);
   };

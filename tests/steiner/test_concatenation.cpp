@@ -12,6 +12,7 @@
 #include "steiner/exact/Concatenation.h"
 #include "steiner/exact/ConcatenationParts.h"
 #include "steiner/exact/ConnectionBound.h"
+#include "steiner/exact/SteinerFst.h"
 #include "tests/support/Draws.h"
 
 namespace {
@@ -126,6 +127,103 @@ TEST(Concatenation, StopInsideTheFirstRelaxation) {
   for (std::size_t f = 0; f < small.fsts.size(); ++f)
     if (out.chosen[f]) length += small.fsts[f].length;
   EXPECT_NEAR(out.lowerBound, length, 1e-9 * length);
+}
+
+double LengthOf(const std::vector<FullSteinerTree>& fsts, const std::vector<char>& chosen) {
+  double length = 0.0;
+  for (std::size_t f = 0; f < fsts.size(); ++f)
+    if (chosen[f]) length += fsts[f].length;
+  return length;
+}
+
+// A stop at any report of the search, whether the library is left at its next callback or at
+// its next line of output, keeps a solution no shorter than the optimum and a bound no longer,
+// also when the first solution is the optimum already and the search finds no better.
+TEST(Concatenation, StopAnywhereInTheSearchKeepsAValidBound) {
+  // A lattice, whose many full trees of equal length keep the search branching.
+  std::vector<DPOINT> points;
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 6; ++j)
+      if ((i * 6 + j) % 7 != 3) points.push_back({static_cast<double>(i), static_cast<double>(j)});
+  GridsProblem problem;
+  problem.terminals = static_cast<int>(points.size());
+  problem.fsts = GenerateFsts(points, {}).fsts;
+  for (int f = 0; f < problem.terminals - 1; ++f) problem.start.push_back(f);
+  ConcatenationOutcome full;
+  ASSERT_TRUE(Concatenate(problem.terminals, problem.fsts, problem.start, {},
+                          Clock::time_point::max(), {}, full));
+  ASSERT_FALSE(full.stopped);
+  const double optimum = LengthOf(problem.fsts, full.chosen);
+  std::vector<int> optimal;
+  for (std::size_t f = 0; f < full.chosen.size(); ++f)
+    if (full.chosen[f]) optimal.push_back(static_cast<int>(f));
+  int stopsInside = 0;
+  for (bool fromOptimum : {false, true})
+    for (int stopAt = 1; stopAt <= 60; ++stopAt) {
+      SCOPED_TRACE(std::string(fromOptimum ? "from the optimum" : "from the spanning tree") +
+                   ", stop at report " + std::to_string(stopAt));
+      std::atomic<bool> cancel{false};
+      SmtOptions options;
+      options.cancel = &cancel;
+      int reports = 0;
+      const ConcatenationProgress stopper = [&](double, double, int nodes) {
+        if (nodes > 0 && ++reports == stopAt) cancel.store(true);
+      };
+      ConcatenationOutcome out;
+      ASSERT_TRUE(Concatenate(problem.terminals, problem.fsts,
+                              fromOptimum ? optimal : problem.start, options,
+                              Clock::time_point::max(), stopper, out));
+      if (!out.stopped) break;
+      ++stopsInside;
+      EXPECT_GE(LengthOf(problem.fsts, out.chosen), optimum * (1.0 - 1e-12));
+      EXPECT_LE(out.lowerBound, optimum * (1.0 + 1e-12));
+    }
+  EXPECT_GT(stopsInside, 0);
+}
+
+// A 4 x 13 lattice less three points, where the library's own rounding of a relaxation once
+// found a set of trees with a cycle (and so with two parts) shorter than every tree: the
+// search's solution is a tree over all the terminals.
+TEST(Concatenation, SolutionIsATreeOnALattice) {
+  std::vector<DPOINT> points;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 13; ++j)
+      if (!(i == 1 && (j == 4 || j == 11)) && !(i == 2 && j == 1))
+        points.push_back({static_cast<double>(i), static_cast<double>(j)});
+  const int n = static_cast<int>(points.size());
+  // The full trees of a generation without the joins to known trees, which met it.
+  FstLimits limits;
+  limits.knownTreeJoin = false;
+  const FstSet set = GenerateFsts(points, limits);
+  ASSERT_EQ(set.status, FstStatus::kComplete);
+  std::vector<int> start(n - 1);
+  for (int j = 0; j < n - 1; ++j) start[j] = j;
+  std::vector<char> chosen(set.fsts.size(), 0);
+  double lowerBound = 0.0;
+  SmtResult result;
+  ASSERT_TRUE(ConcatenateParts(n, set.fsts, start, {}, Clock::time_point::max(), chosen, lowerBound,
+                               result));
+  EXPECT_FALSE(result.stopped);
+  std::vector<int> root(n);
+  for (int t = 0; t < n; ++t) root[t] = t;
+  auto find = [&](int t) {
+    while (root[t] != t) t = root[t] = root[root[t]];
+    return t;
+  };
+  int joins = 0;
+  for (std::size_t f = 0; f < set.fsts.size(); ++f) {
+    if (!chosen[f]) continue;
+    const std::vector<int>& terminals = set.fsts[f].terminals;
+    for (std::size_t i = 1; i < terminals.size(); ++i) {
+      const int a = find(terminals[0]), b = find(terminals[i]);
+      EXPECT_NE(a, b) << "a cycle through full tree " << f;
+      root[a] = b;
+      ++joins;
+    }
+  }
+  EXPECT_EQ(joins, n - 1);
+  const double length = LengthOf(set.fsts, chosen);
+  EXPECT_NEAR(lowerBound, length, 1e-9 * length);
 }
 
 }  // namespace

@@ -87,18 +87,50 @@ TEST(FstIncompatibility, PlainFaultsOnlyAreListed) {
 
 // On full trees from the generation, the rows of the pairs keep the optimum (to the rounding of
 // the sums) and it holds no pair: a 5 x 5 lattice, where angles of exactly 120 degrees abound and
-// the search adds such rows, and a uniform field.
+// the search adds such rows, a uniform field, and a ladder jittered by a thousandth, whose best
+// union (within the generation's ties) met at a terminal at a hair under 120 degrees: a cosine
+// margin alone made its program infeasible.
 TEST(FstIncompatibility, RowsKeepTheOptimum) {
+  std::vector<FPOINT> jittered = {{-0.000192040869f, -0.000193665866f},
+                                  {3.89424567e-05f, 0.999907494f},
+                                  {-6.75660995e-05f, 3.00038767f},
+                                  {-0.000439197873f, 4.00007534f},
+                                  {-0.000399313896f, 5.00032663f},
+                                  {-0.000354859541f, 5.99995756f},
+                                  {-0.000430884276f, 7.00037193f},
+                                  {0.000356370641f, 7.99967527f},
+                                  {-0.000480070506f, 9.00042057f},
+                                  {0.000243414353f, 10.0004435f},
+                                  {-0.000386705709f, 11.0001612f},
+                                  {-0.000392603048f, 12.0002222f},
+                                  {-0.000284614449f, 12.9995394f},
+                                  {0.99970907f, 0.000301837455f},
+                                  {0.999915421f, 1.00044358f},
+                                  {0.999667227f, 1.99980927f},
+                                  {0.999837041f, 2.9999907f},
+                                  {1.0001061f, 3.99992609f},
+                                  {1.0001303f, 5.0002203f},
+                                  {1.00021911f, 6.00032902f},
+                                  {0.999610066f, 7.00007534f},
+                                  {1.00005674f, 8.00041771f},
+                                  {0.999772727f, 8.99972248f},
+                                  {0.999977887f, 10.0000544f},
+                                  {0.999850333f, 11.0002775f},
+                                  {0.999833763f, 11.9995356f},
+                                  {0.999973357f, 12.999567f}};
   CDraws draws(2027);
   std::vector<FPOINT> uniform(300);
   for (FPOINT& p : uniform) p = {draws.Unit(), draws.Unit()};
   std::vector<FPOINT> lattice;
   for (int i = 0; i < 5; ++i)
     for (int j = 0; j < 5; ++j) lattice.push_back({static_cast<float>(i), static_cast<float>(j)});
-  for (const std::vector<FPOINT>* points : {&lattice, &uniform}) {
+  for (const std::vector<FPOINT>* points : {&lattice, &uniform, &jittered}) {
     SCOPED_TRACE(std::to_string(points->size()) + " points");
     const std::vector<DPOINT> terminals = DistinctPoints(*points);
-    const FstSet set = GenerateFsts(terminals, {});
+    // The ladder's generation as it met the fault, without the cuts that only prune more.
+    FstLimits limits;
+    if (points == &jittered) limits.outsideReach = limits.knownTreeJoin = false;
+    const FstSet set = GenerateFsts(terminals, limits);
     ASSERT_EQ(set.status, FstStatus::kComplete);
     double extent = 0.0;
     for (const DPOINT& p : terminals) extent = std::max({extent, std::abs(p.x), std::abs(p.y)});

@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "steiner/exact/ConcatenationParts.h"
+#include "steiner/exact/FstIncompatibility.h"
+#include "steiner/exact/SteinerExact.h"
+#include "steiner/exact/SteinerFst.h"
+#include "tests/support/Draws.h"
+#include "tests/support/ExhaustiveSteiner.h"
+#include "tests/support/Points.h"
+
+// Random structured fields, where the generation's cuts meet many equal and nearly equal full
+// trees: the exact solver against the exhaustive search on small ones, and on larger ones the
+// optimum with every cut against the optimum with the cuts that only prune off.
+
+namespace {
+
+// One family of fields: `count` points drawn from `draws`.
+using Family = std::function<std::vector<FPOINT>(CDraws&, int count)>;
+
+float Jitter(CDraws& draws, float size) {
+  return size * (draws.Unit() - 0.5f);
+}
+
+// A lattice of unit spacing, some of its points left out, the rest moved by a small jitter
+// (none a third of the time) and the whole shifted far off the origin now and then.
+std::vector<FPOINT> LatticeWithHoles(CDraws& draws, int count) {
+  const int columns = 2 + draws.Int(count >= 20 ? 5 : 3);
+  const int rows = std::max(2, (count + columns) / columns);
+  const float jitter = std::array<float, 3>{0.0f, 1e-3f, 0.1f}[draws.Int(3)];
+  const float shift = draws.Int(3) == 0 ? 1024.0f + 0.25f * draws.Int(8) : 0.0f;
+  std::vector<FPOINT> points;
+  for (int i = 0; i < columns; ++i)
+    for (int j = 0; j < rows; ++j)
+      points.push_back({shift + i + Jitter(draws, jitter), shift + j + Jitter(draws, jitter)});
+  while (static_cast<int>(points.size()) > count)
+    points.erase(points.begin() + draws.Int(static_cast<int>(points.size())));
+  return points;
+}
+
+// Two rows, with gaps where a rung is missing, and a rung spacing other than the rows'.
+std::vector<FPOINT> LadderWithGaps(CDraws& draws, int count) {
+  const float spacing = std::array<float, 3>{1.0f, 0.5f, 2.0f}[draws.Int(3)];
+  std::vector<FPOINT> points;
+  for (int i = 0; static_cast<int>(points.size()) < count; ++i) {
+    if (draws.Int(4) == 0) continue;
+    points.push_back({spacing * i, 0.0f});
+    if (static_cast<int>(points.size()) < count && draws.Int(5) != 0)
+      points.push_back({spacing * i, 1.0f});
+  }
+  return points;
+}
+
+// Two to six groups of two to six points, each in a square of side 1, the groups apart by 3 to
+// 1000 times that.
+std::vector<FPOINT> TightGroups(CDraws& draws, int count) {
+  const float apart = std::array<float, 4>{3.0f, 10.0f, 100.0f, 1000.0f}[draws.Int(4)];
+  std::vector<FPOINT> points;
+  while (static_cast<int>(points.size()) < count) {
+    const float cx = apart * draws.Unit(), cy = apart * draws.Unit();
+    const int each = std::min(2 + draws.Int(5), count - static_cast<int>(points.size()));
+    for (int i = 0; i < each; ++i) points.push_back({cx + draws.Unit(), cy + draws.Unit()});
+  }
+  return points;
+}
+
+// Points in a row (some exactly on it, some just off), with a few away from it.
+std::vector<FPOINT> CollinearRows(CDraws& draws, int count) {
+  std::vector<FPOINT> points;
+  const int away = draws.Int(3);
+  for (int i = 0; i < count; ++i) {
+    const float x = static_cast<float>(draws.Int(4 * count));
+    if (i < away)
+      points.push_back({x, static_cast<float>(1 + draws.Int(3)) * (draws.Int(2) ? 1.0f : -1.0f)});
+    else
+      points.push_back({x, draws.Int(3) == 0 ? Jitter(draws, 1e-3f) : 0.0f});
+  }
+  return points;
+}
+
+// Points on a circle, evenly spaced or at random angles, the centre with them now and then.
+std::vector<FPOINT> OnACircle(CDraws& draws, int count) {
+  const bool centre = count > 3 && draws.Int(3) == 0;
+  const int around = centre ? count - 1 : count;
+  const bool even = draws.Int(2) == 0;
+  std::vector<FPOINT> points;
+  for (int i = 0; i < around; ++i) {
+    const double a =
+        even ? 2.0 * std::numbers::pi * i / around : 2.0 * std::numbers::pi * draws.Unit();
+    points.push_back(
+        {static_cast<float>(10.0 * std::cos(a)), static_cast<float>(10.0 * std::sin(a))});
+  }
+  if (centre) points.push_back({0.0f, 0.0f});
+  return points;
+}
+
+// Points in the unit square, some with a twin a hair away.
+std::vector<FPOINT> NearDuplicates(CDraws& draws, int count) {
+  std::vector<FPOINT> points;
+  while (static_cast<int>(points.size()) < count) {
+    const FPOINT p{draws.Unit(), draws.Unit()};
+    points.push_back(p);
+    if (static_cast<int>(points.size()) < count && draws.Int(2) == 0) {
+      const float hair = std::array<float, 3>{1e-3f, 1e-5f, 1e-6f}[draws.Int(3)];
+      points.push_back({p.x + hair * draws.Unit(), p.y + hair * draws.Unit()});
+    }
+  }
+  return points;
+}
+
+// A motif of three to five points laid down again and again, shifted: by whole units or by
+// units and a fraction, so that the copies' differences are exact or rounded.
+std::vector<FPOINT> RepeatedMotif(CDraws& draws, int count) {
+  std::vector<FPOINT> motif(3 + draws.Int(3));
+  for (FPOINT& p : motif) p = {draws.Unit(), draws.Unit()};
+  const float step = std::array<float, 3>{2.0f, 1.5f, 1.1f}[draws.Int(3)];
+  std::vector<FPOINT> points;
+  for (int copy = 0; static_cast<int>(points.size()) < count; ++copy)
+    for (FPOINT p : motif)
+      if (static_cast<int>(points.size()) < count)
+        points.push_back(
+            {p.x + step * static_cast<float>(copy % 4), p.y + step * static_cast<float>(copy / 4)});
+  return points;
+}
+
+struct Named {
+  const char* name;
+  Family draw;
+};
+
+const std::vector<Named>& Families() {
+  static const std::vector<Named> families = {
+      {"lattice with holes", LatticeWithHoles},
+      {"ladder with gaps", LadderWithGaps},
+      {"tight groups", TightGroups},
+      {"collinear rows", CollinearRows},
+      {"on a circle", OnACircle},
+      {"near duplicates", NearDuplicates},
+      {"repeated motif", RepeatedMotif},
+  };
+  return families;
+}
+
+// Every field of `rounds` rounds over the families, of `least` to `most` points, seeded from
+// `seed`; `check` gets each with a description to report it by.
+void ForEachField(std::uint32_t seed, int rounds, int least, int most,
+                  const std::function<void(const std::vector<FPOINT>&)>& check) {
+  CDraws draws(seed);
+  for (int round = 0; round < rounds; ++round)
+    for (const Named& family : Families()) {
+      const int count = least + draws.Int(most - least + 1);
+      const std::vector<FPOINT> points = family.draw(draws, count);
+      std::string field;
+      for (FPOINT p : points)
+        field += " (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")";
+      SCOPED_TRACE(std::string(family.name) + ", round " + std::to_string(round) + ":" + field);
+      check(points);
+    }
+}
+
+void SolvesToTheExhaustiveOptimum(const std::vector<FPOINT>& points) {
+  SmtOptions options;
+  options.threads = 2;
+  const SmtResult result = SolveSteinerMinimalTree(points, options);
+  ASSERT_EQ(result.status, SmtStatus::kSolved);
+  ASSERT_TRUE(result.tree.optimal);
+  const double oracle = ExhaustiveSteinerLength(points);
+  EXPECT_NEAR(result.tree.length, oracle, 1e-12 * oracle);
+}
+
+// The shortest union of the generation's full trees, with the rows of `incompatible` or without.
+double Optimum(const std::vector<DPOINT>& points, const FstSet& set, const FstPairs& incompatible) {
+  const int n = static_cast<int>(points.size());
+  std::vector<int> start(n - 1);
+  for (int j = 0; j < n - 1; ++j) start[j] = j;
+  std::vector<char> chosen(set.fsts.size(), 0);
+  double bound = 0.0;
+  SmtResult result;
+  SmtOptions options;
+  options.threads = 2;
+  EXPECT_TRUE(ConcatenateParts(n, set.fsts, start, options,
+                               std::chrono::steady_clock::time_point::max(), chosen, bound, result,
+                               incompatible));
+  EXPECT_FALSE(result.stopped);
+  double length = 0.0;
+  for (std::size_t f = 0; f < set.fsts.size(); ++f)
+    if (chosen[f]) length += set.fsts[f].length;
+  return length;
+}
+
+// The optimum with every cut equals the one with none of the outside reach, the joins to known
+// trees and the incompatible pairs; each cut alone is checked where they disagree.
+void CutsKeepTheOptimum(const std::vector<FPOINT>& points) {
+  const std::vector<DPOINT> distinct = DistinctPoints(points);
+  if (distinct.size() < 3) return;
+  double extent = 1.0;
+  for (DPOINT p : distinct) extent = std::max({extent, std::abs(p.x), std::abs(p.y)});
+  FstLimits none;
+  none.threads = 2;
+  none.outsideReach = false;
+  none.knownTreeJoin = false;
+  FstLimits every;
+  every.threads = 2;
+  const FstSet all = GenerateFsts(distinct, none);
+  // Without its cuts a large field's generation can outgrow its memory: nothing to compare.
+  if (all.status == FstStatus::kSizeLimit) return;
+  const FstSet cut = GenerateFsts(distinct, every);
+  ASSERT_EQ(all.status, FstStatus::kComplete);
+  ASSERT_EQ(cut.status, FstStatus::kComplete);
+  const double optimum = Optimum(distinct, all, {});
+  const double withPairs = Optimum(distinct, all, IncompatibleFsts(distinct, all.fsts, extent));
+  const double withEvery = Optimum(distinct, cut, IncompatibleFsts(distinct, cut.fsts, extent));
+  EXPECT_NEAR(withPairs, optimum, 1e-12 * optimum) << "the incompatible pairs";
+  EXPECT_NEAR(withEvery, optimum, 1e-12 * optimum) << "every cut";
+  if (std::abs(withEvery - optimum) <= 1e-12 * optimum) return;
+  for (int off = 0; off < 2; ++off) {
+    FstLimits one = every;
+    (off == 0 ? one.outsideReach : one.knownTreeJoin) = false;
+    const double without = Optimum(distinct, GenerateFsts(distinct, one), {});
+    EXPECT_NEAR(without, optimum, 1e-12 * optimum)
+        << (off == 0 ? "with the joins to known trees" : "with the outside reach");
+  }
+}
+
+TEST(ExactFuzz, SmallFieldsEqualExhaustiveSearch) {
+  ForEachField(4242, 70, 3, 7, SolvesToTheExhaustiveOptimum);
+}
+
+TEST(ExactFuzz, CutsKeepTheOptimumOfMediumFields) {
+  ForEachField(777, 3, 20, 32, CutsKeepTheOptimum);
+}
+
+// Many more, when QUELVO_LONG_FUZZ names the rounds (and the first seed, after a comma).
+TEST(ExactFuzz, Long) {
+  const char* asked = std::getenv("QUELVO_LONG_FUZZ");
+  if (!asked) GTEST_SKIP() << "QUELVO_LONG_FUZZ unset";
+  const int rounds = std::max(1, std::atoi(asked));
+  const char* comma = std::strchr(asked, ',');
+  const std::uint32_t seed = comma ? static_cast<std::uint32_t>(std::atol(comma + 1)) : 1;
+  ForEachField(seed, rounds, 3, 8, SolvesToTheExhaustiveOptimum);
+  ForEachField(seed + 1, rounds, 20, 60, CutsKeepTheOptimum);
+}
+
+}  // namespace
