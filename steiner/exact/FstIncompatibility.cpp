@@ -55,7 +55,8 @@ struct Box {
 }  // namespace
 
 FstPairs IncompatibleFsts(const std::vector<DPOINT>& terminals,
-                          const std::vector<FullSteinerTree>& fsts, double extent) {
+                          const std::vector<FullSteinerTree>& fsts, double extent,
+                          double spanning) {
   const int m = static_cast<int>(fsts.size());
   std::vector<std::vector<Segment>> segments(m);
   std::vector<Box> boxes(m);
@@ -115,10 +116,6 @@ FstPairs IncompatibleFsts(const std::vector<DPOINT>& terminals,
       tests += a.size() + b.size();
     }
   }
-  // The first terminals - 1 trees are the spanning tree's edges.
-  double spanning = 0.0;
-  for (std::size_t f = 0; f + 1 < terminals.size() && f < fsts.size(); ++f)
-    spanning += fsts[f].length;
   const double plain = kPlainSaving * spanning;
   for (std::size_t t = 0; t < arms.size(); ++t) {
     const std::vector<Arm>& at = arms[t];
@@ -150,9 +147,11 @@ FstPairs IncompatibleFsts(const std::vector<DPOINT>& terminals,
          ++j) {
       const int g = order[j];
       if (boxes[g].y0 > boxes[f].y1 || boxes[g].y1 < boxes[f].y0) continue;
-      bool crossing = false;
-      for (const Segment& s : segments[f])
-        for (const Segment& t : segments[g]) crossing = crossing || Crosses(s, t, away);
+      const bool crossing =
+          std::any_of(segments[f].begin(), segments[f].end(), [&](const Segment& s) {
+            return std::any_of(segments[g].begin(), segments[g].end(),
+                               [&](const Segment& t) { return Crosses(s, t, away); });
+          });
       tests += segments[f].size() * segments[g].size();
       if (crossing) pairs.push_back({std::min(f, g), std::max(f, g)});
     }

@@ -12,7 +12,8 @@
 // edge of the other. A union of full trees as short as the optimum is itself a Steiner minimal
 // tree, where no edges cross and every angle is at least 120 degrees. Each test allows for the
 // rounding of the Steiner points: a pair is listed only when the fault is plain. `terminals` are
-// the points the trees' terminal indices refer to; `extent` their largest coordinate.
+// the points the trees' terminal indices refer to; `extent` their largest coordinate, `spanning`
+// the length of their spanning tree (the scale of the generation's ties).
 using FstPairs = std::vector<std::pair<int, int>>;
 FstPairs IncompatibleFsts(const std::vector<DPOINT>& terminals,
-                          const std::vector<FullSteinerTree>& fsts, double extent);
+                          const std::vector<FullSteinerTree>& fsts, double extent, double spanning);

@@ -146,7 +146,7 @@ SmtResult Solve(const std::vector<FPOINT>& points, const SmtOptions& options) {
         first = std::move(fromPrevious);
     }
     // Pairs of full trees no optimum holds together, for rows the search adds where violated.
-    const FstPairs incompatible = IncompatibleFsts(distinct, set.fsts, extent);
+    const FstPairs incompatible = IncompatibleFsts(distinct, set.fsts, extent, set.mstLength);
     if (!ConcatenateParts(d, set.fsts, first, options, deadline, chosen, lowerBound, result,
                           incompatible)) {
       result.status = SmtStatus::kSolverFailed;

@@ -218,8 +218,10 @@ void CutsKeepTheOptimum(const std::vector<FPOINT>& points) {
   ASSERT_EQ(all.status, FstStatus::kComplete);
   ASSERT_EQ(cut.status, FstStatus::kComplete);
   const double optimum = Optimum(distinct, all, {});
-  const double withPairs = Optimum(distinct, all, IncompatibleFsts(distinct, all.fsts, extent));
-  const double withEvery = Optimum(distinct, cut, IncompatibleFsts(distinct, cut.fsts, extent));
+  const double withPairs =
+      Optimum(distinct, all, IncompatibleFsts(distinct, all.fsts, extent, all.mstLength));
+  const double withEvery =
+      Optimum(distinct, cut, IncompatibleFsts(distinct, cut.fsts, extent, cut.mstLength));
   EXPECT_NEAR(withPairs, optimum, 1e-12 * optimum) << "the incompatible pairs";
   EXPECT_NEAR(withEvery, optimum, 1e-12 * optimum) << "every cut";
   if (std::abs(withEvery - optimum) <= 1e-12 * optimum) return;

@@ -81,7 +81,7 @@ TEST(FstIncompatibility, PlainFaultsOnlyAreListed) {
   };
   for (const IncompatibilityCase& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(IncompatibleFsts(c.terminals, c.fsts, 2.0), c.expected);
+    EXPECT_EQ(IncompatibleFsts(c.terminals, c.fsts, 2.0, 0.0), c.expected);
   }
 }
 
@@ -134,7 +134,7 @@ TEST(FstIncompatibility, RowsKeepTheOptimum) {
     ASSERT_EQ(set.status, FstStatus::kComplete);
     double extent = 0.0;
     for (const DPOINT& p : terminals) extent = std::max({extent, std::abs(p.x), std::abs(p.y)});
-    const FstPairs pairs = IncompatibleFsts(terminals, set.fsts, extent);
+    const FstPairs pairs = IncompatibleFsts(terminals, set.fsts, extent, set.mstLength);
     EXPECT_FALSE(pairs.empty());
     const int n = static_cast<int>(terminals.size());
     std::vector<int> start(n - 1);
