@@ -19,6 +19,7 @@
 #include "steiner/exact/OutsideReach.h"
 #include "steiner/exact/SteinerFst.h"
 #include "steiner/exact/TerminalGrid.h"
+#include "steiner/exact/TerminalHull.h"
 
 // The generation of the full trees behind GenerateFsts: the pruning tests in FstPruning.cpp, the
 // folding of equal steps in FstFolding.cpp, the construction and pairing of the parts in
@@ -187,6 +188,8 @@ class FstGenerator {
   const bool exactSignatures_ = pts_.size() <= 64;
   FstLimits limits_;
   BottleneckDistance bsd_;
+  // No Steiner point of a Steiner minimal tree lies outside it (TerminalHull.h).
+  TerminalHull hull_{pts_};
   // Where the points fall into groups far apart (OutsideReach.h); built once the spanning tree
   // is. A generation that uses it neither reuses nor is left for reuse: what it cuts depends on
   // terminals farther from a step than the reuse's argument looks.

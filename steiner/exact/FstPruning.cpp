@@ -79,6 +79,7 @@ bool FstGenerator::Combine(Worker& w, int p, int q, double bound, ArcStep& step)
   if (!IsTerminal(p)) step.LimitToWedgeFromP(Step(p).Directions());
   if (!IsTerminal(q)) step.LimitToWedgeFromQ(Step(q).Directions());
   if (step.t0 > step.t1) return false;
+  if (limits_.hullClip && !hull_.Clip(step)) return false;
   w.merged.resize(tp.size() + tq.size());
   std::merge(tp.begin(), tp.end(), tq.begin(), tq.end(), w.merged.begin());
   // Before the lunes, whose searches read many terminals inside a tight group.

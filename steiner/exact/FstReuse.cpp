@@ -64,12 +64,17 @@ constexpr int kNotTaken = std::numeric_limits<int>::min();
 }  // namespace
 
 void FstGenerator::PlanReuse() {
-  reuse_ = PlanFstReuse(*limits_.previous, pts_, bsd_, move_);
+  const FstMemory& before = *limits_.previous;
+  reuse_ = PlanFstReuse(before, pts_, bsd_, move_);
+  // The hull's cut depends on the outermost terminals, however far from a moved point: the steps
+  // taken over are cut as this generation cuts them only where both cut to the same hull.
+  if (reuse_ && (before.hullClip != limits_.hullClip ||
+                 (limits_.hullClip && !TerminalHull(before.points).SameAs(hull_))))
+    reuse_ = false;
   if (!reuse_) return;
   listed_.resize(pts_.size());
   for (int t = 0; t < static_cast<int>(pts_.size()); ++t)
     listed_[t] = move_.changed[t] || NearMoved(t, bsd_.LongestEdge() * (1.0 + 1e-6));
-  const FstMemory& before = *limits_.previous;
   codeOfOld_.assign(before.steps.size(), 0);
   oldByFirst_.assign(pts_.size() + before.steps.size(), {});
   for (std::size_t j = 0; j < before.steps.size(); ++j) {
@@ -183,6 +188,7 @@ void FstGenerator::Remember(std::vector<std::vector<int>>& bySize) {
   FstMemory& memory = *limits_.remember;
   memory.points = pts_;
   memory.floats = AllFloats(pts_);
+  memory.hullClip = limits_.hullClip;
   memory.steps = std::move(eqs_);
   memory.pool = std::move(pool_);
   memory.bySize = std::move(bySize);

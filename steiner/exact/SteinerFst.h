@@ -48,6 +48,9 @@ struct FstLimits {
   // laid through their Steiner point (KnownTreeBound::Known::JoinCost); off only to check a
   // generation against one without.
   bool knownTreeJoin = true;
+  // The cut of the feasible arcs back to the terminals' convex hull (TerminalHull.h); off only to
+  // check a generation against one without.
+  bool hullClip = true;
 };
 
 struct FstSet {

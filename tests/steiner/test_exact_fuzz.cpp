@@ -9,6 +9,7 @@
 #include <functional>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "steiner/exact/ConcatenationParts.h"
@@ -133,6 +134,18 @@ std::vector<FPOINT> RepeatedMotif(CDraws& draws, int count) {
   return points;
 }
 
+// Points across a strip 10 long and 0.1 to 1e-3 wide, anywhere in it or on its two edges.
+std::vector<FPOINT> ThinBand(CDraws& draws, int count) {
+  const float width = std::array<float, 3>{0.1f, 1e-2f, 1e-3f}[draws.Int(3)];
+  const bool edges = draws.Int(2) == 0;
+  std::vector<FPOINT> points;
+  for (int i = 0; i < count; ++i) {
+    const float across = edges ? static_cast<float>(draws.Int(2)) : draws.Unit();
+    points.push_back({10.0f * draws.Unit(), width * across});
+  }
+  return points;
+}
+
 struct Named {
   const char* name;
   Family draw;
@@ -147,6 +160,7 @@ const std::vector<Named>& Families() {
       {"on a circle", OnACircle},
       {"near duplicates", NearDuplicates},
       {"repeated motif", RepeatedMotif},
+      {"thin band", ThinBand},
   };
   return families;
 }
@@ -199,7 +213,8 @@ double Optimum(const std::vector<DPOINT>& points, const FstSet& set, const FstPa
 }
 
 // The optimum with every cut equals the one with none of the outside reach, the joins to known
-// trees and the incompatible pairs; each cut alone is checked where they disagree.
+// trees, the hull's cut and the incompatible pairs; each cut alone is checked where they
+// disagree.
 void CutsKeepTheOptimum(const std::vector<FPOINT>& points) {
   const std::vector<DPOINT> distinct = DistinctPoints(points);
   if (distinct.size() < 3) return;
@@ -209,6 +224,7 @@ void CutsKeepTheOptimum(const std::vector<FPOINT>& points) {
   none.threads = 2;
   none.outsideReach = false;
   none.knownTreeJoin = false;
+  none.hullClip = false;
   FstLimits every;
   every.threads = 2;
   const FstSet all = GenerateFsts(distinct, none);
@@ -225,12 +241,16 @@ void CutsKeepTheOptimum(const std::vector<FPOINT>& points) {
   EXPECT_NEAR(withPairs, optimum, 1e-12 * optimum) << "the incompatible pairs";
   EXPECT_NEAR(withEvery, optimum, 1e-12 * optimum) << "every cut";
   if (std::abs(withEvery - optimum) <= 1e-12 * optimum) return;
-  for (int off = 0; off < 2; ++off) {
+  // Every cut but one.
+  const std::array<std::pair<bool FstLimits::*, const char*>, 3> cuts = {
+      {{&FstLimits::outsideReach, "the outside reach"},
+       {&FstLimits::knownTreeJoin, "the joins to known trees"},
+       {&FstLimits::hullClip, "the hull's cut"}}};
+  for (const auto& [off, name] : cuts) {
     FstLimits one = every;
-    (off == 0 ? one.outsideReach : one.knownTreeJoin) = false;
+    one.*off = false;
     const double without = Optimum(distinct, GenerateFsts(distinct, one), {});
-    EXPECT_NEAR(without, optimum, 1e-12 * optimum)
-        << (off == 0 ? "with the joins to known trees" : "with the outside reach");
+    EXPECT_NEAR(without, optimum, 1e-12 * optimum) << "with every cut but " << name;
   }
 }
 

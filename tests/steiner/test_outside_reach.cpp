@@ -1,18 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "steiner/exact/BottleneckDistance.h"
-#include "steiner/exact/ConcatenationParts.h"
 #include "steiner/exact/OutsideReach.h"
 #include "steiner/exact/SteinerExact.h"
 #include "steiner/exact/SteinerFst.h"
 #include "tests/support/Draws.h"
 #include "tests/support/ExhaustiveSteiner.h"
+#include "tests/support/FstOptimum.h"
 #include "tests/support/Points.h"
 #include "tests/support/SteinerTreeChecks.h"
 
@@ -130,22 +128,6 @@ TEST(OutsideReach, SmallClusterFieldsEqualExhaustiveSearch) {
     }
 }
 
-double Optimum(const std::vector<DPOINT>& points, const FstSet& set) {
-  const int n = static_cast<int>(points.size());
-  std::vector<int> start(n - 1);
-  for (int j = 0; j < n - 1; ++j) start[j] = j;
-  std::vector<char> chosen(set.fsts.size(), 0);
-  double bound = 0.0;
-  SmtResult result;
-  EXPECT_TRUE(ConcatenateParts(n, set.fsts, start, {}, std::chrono::steady_clock::time_point::max(),
-                               chosen, bound, result));
-  EXPECT_FALSE(result.stopped);
-  double length = 0.0;
-  for (std::size_t f = 0; f < set.fsts.size(); ++f)
-    if (chosen[f]) length += set.fsts[f].length;
-  return length;
-}
-
 // Beyond the exhaustive search: the generation with the cut keeps only full trees the one without
 // keeps, builds fewer equilateral points, and gives the same optimum; on any number of threads the
 // same full trees.
@@ -156,32 +138,7 @@ TEST(OutsideReach, CutKeepsTheOptimumOfAGenerationWithout) {
     SCOPED_TRACE(std::to_string(distinct.size()) + " points");
     FstLimits without;
     without.outsideReach = false;
-    const FstSet all = GenerateFsts(distinct, without);
-    const FstSet cut = GenerateFsts(distinct, {});
-    ASSERT_EQ(all.status, FstStatus::kComplete);
-    ASSERT_EQ(cut.status, FstStatus::kComplete);
-    EXPECT_LT(cut.equilateralPoints, all.equilateralPoints);
-    std::map<std::vector<int>, double> kept;
-    for (const FullSteinerTree& tree : all.fsts) kept.emplace(tree.terminals, tree.length);
-    for (const FullSteinerTree& tree : cut.fsts) {
-      const auto it = kept.find(tree.terminals);
-      ASSERT_NE(it, kept.end());
-      EXPECT_EQ(it->second, tree.length);
-    }
-    const double optimum = Optimum(distinct, all);
-    EXPECT_NEAR(Optimum(distinct, cut), optimum, 1e-9 * optimum);
-    for (int threads : {1, 2, 5}) {
-      FstLimits limits;
-      limits.threads = threads;
-      const FstSet again = GenerateFsts(distinct, limits);
-      EXPECT_EQ(again.equilateralPoints, cut.equilateralPoints);
-      ASSERT_EQ(again.fsts.size(), cut.fsts.size());
-      for (std::size_t f = 0; f < cut.fsts.size(); ++f) {
-        EXPECT_EQ(again.fsts[f].terminals, cut.fsts[f].terminals);
-        EXPECT_EQ(again.fsts[f].edges, cut.fsts[f].edges);
-        EXPECT_EQ(again.fsts[f].length, cut.fsts[f].length);
-      }
-    }
+    ExpectCutKeepsTheOptimum(distinct, without, true);
   }
 }
 

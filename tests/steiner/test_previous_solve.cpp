@@ -30,6 +30,15 @@ std::vector<FPOINT> Clusters(int count, std::uint32_t seed) {
   return points;
 }
 
+// Two rows of unit spacing, the first point a corner.
+std::vector<FPOINT> Ladder(int columns) {
+  std::vector<FPOINT> points;
+  for (int i = 0; i < columns; ++i)
+    points.push_back({static_cast<float>(i), 0.0f}),
+        points.push_back({static_cast<float>(i), 1.0f});
+  return points;
+}
+
 struct DragField {
   const char* name;
   std::vector<FPOINT> points;
@@ -46,6 +55,8 @@ std::vector<DragField> DragFields() {
       // another lattice point, or on one already taken.
       {"lattice", IntegerLattice(40, 7, 3), 1.0f},
       {"clusters", Clusters(45, 9), 0.01f},
+      // The dragged points are corners of the hull, or become corners: the hull moves.
+      {"ladder", Ladder(10), 0.2f},
   };
 }
 
