@@ -53,8 +53,12 @@ struct ArcStep {
   int first = 0, count = 0;  // the sorted terminal set in the generator's pool
   DPOINT middle{};           // of the feasible part, and how far that part reaches from it
   double reach = 0.0;
-  double far = 0.0;             // Far() of the final feasible part
-  int anchor = 0;               // the terminal of its set nearest to the feasible part
+  double far = 0.0;  // Far() of the final feasible part
+  int anchor = 0;    // the terminal of its set nearest to the feasible part
+  // Of its terminals on the hull's boundary, the first and the last in the order its subtree
+  // meets them, as places along the boundary (TerminalHull::Faces); kNoPlace without any,
+  // kMixedPlaces for a part whose folded steps meet them in different orders.
+  int hullFirst = -1, hullLast = -1;
   double anchorSlack = 0.0;     // every feasible point is within this of the anchor
   std::uint64_t signature = 0;  // bit t % 64 for each terminal t: most overlaps show at once
 

@@ -71,6 +71,9 @@ void FstGenerator::FoldSameSteps(std::size_t from, std::vector<int>& codes) {
     ArcStep& first = eqs_[part];
     first.t0 = std::min(first.t0, eqs_[me].t0);
     first.t1 = std::max(first.t1, eqs_[me].t1);
+    // Later steps see the part's terminals on the hull in one order only if every step has it.
+    if (first.hullFirst != eqs_[me].hullFirst || first.hullLast != eqs_[me].hullLast)
+      first.hullFirst = first.hullLast = TerminalHull::kMixedPlaces;
   }
   for (std::size_t i = 0; i < count; ++i) {
     ArcStep& part = eqs_[from + i];

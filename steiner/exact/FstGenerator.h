@@ -116,6 +116,13 @@ class FstGenerator {
   DPOINT Middle(int code) const { return IsTerminal(code) ? pts_[code] : Step(code).middle; }
   double Reach(int code) const { return IsTerminal(code) ? 0.0 : Step(code).reach; }
   double Far(int code) const { return IsTerminal(code) ? 0.0 : Step(code).far; }
+  // The first and last of its terminals on the hull's boundary, as TerminalHull places them.
+  int HullFirst(int code) const {
+    return IsTerminal(code) ? hull_.Place(code) : Step(code).hullFirst;
+  }
+  int HullLast(int code) const {
+    return IsTerminal(code) ? hull_.Place(code) : Step(code).hullLast;
+  }
 
   DPOINT Node(const FullSteinerTree& tree, int node) const {
     const int k = static_cast<int>(tree.terminals.size());

@@ -61,6 +61,8 @@ bool FstGenerator::TooFar(const Part& p, const Part& q, double boundAbove) {
 }
 
 bool FstGenerator::Combine(Worker& w, int p, int q, double bound, ArcStep& step) {
+  if (limits_.hullFaces && !hull_.FacesMeet(HullFirst(p), HullLast(p), HullFirst(q), HullLast(q)))
+    return false;
   const std::span<const int> tp = Terminals(p), tq = Terminals(q);
   // The Steiner point is within bound + Far of each child's point, at 120 degrees between them.
   const double dp = bound + Far(p), dq = bound + Far(q);
@@ -95,6 +97,9 @@ bool FstGenerator::Combine(Worker& w, int p, int q, double bound, ArcStep& step)
   if (!CutBySubtreeBound(w, step, w.merged)) return false;
   step.p = p;
   step.q = q;
+  // Round the subtree counterclockwise from the edge up: p's terminals, then q's.
+  step.hullFirst = HullFirst(p) == TerminalHull::kNoPlace ? HullFirst(q) : HullFirst(p);
+  step.hullLast = HullLast(q) == TerminalHull::kNoPlace ? HullLast(p) : HullLast(q);
   return true;
 }
 

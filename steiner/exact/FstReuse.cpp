@@ -68,8 +68,9 @@ void FstGenerator::PlanReuse() {
   reuse_ = PlanFstReuse(before, pts_, bsd_, move_);
   // The hull's cut depends on the outermost terminals, however far from a moved point: the steps
   // taken over are cut as this generation cuts them only where both cut to the same hull.
-  if (reuse_ && (before.hullClip != limits_.hullClip ||
-                 (limits_.hullClip && !TerminalHull(before.points).SameAs(hull_))))
+  const bool hullCuts = limits_.hullClip || limits_.hullFaces;
+  if (reuse_ && (before.hullClip != limits_.hullClip || before.hullFaces != limits_.hullFaces ||
+                 (hullCuts && !TerminalHull(before.points).SameAs(hull_))))
     reuse_ = false;
   if (!reuse_) return;
   listed_.resize(pts_.size());
@@ -189,6 +190,7 @@ void FstGenerator::Remember(std::vector<std::vector<int>>& bySize) {
   memory.points = pts_;
   memory.floats = AllFloats(pts_);
   memory.hullClip = limits_.hullClip;
+  memory.hullFaces = limits_.hullFaces;
   memory.steps = std::move(eqs_);
   memory.pool = std::move(pool_);
   memory.bySize = std::move(bySize);

@@ -53,6 +53,7 @@ struct FstMemory {
   std::vector<DPOINT> points;  // the distinct points it was over
   bool floats = false;         // every point was exactly a float (the known trees need it)
   bool hullClip = false;       // its arcs were cut back to the terminals' hull
+  bool hullFaces = false;      // its pairings were cut to the hull's faces
   std::vector<steiner_geometry::ArcStep> steps;
   std::vector<int> pool;                         // 0 to n - 1, then the steps' sorted terminal sets
   std::vector<std::vector<int>> bySize;          // the codes of the steps over k terminals

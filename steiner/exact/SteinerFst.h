@@ -51,6 +51,9 @@ struct FstLimits {
   // The cut of the feasible arcs back to the terminals' convex hull (TerminalHull.h); off only to
   // check a generation against one without.
   bool hullClip = true;
+  // The cut of pairings whose parts do not lie in the faces of the hull the other's subtree
+  // leaves for them (TerminalHull.h); off only to check a generation against one without.
+  bool hullFaces = true;
 };
 
 struct FstSet {

@@ -17,8 +17,13 @@ constexpr std::size_t kMostSides = 32;
 
 }  // namespace
 
-TerminalHull::TerminalHull(const std::vector<DPOINT>& points) : corners_(PlaneHullCorners(points)) {
+TerminalHull::TerminalHull(const std::vector<DPOINT>& points)
+    : corners_(PlaneHullCorners(points)), places_(PlaneHullPlaces(points, corners_)) {
   for (DPOINT p : points) extent_ = std::max({extent_, std::abs(p.x), std::abs(p.y)});
+  for (int place : places_) boundary_ += place >= 0 ? 1 : 0;
+  onBoundary_.resize(boundary_);
+  for (std::size_t t = 0; t < points.size(); ++t)
+    if (places_[t] >= 0) onBoundary_[places_[t]] = points[t];
   const std::size_t n = corners_.size();
   if (n < 3) return;
   std::vector<double> length(n);
@@ -38,9 +43,11 @@ TerminalHull::TerminalHull(const std::vector<DPOINT>& points) : corners_(PlaneHu
 }
 
 bool TerminalHull::SameAs(const TerminalHull& other) const {
-  return corners_.size() == other.corners_.size() &&
-         std::equal(corners_.begin(), corners_.end(), other.corners_.begin(),
-                    [](DPOINT a, DPOINT b) { return a.x == b.x && a.y == b.y; });
+  auto same = [](const std::vector<DPOINT>& a, const std::vector<DPOINT>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](DPOINT u, DPOINT v) { return u.x == v.x && u.y == v.y; });
+  };
+  return same(corners_, other.corners_) && same(onBoundary_, other.onBoundary_);
 }
 
 bool TerminalHull::Clip(ArcStep& step) const {

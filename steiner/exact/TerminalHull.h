@@ -23,8 +23,28 @@
 // than rounding: the points on the hull's edges stay in. Where the arc leaves the hull and comes
 // back (a thin hull across a wide arc) the part between stays, so the arc is never split.
 //
+// The faces a subtree leaves. Let a step's subtree T, over the terminals S, hang from its Steiner
+// point s in a full component F of a Steiner minimal tree, and let the rest F' of F (s, its edge
+// up and beyond) hold the terminals R. Every Steiner point lies inside the hull, so an edge (which
+// has a Steiner point at one end at least) meets the hull's boundary at most at a terminal at its
+// other end: T meets the boundary exactly in S's terminals on it, k of them, and cuts the hull
+// into k faces, each bounded by T and the stretch of the boundary between two of them next to
+// each other. F' less s is connected and meets T nowhere (the edges of a Steiner minimal tree
+// cross nowhere and F' shares only s with T), so it lies in one face: the terminals of R on the
+// boundary lie on that face's stretch. Which face: the construction puts q's side 120 degrees
+// counterclockwise of p's at every Steiner point, so going round T counterclockwise from the edge
+// up it meets p's terminals, then q's, each side's in its own order, which is the order in which
+// they lie counterclockwise along the boundary. The edge up enters the face between the last of
+// them on the boundary and the first: its stretch runs counterclockwise from the last to the
+// first. Two parts paired under one Steiner point are each in the rest of the other: each lies on
+// the stretch of the other's face, and since a part's own terminals on the boundary lie off its
+// own face's stretch, they lie on the closed stretch counterclockwise from its first to its last.
+// A pairing where one part's closed stretch is not inside the other's open one is in no Steiner
+// minimal tree. Only the order of places along the boundary is used, found by exact predicates;
+// terminals inside the hull are in no stretch and constrain nothing.
+//
 // The hull depends on the farthest terminals: a generation reusing another's steps must have the
-// same hull as that one (SameAs).
+// same hull, with the same points on its boundary, as that one (SameAs).
 class TerminalHull {
  public:
   explicit TerminalHull(const std::vector<DPOINT>& points);
@@ -33,6 +53,18 @@ class TerminalHull {
   // is. Nothing is cut over a set on one line, which has no Steiner point at all.
   bool Clip(steiner_geometry::ArcStep& step) const;
   bool SameAs(const TerminalHull& other) const;
+
+  // A part's first and last places on the boundary when it has none, and when its folded steps
+  // meet them in different orders.
+  static constexpr int kNoPlace = -1, kMixedPlaces = -2;
+  // The terminal's place counterclockwise along the boundary, kNoPlace inside the hull.
+  int Place(int terminal) const { return places_[terminal]; }
+  // Whether parts with these first and last places can be paired under one Steiner point: each
+  // lies on the stretch of the face the other's edge up enters.
+  bool FacesMeet(int firstA, int lastA, int firstB, int lastB) const {
+    if (firstA < 0 || lastA < 0 || firstB < 0 || lastB < 0) return true;
+    return OnStretch(firstA, lastA, firstB, lastB) && OnStretch(firstB, lastB, firstA, lastA);
+  }
 
  private:
   // A hull edge: inside is where normal . x >= offset.
@@ -44,8 +76,20 @@ class TerminalHull {
   // Cuts the stretch of the arc outside `side` off the ends it covers; false when it covers all.
   bool CutOutside(const Side& side, steiner_geometry::ArcStep& step, double margin,
                   bool& moved) const;
+  // Whether the closed stretch counterclockwise from firstB to lastB lies inside the open one
+  // from lastA to firstA (all of the boundary but lastA when the two are one).
+  bool OnStretch(int firstA, int lastA, int firstB, int lastB) const {
+    const int n = boundary_;
+    auto from = [&](int place) { return ((place - lastA) % n + n) % n; };
+    const int span = firstA == lastA ? n : from(firstA);
+    const int start = from(firstB);
+    return start > 0 && start + ((lastB - firstB) % n + n) % n < span;
+  }
 
   std::vector<DPOINT> corners_;
+  std::vector<int> places_;         // per terminal
+  int boundary_ = 0;                // terminals on the boundary
+  std::vector<DPOINT> onBoundary_;  // by place
   std::vector<Side> sides_;
   double extent_ = 0.0;  // the largest coordinate, for the margin
 };

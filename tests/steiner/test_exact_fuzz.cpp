@@ -213,7 +213,7 @@ double Optimum(const std::vector<DPOINT>& points, const FstSet& set, const FstPa
 }
 
 // The optimum with every cut equals the one with none of the outside reach, the joins to known
-// trees, the hull's cut and the incompatible pairs; each cut alone is checked where they
+// trees, the hull's cut and faces and the incompatible pairs; each cut alone is checked where they
 // disagree.
 void CutsKeepTheOptimum(const std::vector<FPOINT>& points) {
   const std::vector<DPOINT> distinct = DistinctPoints(points);
@@ -225,6 +225,7 @@ void CutsKeepTheOptimum(const std::vector<FPOINT>& points) {
   none.outsideReach = false;
   none.knownTreeJoin = false;
   none.hullClip = false;
+  none.hullFaces = false;
   FstLimits every;
   every.threads = 2;
   const FstSet all = GenerateFsts(distinct, none);
@@ -242,10 +243,11 @@ void CutsKeepTheOptimum(const std::vector<FPOINT>& points) {
   EXPECT_NEAR(withEvery, optimum, 1e-12 * optimum) << "every cut";
   if (std::abs(withEvery - optimum) <= 1e-12 * optimum) return;
   // Every cut but one.
-  const std::array<std::pair<bool FstLimits::*, const char*>, 3> cuts = {
+  const std::array<std::pair<bool FstLimits::*, const char*>, 4> cuts = {
       {{&FstLimits::outsideReach, "the outside reach"},
        {&FstLimits::knownTreeJoin, "the joins to known trees"},
-       {&FstLimits::hullClip, "the hull's cut"}}};
+       {&FstLimits::hullClip, "the hull's cut"},
+       {&FstLimits::hullFaces, "the hull's faces"}}};
   for (const auto& [off, name] : cuts) {
     FstLimits one = every;
     one.*off = false;

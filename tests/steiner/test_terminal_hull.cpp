@@ -1,5 +1,6 @@
-// The cut of the construction steps' feasible arcs back to the terminals' convex hull: against a
-// sampling of the arcs, and in the generation against one without it.
+// The cuts by the terminals' convex hull, of the construction steps' feasible arcs and of the
+// pairings its faces rule out: against a sampling of the arcs and a table of pairs, and in the
+// generation against one without each.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/PlaneHull.h"
 #include "geometry/SteinerGeometry.h"
 #include "steiner/exact/SteinerExact.h"
 #include "steiner/exact/SteinerFst.h"
@@ -134,6 +136,51 @@ TEST(TerminalHull, CollinearSetCutsNothing) {
   EXPECT_EQ(step.t1, kArc);
 }
 
+// A square with points on its edges and one inside: the places run counterclockwise round the
+// boundary, the inside point has none; and which pairs of parts the faces let meet.
+TEST(TerminalHull, PlacesRunRoundTheBoundary) {
+  const std::vector<DPOINT> points = {{0, 0},   {2, 0},   {2, 2}, {0, 2},    {1, 0},
+                                      {2, 1.5}, {0.5, 2}, {1, 1}, {0, 1e-30}};
+  const std::vector<DPOINT> corners = PlaneHullCorners(points);
+  ASSERT_EQ(corners.size(), 4u);
+  const std::vector<int> places = PlaneHullPlaces(points, corners);
+  // From the first corner CGAL gives, counterclockwise.
+  std::vector<DPOINT> round;
+  for (int place = 0; place < 8; ++place)
+    for (std::size_t t = 0; t < points.size(); ++t)
+      if (places[t] == place) round.push_back(points[t]);
+  ASSERT_EQ(round.size(), 8u);
+  EXPECT_EQ(places[7], -1);
+  const std::vector<DPOINT> expected = {{0, 0}, {1, 0},   {2, 0}, {2, 1.5},
+                                        {2, 2}, {0.5, 2}, {0, 2}, {0, 1e-30}};
+  const std::size_t start = static_cast<std::size_t>(places[0]);
+  for (std::size_t k = 0; k < 8; ++k) {
+    EXPECT_EQ(round[(start + k) % 8].x, expected[k].x) << k;
+    EXPECT_EQ(round[(start + k) % 8].y, expected[k].y) << k;
+  }
+
+  // A part over places 0 to 3, met in that order, leaves 4 to 7 to the rest of its component.
+  const TerminalHull hull(Doubles(Ladder(4, 0.0f, 1)));
+  struct Case {
+    int firstA, lastA, firstB, lastB;
+    bool meet;
+  };
+  const int place[8] = {hull.Place(0), hull.Place(2), hull.Place(4), hull.Place(6),
+                        hull.Place(7), hull.Place(5), hull.Place(3), hull.Place(1)};
+  for (int k = 0; k < 8; ++k) ASSERT_EQ(place[k], (place[0] + k) % 8);
+  auto at = [&](int k) { return place[k % 8]; };
+  const std::vector<Case> cases = {{0, 3, 4, 7, true},  {0, 3, 5, 5, true},  {0, 3, 3, 4, false},
+                                   {0, 3, 7, 0, false}, {0, 3, 1, 1, false}, {0, 0, 1, 7, true},
+                                   {0, 0, 7, 1, false}, {2, 5, 6, 1, true},  {2, 5, 5, 1, false},
+                                   {6, 1, 2, 5, true},  {4, 7, 0, 3, true},  {3, 0, 1, 2, true},
+                                   {3, 0, 4, 4, false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(hull.FacesMeet(at(c.firstA), at(c.lastA), at(c.firstB), at(c.lastB)), c.meet)
+        << c.firstA << "-" << c.lastA << " with " << c.firstB << "-" << c.lastB;
+  EXPECT_TRUE(hull.FacesMeet(TerminalHull::kNoPlace, TerminalHull::kNoPlace, at(1), at(1)));
+  EXPECT_TRUE(hull.FacesMeet(TerminalHull::kMixedPlaces, TerminalHull::kMixedPlaces, at(1), at(2)));
+}
+
 // Ladders (exact and jittered), thin bands and rows 1e-3 apart, small enough for the exhaustive
 // search.
 TEST(TerminalHull, SmallLaddersAndBandsEqualExhaustiveSearch) {
@@ -155,9 +202,9 @@ TEST(TerminalHull, SmallLaddersAndBandsEqualExhaustiveSearch) {
   }
 }
 
-// Beyond the exhaustive search: with the cut the generation keeps only full trees the one without
-// keeps, builds no more equilateral points, and gives the same optimum; on any number of threads
-// the same full trees.
+// Beyond the exhaustive search: with each cut the generation keeps only full trees the one
+// without keeps, builds no more equilateral points, and gives the same optimum; on any number of
+// threads the same full trees.
 TEST(TerminalHull, CutKeepsTheOptimumOfAGenerationWithout) {
   const std::vector<std::vector<FPOINT>> fields = {Ladder(12, 0.0f, 1), Ladder(10, 1e-3f, 2),
                                                    Band(60, 0.1f, false, 3),
@@ -165,9 +212,11 @@ TEST(TerminalHull, CutKeepsTheOptimumOfAGenerationWithout) {
   for (const std::vector<FPOINT>& points : fields) {
     const std::vector<DPOINT> distinct = DistinctPoints(points);
     SCOPED_TRACE(std::to_string(distinct.size()) + " points");
-    FstLimits without;
-    without.hullClip = false;
-    ExpectCutKeepsTheOptimum(distinct, without, false);
+    for (bool FstLimits::*cut : {&FstLimits::hullClip, &FstLimits::hullFaces}) {
+      FstLimits without;
+      without.*cut = false;
+      ExpectCutKeepsTheOptimum(distinct, without, false);
+    }
   }
 }
 
