@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "steiner/exact/ArcHalving.h"
 #include "steiner/exact/FstGenerator.h"
 
 namespace fst_generation {
@@ -219,12 +220,15 @@ bool FstGenerator::LuneHolds(DPOINT u, DPOINT v, double reach) const {
 
 // The stretches of the arc where the Steiner point lies too far from every terminal outside the
 // set for the rest of a full tree to reach one (OutsideReach.h) are cut, piece by piece; the arc
-// shrinks to the outermost pieces that may hold it.
+// shrinks to the outermost pieces that may hold it, halved down to about the groups' largest
+// edge where the arc spans a gap.
 bool FstGenerator::CutByOutsideReach(ArcStep& step, std::span<const int> set) const {
-  constexpr int kPieces = 8;
-  return ShrinkToPassingPieces(step, kPieces, [&](double a, double b, double reach) {
+  constexpr int kPieces = 8, kHalvings = 6;
+  const int halvings = limits_.outsideHalving ? kHalvings : 0;
+  auto passes = [&](double a, double b, double reach) {
     return outside_->MayHold(set, step.Point(0.5 * (a + b)), reach * (1.0 + kSlack), terminalGrid_);
-  });
+  };
+  return ShrinkByHalvingPieces(step, kPieces, outside_->Resolution(), halvings, passes);
 }
 
 const KnownTreeBound::Known& FstGenerator::KnownTree(Worker& w, std::span<const int> set) {
