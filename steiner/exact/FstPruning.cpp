@@ -217,10 +217,11 @@ bool FstGenerator::LuneHolds(DPOINT u, DPOINT v, double reach) const {
 bool FstGenerator::CutByOutsideReach(ArcStep& step, std::span<const int> set) const {
   constexpr int kPieces = 8;
   // First the whole arc at once: each piece's middle lies within half the arc's chord of the
-  // arc's middle (up to the rounding of both points), and each piece is tested with the reach
-  // below. Where the root's test fails for all of them, every piece would fail.
-  const double pieceReach = 2.0 * step.r * std::sin(0.25 * ((step.t1 - step.t0) / kPieces));
-  const double spread = 2.0 * step.r * std::sin(0.25 * (step.t1 - step.t0)) +
+  // arc's middle (up to the rounding of both points), and each piece is tested with no more than
+  // the reach below. Where the root's test fails for all of them, every piece would fail.
+  // Bounds without the sines: sin x <= x, and its rounding keeps that order.
+  const double pieceReach = 2.0 * step.r * (0.25 * ((step.t1 - step.t0) / kPieces));
+  const double spread = 2.0 * step.r * (0.25 * (step.t1 - step.t0)) +
                         1e-9 * (std::abs(step.c.x) + std::abs(step.c.y) + step.r);
   if (!outside_->RootMayBeNear(set, step.Point(0.5 * (step.t0 + step.t1)), spread,
                                pieceReach * (1.0 + kSlack)))
