@@ -139,6 +139,34 @@ TEST(OutsideReach, GroupGridsFindEveryTerminalNearAPoint) {
   }
 }
 
+// A search of a box, thin, wide or a single point, tests every terminal inside it.
+TEST(OutsideReach, BoxSearchesFindEveryTerminalInTheBox) {
+  const std::vector<DPOINT> points = Doubles(TightClusters(4, 30, 14));
+  const Reach r(points);
+  ASSERT_TRUE(r.reach.Active());
+  TerminalGrid whole;
+  whole.Build(points, {});
+  CDraws draws(15);
+  for (int probe = 0; probe < 300; ++probe) {
+    const DPOINT at = points[draws.Int(static_cast<int>(points.size()))];
+    const double w = probe % 3 == 0   ? 0.0
+                     : probe % 3 == 1 ? 0.2 * draws.Unit()
+                                      : 600 * draws.Unit();
+    const double h = probe % 5 == 0 ? 0.0 : 0.4 * draws.Unit();
+    const DPOINT low{at.x - w * draws.Unit(), at.y - h * draws.Unit()};
+    const DPOINT high{low.x + w, low.y + h};
+    for (const TerminalGrid* grid : {&r.grid, static_cast<const TerminalGrid*>(&whole)}) {
+      std::vector<char> seen(points.size());
+      EXPECT_FALSE(grid->AnyInBox(low, high, [&](int t) { return ++seen[t] > 1; }));
+      for (std::size_t t = 0; t < points.size(); ++t) {
+        const bool inside = points[t].x >= low.x && points[t].x <= high.x && points[t].y >= low.y &&
+                            points[t].y <= high.y;
+        EXPECT_TRUE(!inside || seen[t] == 1) << "probe " << probe << ", terminal " << t;
+      }
+    }
+  }
+}
+
 // Clusters of two to five points against the exhaustive search.
 TEST(OutsideReach, SmallClusterFieldsEqualExhaustiveSearch) {
   struct Case {
