@@ -146,6 +146,100 @@ std::vector<FPOINT> ThinBand(CDraws& draws, int count) {
   return points;
 }
 
+// The points turned about the origin by 30, 45 or 90 degrees or at random (none now and then),
+// mirrored across the y axis half of the time and shifted far off the origin a third of it: the
+// cuts by the hull see its edges at every slope, collinear points only nearly so once turned,
+// and both ways round.
+std::vector<FPOINT> Turned(CDraws& draws, std::vector<FPOINT> points) {
+  const int turn = draws.Int(5);
+  const double angle =
+      turn == 4 ? 2.0 * std::numbers::pi * draws.Unit()
+                : std::array<double, 4>{0.0, 30.0, 45.0, 90.0}[turn] * std::numbers::pi / 180.0;
+  const bool mirror = draws.Int(2) == 0;
+  const double shift = draws.Int(3) == 0 ? 4096.0 + 0.5 * draws.Int(4) : 0.0;
+  const double c = std::cos(angle), s = std::sin(angle);
+  for (FPOINT& p : points) {
+    const double x = mirror ? -p.x : p.x, y = p.y;
+    // A quarter turn is exact.
+    const double tx = turn == 3 ? -y : c * x - s * y, ty = turn == 3 ? x : s * x + c * y;
+    p = {static_cast<float>(shift + tx), static_cast<float>(shift + ty)};
+  }
+  return points;
+}
+
+std::vector<FPOINT> TurnedLadder(CDraws& draws, int count) {
+  return Turned(draws, LadderWithGaps(draws, count));
+}
+
+std::vector<FPOINT> TurnedLattice(CDraws& draws, int count) {
+  return Turned(draws, LatticeWithHoles(draws, count));
+}
+
+std::vector<FPOINT> TurnedGroups(CDraws& draws, int count) {
+  return Turned(draws, TightGroups(draws, count));
+}
+
+// A convex lattice polygon (a right triangle, a rectangle or an octagon with its corners cut)
+// with integer points on its edges, all of them or some, and none to two points inside: most
+// points, or all, lie on the hull, many on one edge. The lattice's unit is 1 or 0.1, whose
+// multiples round off the lines, and the field is turned.
+std::vector<FPOINT> ConvexWithEdgePoints(CDraws& draws, int count) {
+  const int shape = draws.Int(3);
+  const int a = 2 + draws.Int(std::max(2, count / 3)), b = 2 + draws.Int(std::max(2, count / 4));
+  std::vector<std::pair<int, int>> corners;
+  if (shape == 0)
+    corners = {{0, 0}, {a, 0}, {0, a}};
+  else if (shape == 1)
+    corners = {{0, 0}, {a, 0}, {a, b}, {0, b}};
+  else
+    corners = {{1, 0},         {a + 1, 0}, {a + 2, 1}, {a + 2, b + 1},
+               {a + 1, b + 2}, {1, b + 2}, {0, b + 1}, {0, 1}};
+  std::vector<std::pair<int, int>> boundary;
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    const auto [x0, y0] = corners[i];
+    const auto [x1, y1] = corners[(i + 1) % corners.size()];
+    const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+    for (int k = 0; k < steps; ++k)
+      boundary.push_back({x0 + (x1 - x0) / steps * k, y0 + (y1 - y0) / steps * k});
+  }
+  const bool everyOne = draws.Int(2) == 0;
+  const float unit = draws.Int(3) == 0 ? 0.1f : 1.0f;
+  std::vector<FPOINT> points;
+  for (std::size_t i = 0; i < boundary.size() && static_cast<int>(points.size()) < count; ++i) {
+    const bool corner = std::find(corners.begin(), corners.end(), boundary[i]) != corners.end();
+    if (corner || everyOne || draws.Int(2) == 0)
+      points.push_back({unit * static_cast<float>(boundary[i].first),
+                        unit * static_cast<float>(boundary[i].second)});
+  }
+  for (int inside = draws.Int(3); inside > 0 && static_cast<int>(points.size()) < count; --inside)
+    points.push_back(
+        {unit * (0.5f + 0.5f * draws.Unit() * static_cast<float>(shape == 0 ? a / 2 : a)),
+         unit * (0.5f + 0.5f * draws.Unit() * static_cast<float>(shape == 0 ? a / 2 : b))});
+  return Turned(draws, points);
+}
+
+// Points at random on an ellipse or on the edges of a square, and none to three inside.
+std::vector<FPOINT> MostlyOnTheHull(CDraws& draws, int count) {
+  const bool square = draws.Int(2) == 0;
+  const float flat = std::array<float, 3>{1.0f, 0.5f, 0.05f}[draws.Int(3)];
+  const int inside = std::min(count - 3, draws.Int(4));
+  std::vector<FPOINT> points;
+  for (int i = 0; i < count - inside; ++i) {
+    if (square) {
+      const float along = static_cast<float>(draws.Int(9)) / 8.0f;
+      const float side = static_cast<float>(draws.Int(2));
+      points.push_back(draws.Int(2) == 0 ? FPOINT{along, flat * side} : FPOINT{side, flat * along});
+    } else {
+      const double t = 2.0 * std::numbers::pi * draws.Unit();
+      points.push_back({static_cast<float>(std::cos(t)), static_cast<float>(flat * std::sin(t))});
+    }
+  }
+  for (int i = 0; i < inside; ++i)
+    points.push_back({0.5f * draws.Unit() - (square ? -0.25f : 0.25f),
+                      flat * (0.5f * draws.Unit() - (square ? -0.25f : 0.25f))});
+  return Turned(draws, points);
+}
+
 struct Named {
   const char* name;
   Family draw;
@@ -161,6 +255,11 @@ const std::vector<Named>& Families() {
       {"near duplicates", NearDuplicates},
       {"repeated motif", RepeatedMotif},
       {"thin band", ThinBand},
+      {"turned ladder", TurnedLadder},
+      {"turned lattice", TurnedLattice},
+      {"turned groups", TurnedGroups},
+      {"convex with edge points", ConvexWithEdgePoints},
+      {"mostly on the hull", MostlyOnTheHull},
   };
   return families;
 }
@@ -243,8 +342,9 @@ void CutsKeepTheOptimum(const std::vector<FPOINT>& points) {
   EXPECT_NEAR(withEvery, optimum, 1e-12 * optimum) << "every cut";
   if (std::abs(withEvery - optimum) <= 1e-12 * optimum) return;
   // Every cut but one.
-  const std::array<std::pair<bool FstLimits::*, const char*>, 4> cuts = {
+  const std::array<std::pair<bool FstLimits::*, const char*>, 5> cuts = {
       {{&FstLimits::outsideReach, "the outside reach"},
+       {&FstLimits::outsideHalving, "the outside reach's halved pieces"},
        {&FstLimits::knownTreeJoin, "the joins to known trees"},
        {&FstLimits::hullClip, "the hull's cut"},
        {&FstLimits::hullFaces, "the hull's faces"}}};
