@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -273,9 +274,13 @@ void ForEachField(std::uint32_t seed, int rounds, int least, int most,
     for (const Named& family : Families()) {
       const int count = least + draws.Int(most - least + 1);
       const std::vector<FPOINT> points = family.draw(draws, count);
+      // Nine significant digits read back as the same floats: the field can be typed in again.
       std::string field;
-      for (FPOINT p : points)
-        field += " (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")";
+      for (FPOINT p : points) {
+        char text[64];
+        std::snprintf(text, sizeof text, " (%.9g, %.9g)", p.x, p.y);
+        field += text;
+      }
       SCOPED_TRACE(std::string(family.name) + ", round " + std::to_string(round) + ":" + field);
       check(points);
     }
