@@ -147,6 +147,25 @@ std::vector<FPOINT> ThinBand(CDraws& draws, int count) {
   return points;
 }
 
+// Three to five tight groups at the corners of a regular polygon 10 to 1000 times wider than
+// they are, sometimes one more in its centre: the shortest tree joins the groups through Steiner
+// points far from all of them, where the cuts about the groups' gaps work on the steps' arcs.
+std::vector<FPOINT> GroupsRoundAHub(CDraws& draws, int count) {
+  const int groups = 3 + draws.Int(3);
+  const bool hub = draws.Int(3) == 0;
+  const float radius = std::array<float, 3>{10.0f, 100.0f, 1000.0f}[draws.Int(3)];
+  const float side = std::array<float, 2>{1.0f, 0.1f}[draws.Int(2)];
+  const double turn = 2.0 * std::numbers::pi * draws.Unit();
+  std::vector<FPOINT> points;
+  for (int g = 0; static_cast<int>(points.size()) < count; g = (g + 1) % (groups + (hub ? 1 : 0))) {
+    const double a = turn + 2.0 * std::numbers::pi * g / groups;
+    const float cx = g == groups ? 0.0f : radius * static_cast<float>(std::cos(a));
+    const float cy = g == groups ? 0.0f : radius * static_cast<float>(std::sin(a));
+    points.push_back({cx + side * draws.Unit(), cy + side * draws.Unit()});
+  }
+  return points;
+}
+
 // The points turned about the origin by 30, 45 or 90 degrees or at random (none now and then),
 // mirrored across the y axis half of the time and shifted far off the origin a third of it: the
 // cuts by the hull see its edges at every slope, collinear points only nearly so once turned,
@@ -261,6 +280,7 @@ const std::vector<Named>& Families() {
       {"turned groups", TurnedGroups},
       {"convex with edge points", ConvexWithEdgePoints},
       {"mostly on the hull", MostlyOnTheHull},
+      {"groups round a hub", GroupsRoundAHub},
   };
   return families;
 }
