@@ -191,8 +191,10 @@ std::vector<FPOINT> TurnedLadder(CDraws& draws, int count) {
   return Turned(draws, LadderWithGaps(draws, count));
 }
 
+// At most 28 points: a lattice off the axes has so many nearly equal full trees that the
+// generation without its cuts takes seconds beyond that.
 std::vector<FPOINT> TurnedLattice(CDraws& draws, int count) {
-  return Turned(draws, LatticeWithHoles(draws, count));
+  return Turned(draws, LatticeWithHoles(draws, std::min(count, 28)));
 }
 
 std::vector<FPOINT> TurnedGroups(CDraws& draws, int count) {
