@@ -366,7 +366,11 @@ void CutsKeepTheOptimum(const std::vector<FPOINT>& points) {
   const double withEvery =
       Optimum(distinct, cut, IncompatibleFsts(distinct, cut.fsts, extent, cut.mstLength));
   EXPECT_NEAR(withPairs, optimum, 1e-12 * optimum) << "the incompatible pairs";
-  EXPECT_NEAR(withEvery, optimum, 1e-12 * optimum) << "every cut";
+  // The cuts keep a subset of the full trees: shorter with them, the search over all of them
+  // stopped short of its optimum; longer, a cut took a full tree of every Steiner minimal tree.
+  EXPECT_NEAR(withEvery, optimum, 1e-12 * optimum)
+      << "every cut"
+      << (withEvery < optimum ? ", shorter than the search over all full trees" : "");
   if (std::abs(withEvery - optimum) <= 1e-12 * optimum) return;
   // Every cut but one.
   const std::array<std::pair<bool FstLimits::*, const char*>, 5> cuts = {
