@@ -14,6 +14,7 @@
 #include "steiner/exact/ConnectionBound.h"
 #include "steiner/exact/SteinerFst.h"
 #include "tests/support/Draws.h"
+#include "tests/support/FstOptimum.h"
 
 namespace {
 
@@ -224,6 +225,42 @@ TEST(Concatenation, SolutionIsATreeOnALattice) {
   EXPECT_EQ(joins, n - 1);
   const double length = LengthOf(set.fsts, chosen);
   EXPECT_NEAR(lowerBound, length, 1e-9 * length);
+}
+
+// A ladder of 37 points turned by 30 degrees, far off the origin, whose rungs tie to within
+// rounding. The search over every full tree must find the union it finds over a subset of them
+// (the generation with the joins to known trees keeps fewer): this one fixes a tree of the
+// shorter union at 0 by its reduced cost and proves a bound 2e-10 above it. Without the fixing
+// it finds the union; with a margin of 1e-6 it does not. Left out of the runs until that is
+// mended (--gtest_also_run_disabled_tests).
+TEST(Concatenation, DISABLED_SearchOverMoreTreesIsNoLonger) {
+  const std::vector<FPOINT> ladder = {
+      {4096.000000f, 4096.000000f}, {4095.500000f, 4096.866211f}, {4095.134033f, 4095.500000f},
+      {4094.634033f, 4096.366211f}, {4094.268066f, 4095.000000f}, {4093.768066f, 4095.865967f},
+      {4093.401855f, 4094.500000f}, {4092.901855f, 4095.365967f}, {4092.535889f, 4094.000000f},
+      {4092.035889f, 4094.865967f}, {4091.669922f, 4093.500000f}, {4090.803955f, 4093.000000f},
+      {4089.071777f, 4092.000000f}, {4088.571777f, 4092.865967f}, {4087.339844f, 4091.000000f},
+      {4086.839844f, 4091.865967f}, {4086.473633f, 4090.500000f}, {4085.973633f, 4091.365967f},
+      {4085.607666f, 4090.000000f}, {4085.107666f, 4090.865967f}, {4084.741699f, 4089.500000f},
+      {4084.241699f, 4090.365967f}, {4083.009521f, 4088.500000f}, {4082.509521f, 4089.365967f},
+      {4082.143555f, 4088.000000f}, {4081.643555f, 4088.865967f}, {4080.411621f, 4087.000000f},
+      {4079.911621f, 4087.865967f}, {4079.545410f, 4086.500000f}, {4079.045410f, 4087.365967f},
+      {4077.813477f, 4085.500000f}, {4077.313477f, 4086.365967f}, {4076.947510f, 4085.000000f},
+      {4076.447510f, 4085.865967f}, {4076.081299f, 4084.500000f}, {4075.581299f, 4085.365967f},
+      {4075.215332f, 4084.000000f}};
+  std::vector<DPOINT> points;
+  for (FPOINT p : ladder) points.push_back({p.x, p.y});
+  std::sort(points.begin(), points.end(),
+            [](DPOINT a, DPOINT b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+  FstLimits all;
+  all.outsideReach = all.knownTreeJoin = all.hullClip = all.hullFaces = false;
+  FstLimits fewer = all;
+  fewer.knownTreeJoin = true;
+  const FstSet more = GenerateFsts(points, all), less = GenerateFsts(points, fewer);
+  ASSERT_EQ(more.status, FstStatus::kComplete);
+  ASSERT_EQ(less.status, FstStatus::kComplete);
+  const double over = ShortestUnion(points, less);
+  EXPECT_LE(ShortestUnion(points, more), over * (1.0 + 1e-12));
 }
 
 }  // namespace
