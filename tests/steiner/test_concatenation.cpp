@@ -229,11 +229,10 @@ TEST(Concatenation, SolutionIsATreeOnALattice) {
 
 // A ladder of 37 points turned by 30 degrees, far off the origin, whose rungs tie to within
 // rounding. The search over every full tree must find the union it finds over a subset of them
-// (the generation with the joins to known trees keeps fewer): this one fixes a tree of the
-// shorter union at 0 by its reduced cost and proves a bound 2e-10 above it. Without the fixing
-// it finds the union; with a margin of 1e-6 it does not. Left out of the runs until that is
-// mended (--gtest_also_run_disabled_tests).
-TEST(Concatenation, DISABLED_SearchOverMoreTreesIsNoLonger) {
+// (the generation with the joins to known trees keeps fewer). At the simplex's own tolerance on
+// the reduced costs the root took a basis as optimal with a union shorter by 2e-10 left, and the
+// fixing by reduced costs then fixed a tree of that union at 0.
+TEST(Concatenation, SearchOverMoreTreesIsNoLonger) {
   const std::vector<FPOINT> ladder = {
       {4096.000000f, 4096.000000f}, {4095.500000f, 4096.866211f}, {4095.134033f, 4095.500000f},
       {4094.634033f, 4096.366211f}, {4094.268066f, 4095.000000f}, {4093.768066f, 4095.865967f},

@@ -171,6 +171,19 @@ TEST(SteinerExact, SetsNearThePruningBoundsEqualExhaustiveSearch) {
   }
 }
 
+// Two pairs of points a millionth apart: a Steiner point at one pair saves 1.3e-11 of a length
+// near 1, a thousand times the rounding of the lengths, which the search must not take as a tie.
+TEST(SteinerExact, SavingAtANearDuplicatePairIsTaken) {
+  const std::vector<FPOINT> points = {{0.126136601f, 0.3948524f},
+                                      {0.126136839f, 0.394853234f},
+                                      {0.788166761f, 0.882479072f},
+                                      {0.591684699f, 0.508648992f},
+                                      {0.591685534f, 0.508649528f}};
+  const OptimalSteinerTree tree = SolveChecked(points);
+  const double oracle = ExhaustiveSteinerLength(points);
+  EXPECT_NEAR(tree.length, oracle, 1e-13 * oracle);
+}
+
 // The three-point Steiner tree the bounds lay in place of two edges, against the oracle: random
 // triangles, and corners on either side of 120 degrees.
 TEST(SteinerExact, SteinerLengthOfThreePointsEqualsExhaustiveSearch) {
