@@ -337,10 +337,9 @@ bool Concatenation::SolveProgram(std::vector<char>& chosen, double& lowerBound, 
   smcp.msg_lev = GLP_MSG_ON;  // for the reports, each a chance to stop (see OnOutput)
   smcp.out_frq = kReportMilliseconds;
   smcp.meth = GLP_DUAL;
-  // The costs are scaled to about 1e6 a tree, and the library's test of the reduced costs is
-  // relative to the costs: at its own tolerance it takes a basis as optimal where a union
-  // shorter by 1e-11 of its length is left, which the rounding then takes as the best tree, or
-  // the fixing by reduced costs cuts off.
+  // At the library's own tolerance on the reduced costs, with the costs scaled to about 1e6 a
+  // tree, the root took a basis as optimal where a union shorter by 1e-11 of its length was
+  // left, which the rounding then kept as the best tree or the fixing by reduced costs cut off.
   smcp.tol_dj = 1e-12;
   x_.assign(m, 0.0);
   const int firstCut = glp_get_num_rows(lp) + 1;
