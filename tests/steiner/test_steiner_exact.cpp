@@ -172,7 +172,7 @@ TEST(SteinerExact, SetsNearThePruningBoundsEqualExhaustiveSearch) {
 }
 
 // Two pairs of points a millionth apart: a Steiner point at one pair saves 1.3e-11 of a length
-// near 1, a thousand times the rounding of the lengths, which the search must not take as a tie.
+// near 1, far above the rounding of the lengths, which the search must not take as a tie.
 TEST(SteinerExact, SavingAtANearDuplicatePairIsTaken) {
   const std::vector<FPOINT> points = {{0.126136601f, 0.3948524f},
                                       {0.126136839f, 0.394853234f},
