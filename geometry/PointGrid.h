@@ -47,11 +47,17 @@ class PointGrid {
   // Whether test(code) holds for something in the cells that meet the square around `centre`.
   template <class Test>
   bool Any(DPOINT centre, double radius, Test&& test) const {
+    return AnyInBox({centre.x - radius, centre.y - radius}, {centre.x + radius, centre.y + radius},
+                    test);
+  }
+  // The same for the cells that meet the box from `low` to `high`.
+  template <class Test>
+  bool AnyInBox(DPOINT low, DPOINT high, Test&& test) const {
     if (codes_.empty()) return false;
-    const int ax = Clamp((centre.x - radius - x0_) / cell_, nx_);
-    const int bx = Clamp((centre.x + radius - x0_) / cell_, nx_);
-    const int ay = Clamp((centre.y - radius - y0_) / cell_, ny_);
-    const int by = Clamp((centre.y + radius - y0_) / cell_, ny_);
+    const int ax = Clamp((low.x - x0_) / cell_, nx_);
+    const int bx = Clamp((high.x - x0_) / cell_, nx_);
+    const int ay = Clamp((low.y - y0_) / cell_, ny_);
+    const int by = Clamp((high.y - y0_) / cell_, ny_);
     for (int y = ay; y <= by; ++y)
       for (int x = ax; x <= bx; ++x) {
         const int c = y * nx_ + x;

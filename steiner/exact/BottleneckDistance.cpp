@@ -102,3 +102,15 @@ BottleneckDistance::BottleneckDistance(const std::vector<DPOINT>& points,
   bottleneck_.emplace(n, edges, sorted);
   complete_ = true;
 }
+
+void BottleneckDistance::Among(std::span<const int> set, std::vector<int>& places,
+                               double* out) const {
+  const std::size_t k = set.size();
+  places.resize(k);
+  for (std::size_t i = 0; i < k; ++i) places[i] = bottleneck_->Place(set[i]);
+  for (std::size_t i = 0; i < k; ++i) {
+    out[i * k + i] = 0.0;
+    for (std::size_t j = i + 1; j < k; ++j)
+      out[i * k + j] = out[j * k + i] = bottleneck_->BetweenPlaces(places[i], places[j]);
+  }
+}

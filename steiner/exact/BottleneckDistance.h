@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,9 @@ class BottleneckDistance {
 
   bool Complete() const { return complete_; }
   double operator()(int a, int b) const { return bottleneck_->Bottleneck(a, b); }
+  // The distances among the points of `set`, row by row into out[0] to out[k * k - 1]: each
+  // pair once, from the points' places in the table (into `places`) looked up once each.
+  void Among(std::span<const int> set, std::vector<int>& places, double* out) const;
   const std::vector<std::pair<int, int>>& MstEdges() const { return mstEdges_; }
   double MstLength() const { return mstLength_; }
   double LongestEdge() const { return longestEdge_; }

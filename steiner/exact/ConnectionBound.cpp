@@ -24,24 +24,39 @@ double ConnectionBound::SteinerSavings() {
   const int k = static_cast<int>(set_.size());
   savings_.clear();
   // Edge i joins terminal i to from_[i]; two edges meet at a terminal b when one is b's own and
-  // the other a child's, or both are children's.
+  // the other a child's, or both are children's. The pairs i < j in the order of a scan of all
+  // pairs (the sort below is not stable, so the order of equal savings is kept so).
+  childStart_.assign(k + 1, 0);
+  for (int i = 0; i < k; ++i)
+    if (from_[i] >= 0) ++childStart_[from_[i] + 1];
+  for (int i = 0; i < k; ++i) childStart_[i + 1] += childStart_[i];
+  children_.resize(k);
+  fill_.assign(childStart_.begin(), childStart_.end() - 1);
+  for (int i = 0; i < k; ++i)
+    if (from_[i] >= 0) children_[fill_[from_[i]]++] = i;
   for (int i = 0; i < k; ++i) {
-    if (from_[i] < 0) continue;
-    for (int j = i + 1; j < k; ++j) {
-      if (from_[j] < 0) continue;
-      int corner, a, c;
-      if (from_[i] == from_[j])
-        corner = from_[i], a = i, c = j;
-      else if (from_[j] == i)
-        corner = i, a = from_[i], c = j;
-      else if (from_[i] == j)
-        corner = j, a = i, c = from_[j];
-      else
-        continue;
-      const double gain = between_[static_cast<std::size_t>(i) * k + from_[i]] +
-                          between_[static_cast<std::size_t>(j) * k + from_[j]] -
-                          SteinerLength3(pts_[set_[a]], pts_[set_[corner]], pts_[set_[c]]);
-      if (gain > 0.0) savings_.push_back({gain, i, j});
+    const int up = from_[i];
+    if (up < 0) continue;
+    meetings_.clear();
+    for (int m = childStart_[up]; m < childStart_[up + 1]; ++m)
+      if (children_[m] > i) meetings_.push_back({children_[m], up, i, children_[m]});
+    for (int m = childStart_[i]; m < childStart_[i + 1]; ++m)
+      if (children_[m] > i) meetings_.push_back({children_[m], i, up, children_[m]});
+    if (up > i && from_[up] >= 0) meetings_.push_back({up, up, i, from_[up]});
+    std::sort(meetings_.begin(), meetings_.end(),
+              [](const Meeting& x, const Meeting& y) { return x.j < y.j; });
+    for (const Meeting& m : meetings_) {
+      const double both = between_[static_cast<std::size_t>(i) * k + up] +
+                          between_[static_cast<std::size_t>(m.j) * k + from_[m.j]];
+      // A Steiner tree of three points is no shorter than any two of them are apart; where one
+      // pair is farther apart than the two edges are long, by far more than the rounding of
+      // either side, nothing is saved.
+      const double widest = std::max({apart_[static_cast<std::size_t>(m.a) * k + m.corner],
+                                      apart_[static_cast<std::size_t>(m.corner) * k + m.c],
+                                      apart_[static_cast<std::size_t>(m.a) * k + m.c]});
+      if (widest > both * both * (1.0 + 1e-6)) continue;
+      const double gain = both - SteinerLength3(at_[m.a], at_[m.corner], at_[m.c]);
+      if (gain > 0.0) savings_.push_back({gain, i, m.j});
     }
   }
   if (savings_.empty()) return 0.0;
@@ -59,41 +74,53 @@ double ConnectionBound::SteinerSavings() {
 
 void ConnectionBound::Load(std::span<const int> set) {
   set_.assign(set.begin(), set.end());
-  const int k = static_cast<int>(set.size());
-  between_.resize(static_cast<std::size_t>(k) * k);
-  apart_.resize(static_cast<std::size_t>(k) * k);
-  for (int i = 0; i < k; ++i)
-    for (int j = 0; j < k; ++j) {
-      between_[i * k + j] = bsd_(set[i], set[j]);
-      apart_[i * k + j] = SquaredDistance(pts_[set[i]], pts_[set[j]]);
-    }
-  best_.resize(k);
-  in_.resize(k);
+  const std::size_t k = set.size();
+  at_.resize(k);
+  for (std::size_t i = 0; i < k; ++i) at_[i] = pts_[set[i]];
+  between_.resize(k * k);
+  apart_.resize(k * k);
+  // Both are symmetric to the bit: a squared difference has no sign.
+  bsd_.Among(set, places_, between_.data());
+  for (std::size_t i = 0; i < k; ++i) {
+    apart_[i * k + i] = 0.0;
+    for (std::size_t j = i + 1; j < k; ++j)
+      apart_[i * k + j] = apart_[j * k + i] = SquaredDistance(at_[i], at_[j]);
+  }
+  left_.resize(k);
   from_.resize(k);
 }
 
 double ConnectionBound::SpanningLength(const DPOINT* s, double reach) {
   const int k = static_cast<int>(set_.size());
-  for (int i = 0; i < k; ++i) {
-    best_[i] = s ? Distance(*s, pts_[set_[i]]) + reach : std::numeric_limits<double>::infinity();
-    in_[i] = 0;
-    from_[i] = -1;
-  }
-  if (!s) best_[0] = 0.0;
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  for (int i = 0; i < k; ++i)
+    left_[i] = {s ? Distance(*s, at_[i]) + reach : kInfinity, i, -1, -kInfinity};
+  if (!s) left_[0].best = 0.0;
+  // The next terminal: the least best, of equal ones the first in the set. (A NaN distance, which
+  // finite points never give, makes the total NaN whatever the order.)
+  auto before = [](const Left& x, const Left& y) {
+    return x.best < y.best || (x.best == y.best && x.terminal < y.terminal);
+  };
+  int next = 0;
+  for (int m = 1; m < k; ++m)
+    if (before(left_[m], left_[next])) next = m;
   double total = 0.0;
-  for (int added = 0; added < k; ++added) {
-    int v = -1;
-    for (int i = 0; i < k; ++i)
-      if (!in_[i] && (v < 0 || best_[i] < best_[v])) v = i;
-    in_[v] = 1;
-    total += best_[v];
+  for (int count = k; count > 0;) {
+    const Left v = left_[next];
+    from_[v.terminal] = v.from;
+    total += v.best;
+    left_[next] = left_[--count];
     // Of equal bottleneck distances the shortest edge, which a Steiner tree can shorten.
-    const double* row = &between_[static_cast<std::size_t>(v) * k];
-    const double* apart = &apart_[static_cast<std::size_t>(v) * k];
-    for (int i = 0; i < k; ++i)
-      if (!in_[i] && (row[i] < best_[i] ||
-                      (row[i] == best_[i] && from_[i] >= 0 && apart[i] < apart_[i * k + from_[i]])))
-        best_[i] = row[i], from_[i] = v;
+    const double* row = &between_[static_cast<std::size_t>(v.terminal) * k];
+    const double* apart = &apart_[static_cast<std::size_t>(v.terminal) * k];
+    next = 0;
+    for (int m = 0; m < count; ++m) {
+      Left& t = left_[m];
+      const double d = row[t.terminal];
+      if (d < t.best || (d == t.best && apart[t.terminal] < t.apart))
+        t.best = d, t.from = v.terminal, t.apart = apart[t.terminal];
+      if (m > 0 && before(t, left_[next])) next = m;
+    }
   }
   return total;
 }

@@ -38,11 +38,27 @@ class ConnectionBound {
     double gain;
     int edge1, edge2;  // edges by their lower end's index in the set
   };
+  // A terminal not yet in the spanning tree and its shortest way in so far: the length, the
+  // other end (-1 for s) and, for the tie rule, that edge's squared length (-infinity for s,
+  // which no tie replaces).
+  struct Left {
+    double best;
+    int terminal, from;
+    double apart;
+  };
+  // Two edges that meet at a terminal: j > i, and which of j's ends is not the corner.
+  struct Meeting {
+    int j, corner, a, c;
+  };
   const std::vector<DPOINT>& pts_;
   const BottleneckDistance& bsd_;
-  std::vector<int> set_;
-  std::vector<double> between_, apart_, best_;
-  std::vector<char> in_, laid_;
+  std::vector<int> set_, places_;
+  std::vector<DPOINT> at_;  // the set's points
+  std::vector<double> between_, apart_;
+  std::vector<Left> left_;
+  std::vector<char> laid_;
   std::vector<int> from_;  // the spanning tree: each terminal's parent, -1 for s or the first
+  std::vector<int> childStart_, children_, fill_;  // each terminal's children, increasing
+  std::vector<Meeting> meetings_;
   std::vector<Saving> savings_;
 };

@@ -276,6 +276,7 @@ class FstGenerator {
   }
   static constexpr double kHeadingSlack = 1e-6;
   bool Compatible(const Part& p, const Part& q, double& bound) const;
+  bool NarrowerThan(double distance, const int* set, int count) const;
   static bool TooFar(const Part& p, const Part& q, double boundAbove);
   // Anchor a's parts are parts[start[a]] to parts[start[a + 1] - 1], by heading.
   struct ByAnchor {

@@ -18,6 +18,13 @@ double FstGenerator::CrossBottleneck(std::span<const int> a, std::span<const int
   return best;
 }
 
+// Whether `distance` exceeds the bottleneck distance from the set's first terminal to each other.
+bool FstGenerator::NarrowerThan(double distance, const int* set, int count) const {
+  for (int i = 1; i < count; ++i)
+    if (!(bsd_(set[0], set[i]) < distance)) return false;
+  return true;
+}
+
 // The equilateral point of p and q (right of p->q) and where on its Steiner arc the Steiner point
 // can lie: no edge between two parts is longer than their bottleneck distance, and from the
 // Steiner point each child's own arc must be in sight through the child's equilateral point.
@@ -36,6 +43,15 @@ bool FstGenerator::Compatible(const Part& p, const Part& q, double& bound) const
   const double dx = p.middle.x - q.middle.x, dy = p.middle.y - q.middle.y;
   const double reach = p.reach + q.reach, d2 = dx * dx + dy * dy;
   const double half = d2 <= reach * reach ? 0.0 : 0.5 * (std::sqrt(d2) - reach) / (1.0 + kSlack);
+  // The bottleneck distance is an ultrametric: where the first terminals of the two sets are
+  // farther apart than either set is wide (measured from its first terminal), every pair across
+  // is exactly that far apart, as between two tight groups.
+  if (const double across = bsd_(tp[0], tq[0]);
+      NarrowerThan(across, tp, p.count) && NarrowerThan(across, tq, q.count)) {
+    if (across < half) return false;
+    bound = across * (1.0 + kSlack);
+    return true;
+  }
   bound = std::numeric_limits<double>::infinity();
   for (int i = 0; i < p.count && bound > bsd_.ShortestEdge(); ++i)
     for (int j = 0; j < q.count; ++j) {
@@ -185,7 +201,14 @@ bool FstGenerator::CutChildLunes(ArcStep& step, const ArcStep& child, bool first
     const double ux = c.x - child.e.x, uy = c.y - child.e.y, ul = std::hypot(ux, uy);
     if (!(ul > 0.0)) return true;
     const double scale = std::abs(c.x) + std::abs(c.y) + radius;
-    return !terminalGrid_.Any(c, radius, [&](int z) {
+    // Only terminals in front of c pass (their dot product with u positive), closer than
+    // `radius`: within the box of that half disc, wider by far more than the rounding of u, of
+    // the differences and of the grid's cells.
+    const double sx = std::abs(uy / ul) * radius, sy = std::abs(ux / ul) * radius;
+    const double pad = 1e-9 * radius + foldTolerance_ + 1e-12 * (std::abs(c.x) + std::abs(c.y));
+    const DPOINT low{c.x - (ux <= 0.0 ? radius : sx) - pad, c.y - (uy <= 0.0 ? radius : sy) - pad};
+    const DPOINT high{c.x + (ux >= 0.0 ? radius : sx) + pad, c.y + (uy >= 0.0 ? radius : sy) + pad};
+    return !terminalGrid_.AnyInBox(low, high, [&](int z) {
       const double wx = pts_[z].x - c.x, wy = pts_[z].y - c.y;
       const double rho2 = wx * wx + wy * wy, rho = std::sqrt(rho2);
       if (rho >= radius) return false;
@@ -212,7 +235,14 @@ bool FstGenerator::LuneHolds(DPOINT u, DPOINT v, double reach) const {
   // Squares, with a margin far wider than their rounding.
   const double r2 = reach * reach * (1.0 - kSlack);
   const DPOINT mid{0.5 * (u.x + v.x), 0.5 * (u.y + v.y)};
-  return terminalGrid_.Any(mid, reach, [&](int z) {
+  // A point closer than r to both u and v lies within sqrt(r^2 - |uv|^2 / 4) of their middle
+  // (the parallelogram law), none when that is not positive: the search reads that square, wider
+  // by far more than the rounding of the squares, the middle and the grid's cells.
+  const double half2 = r2 * (1.0 + 1e-6) - 0.25 * SquaredDistance(u, v) * (1.0 - 1e-6);
+  if (!(half2 > 0.0)) return false;
+  const double half = std::sqrt(half2) * (1.0 + 1e-9) + foldTolerance_ +
+                      1e-12 * (std::abs(u.x) + std::abs(u.y) + std::abs(v.x) + std::abs(v.y));
+  return terminalGrid_.Any(mid, half, [&](int z) {
     return SquaredDistance(pts_[z], u) < r2 && SquaredDistance(pts_[z], v) < r2;
   });
 }
@@ -222,6 +252,16 @@ bool FstGenerator::LuneHolds(DPOINT u, DPOINT v, double reach) const {
 // shrinks to the outermost pieces that may hold it.
 bool FstGenerator::CutByOutsideReach(ArcStep& step, std::span<const int> set) const {
   constexpr int kPieces = 8;
+  // First the whole arc at once: each piece's middle lies within half the arc's chord of the
+  // arc's middle (up to the rounding of both points), and each piece is tested with no more than
+  // the reach below. Where the root's test fails for all of them, every piece would fail.
+  // Bounds without the sines: sin x <= x, and its rounding keeps that order.
+  const double pieceReach = 2.0 * step.r * (0.25 * ((step.t1 - step.t0) / kPieces));
+  const double spread = 2.0 * step.r * (0.25 * (step.t1 - step.t0)) +
+                        1e-9 * (std::abs(step.c.x) + std::abs(step.c.y) + step.r);
+  if (!outside_->RootMayBeNear(set, step.Point(0.5 * (step.t0 + step.t1)), spread,
+                               pieceReach * (1.0 + kSlack)))
+    return false;
   return ShrinkToPassingPieces(step, kPieces, [&](double a, double b, double reach) {
     return outside_->MayHold(set, step.Point(0.5 * (a + b)), reach * (1.0 + kSlack), terminalGrid_);
   });

@@ -56,8 +56,13 @@ double KnownTreeBound::Known::JoinCost(DPOINT x, const std::vector<DPOINT>& poin
   for (const auto& [u, v] : edges) {
     const DPOINT a = at(u), b = at(v);
     // The plain square root: a last bit either way is far below the tests' margins.
-    best = std::min(best,
-                    SteinerLength3(a, b, y) - std::sqrt(steiner_geometry::SquaredDistance(a, b)));
+    const double ab = std::sqrt(steiner_geometry::SquaredDistance(a, b));
+    // The Steiner tree of a, b and y is no shorter than y is from a or from b: where that alone
+    // exceeds the best so far by far more than rounding, the edge would not lower it.
+    const double farther =
+        std::max(steiner_geometry::SquaredDistance(a, y), steiner_geometry::SquaredDistance(b, y));
+    if (best >= 0.0 && farther > (best + ab) * (best + ab) * (1.0 + 1e-6)) continue;
+    best = std::min(best, SteinerLength3(a, b, y) - ab);
   }
   return std::max(best, 0.0);
 }

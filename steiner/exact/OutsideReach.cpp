@@ -104,6 +104,34 @@ bool OutsideReach::MayHold(std::span<const int> set, DPOINT middle, double reach
   return true;
 }
 
+bool OutsideReach::RootMayBeNear(std::span<const int> set, DPOINT middle, double spread,
+                                 double reach) const {
+  if (set.size() >= pts_.size()) return false;  // as MayHold
+  const double outside = static_cast<double>(pts_.size() - set.size());
+  // A disc centred at p within `spread` of the middle lies at least the middle's box distance
+  // less `spread` from a box, and |p.x| + |p.y| exceeds the middle's by at most sqrt(2) spread:
+  // below, `most` bounds the root test's right-hand side for every such disc and `least` its
+  // left-hand side, each up to rounding far below the margin between them.
+  const double scale = std::abs(middle.x) + std::abs(middle.y) + 1.5 * spread + reach;
+  for (const Level& level : levels_) {
+    std::uint64_t touched = 0;
+    for (int x : set) touched |= std::uint64_t{1} << level.groupOf[x];
+    bool root = false;
+    for (int g = 0; g < level.groups && !root; ++g) {
+      if (level.firstOf[g] >= set.front()) continue;
+      const double beta = touched >> g & 1
+                              ? level.within
+                              : std::max(level.within, LeastBottleneck(set, level.firstOf[g]));
+      const double box = BoxDistance(middle, level.low[g], level.high[g]);
+      const double most = outside * beta * (1.0 + kMargin) + kMargin * scale;
+      const double least = box - spread - reach;
+      root = !(least > most + kMargin * (box + spread + reach + most));
+    }
+    if (!root) return false;
+  }
+  return true;
+}
+
 bool OutsideReach::LevelMayHold(const Level& level, std::span<const int> set, DPOINT middle,
                                 double reach, double hops, const TerminalGrid& terminals) const {
   std::uint64_t touched = 0;
@@ -137,10 +165,24 @@ bool OutsideReach::LevelMayHold(const Level& level, std::span<const int> set, DP
         near(BoxDistance(middle, level.low[g], level.high[g]), groupBeta(g), hops))
       return true;
   const double radius = hops * level.within * (1.0 + kMargin) + kMargin * scale + reach;
+  // A terminal whose squared distance exceeds this is farther than `radius` by far more than
+  // the rounding of either, so the first test below fails for it; the square settles most of a
+  // group read by a wide search without a square root. Not where the square would lose bits
+  // below the normal range.
+  const double beyond2 = radius * radius * (1.0 + 1e-6);
+  const bool squares = beyond2 >= std::numeric_limits<double>::min();
   return terminals.Any(middle, radius, [&](int y) {
+    const double dx = pts_[y].x - middle.x, dy = pts_[y].y - middle.y;
+    if (squares && dx * dx + dy * dy > beyond2) return false;
     if (!(touched >> level.groupOf[y] & 1)) return false;
     if (std::binary_search(set.begin(), set.end(), y)) return false;
     const double distance = steiner_geometry::Distance(middle, pts_[y]);
-    return near(distance, level.within, hops) && near(distance, LeastBottleneck(set, y), hops);
+    if (!near(distance, level.within, hops)) return false;
+    // near() grows with beta (every step of it rounds monotonically), so it holds for the least
+    // bottleneck distance from y to the set exactly when it holds for each: the first terminal
+    // of the set that fails settles it.
+    for (int x : set)
+      if (!near(distance, bsd_(x, y), hops)) return false;
+    return true;
   });
 }

@@ -42,6 +42,11 @@ class OutsideReach {
   // sorted `set`; `terminals` holds every point, for the search near `middle`.
   bool MayHold(std::span<const int> set, DPOINT middle, double reach,
                const TerminalGrid& terminals) const;
+  // Whether some disc of radius `reach` whose centre lies within `spread` of `middle` can pass
+  // MayHold: false only where, at some level, every such disc fails the test of the root by far
+  // more than the rounding of either computation, so that MayHold fails for each. One test for
+  // the pieces of a long arc far from the root's group, each of which MayHold would fail.
+  bool RootMayBeNear(std::span<const int> set, DPOINT middle, double spread, double reach) const;
   // The terminals of each group of the finest level; none when there is no level.
   std::vector<std::vector<int>> Groups() const;
 

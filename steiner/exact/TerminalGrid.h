@@ -46,13 +46,18 @@ class TerminalGrid {
   // Whether test(terminal) holds for some terminal in the square around `centre` or beside it.
   template <class Test>
   bool Any(DPOINT centre, double radius, Test&& test) const {
-    if (parts_.size() == 1) return parts_.front().grid.Any(centre, radius, test);
+    return AnyInBox({centre.x - radius, centre.y - radius}, {centre.x + radius, centre.y + radius},
+                    test);
+  }
+  // The same for the box from `low` to `high`.
+  template <class Test>
+  bool AnyInBox(DPOINT low, DPOINT high, Test&& test) const {
+    if (parts_.size() == 1) return parts_.front().grid.AnyInBox(low, high, test);
     for (const Part& part : parts_) {
-      // Not negated comparisons: a NaN centre reads every part, as the single grid does.
-      if (centre.x + radius < part.low.x || centre.x - radius > part.high.x ||
-          centre.y + radius < part.low.y || centre.y - radius > part.high.y)
+      // Not negated comparisons: a NaN box reads every part, as the single grid does.
+      if (high.x < part.low.x || low.x > part.high.x || high.y < part.low.y || low.y > part.high.y)
         continue;
-      if (part.grid.Any(centre, radius, test)) return true;
+      if (part.grid.AnyInBox(low, high, test)) return true;
     }
     return false;
   }

@@ -42,13 +42,3 @@ CSpanningBottleneck::CSpanningBottleneck(int nodes, const std::vector<std::pair<
                                            : m_table[level + i]);
   }
 }
-
-double CSpanningBottleneck::Bottleneck(int a, int b) const {
-  std::size_t i = m_place[a], j = m_place[b];
-  if (i > j) std::swap(i, j);
-  if (i == j) return 0.0;
-  // The gaps i to j - 1, as two runs of a power of two that overlap.
-  const int level = std::bit_width(j - i) - 1;
-  const std::size_t row = static_cast<std::size_t>(level) * m_width;
-  return std::max(m_table[row + i], m_table[row + j - (std::size_t{1} << level)]);
-}

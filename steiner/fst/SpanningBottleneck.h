@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -18,7 +20,17 @@ class CSpanningBottleneck {
                       const std::vector<double>& lengths);
 
   // The longest tree edge between nodes a and b; 0 when they are one node.
-  double Bottleneck(int a, int b) const;
+  double Bottleneck(int a, int b) const { return BetweenPlaces(m_place[a], m_place[b]); }
+  // The same between two places of the row (Place): for many queries among a few nodes.
+  int Place(int a) const { return m_place[a]; }
+  double BetweenPlaces(std::size_t i, std::size_t j) const {
+    if (i > j) std::swap(i, j);
+    if (i == j) return 0.0;
+    // The gaps i to j - 1, as two runs of a power of two that overlap.
+    const int level = std::bit_width(j - i) - 1;
+    const std::size_t row = static_cast<std::size_t>(level) * m_width;
+    return std::max(m_table[row + i], m_table[row + j - (std::size_t{1} << level)]);
+  }
 
  private:
   std::vector<int> m_place;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -29,12 +31,6 @@ struct Reach {
   OutsideReach reach;
   TerminalGrid grid;
 };
-
-std::vector<DPOINT> Doubles(const std::vector<FPOINT>& points) {
-  std::vector<DPOINT> out;
-  for (FPOINT p : points) out.push_back({p.x, p.y});
-  return out;
-}
 
 // Only spanning trees whose longest edges stand far above the rest make groups.
 TEST(OutsideReach, GroupsOnlyWhereTheGapsAreWide) {
@@ -75,6 +71,42 @@ TEST(OutsideReach, StepOverEveryGroupLiesNearTheRootsGroup) {
   EXPECT_FALSE(r.MayHold({4, 5}, {500, 0}));
 }
 
+// The test of a whole arc at once is false only where MayHold is false for every disc it stands
+// for: centred within the spread of the middle (on its rim too), of the given reach.
+TEST(OutsideReach, RootFarFromADiscMeansNoneOfItsPiecesHold) {
+  const std::vector<DPOINT> points = Doubles(TightClusters(3, 20, 21));
+  const Reach r(points);
+  ASSERT_TRUE(r.reach.Active());
+  const int n = static_cast<int>(points.size());
+  CDraws draws(22);
+  int refused = 0;
+  for (int trial = 0; trial < 3000; ++trial) {
+    std::vector<int> set;
+    std::vector<char> taken(n, 0);
+    for (int k = 2 + draws.Int(5); static_cast<int>(set.size()) < k;)
+      if (const int t = draws.Int(n); !taken[t]) taken[t] = 1, set.push_back(t);
+    std::sort(set.begin(), set.end());
+    // Between two of the set's terminals, or anywhere in the field; spreads from a hair to far.
+    const DPOINT a = points[set.front()], b = points[set.back()];
+    const double w = draws.Unit();
+    const DPOINT middle = trial % 2 ? DPOINT{a.x + w * (b.x - a.x), a.y + w * (b.y - a.y)}
+                                    : DPOINT{1100.0 * draws.Unit(), 1100.0 * draws.Unit()};
+    const double spread = trial % 3 == 0 ? 1e-7 * draws.Unit() : 300.0 * draws.Unit();
+    const double reach = spread * 0.2 * draws.Unit();
+    if (r.reach.RootMayBeNear(set, middle, spread, reach)) continue;
+    ++refused;
+    for (int probe = 0; probe < 16; ++probe) {
+      const double angle = 2.0 * std::numbers::pi * draws.Unit();
+      const double at = probe < 8 ? spread : spread * draws.Unit();
+      const DPOINT centre{middle.x + at * std::cos(angle), middle.y + at * std::sin(angle)};
+      EXPECT_FALSE(r.reach.MayHold(set, centre, reach, r.grid)) << "trial " << trial;
+    }
+  }
+  // Some are refused, and not all: steps near their root's group pass.
+  EXPECT_GT(refused, 300);
+  EXPECT_LT(refused, 2900);
+}
+
 // The grid of groups visits every terminal in a search's square, as the grid over all does.
 TEST(OutsideReach, GroupGridsFindEveryTerminalNearAPoint) {
   const std::vector<DPOINT> points = Doubles(TightClusters(5, 40, 12));
@@ -100,6 +132,34 @@ TEST(OutsideReach, GroupGridsFindEveryTerminalNearAPoint) {
       if (inside) {
         EXPECT_EQ(seenGroups[t], 1) << "probe " << probe << ", terminal " << t;
         EXPECT_EQ(seenWhole[t], 1);
+      }
+    }
+  }
+}
+
+// A search of a box, thin, wide or a single point, tests every terminal inside it.
+TEST(OutsideReach, BoxSearchesFindEveryTerminalInTheBox) {
+  const std::vector<DPOINT> points = Doubles(TightClusters(4, 30, 14));
+  const Reach r(points);
+  ASSERT_TRUE(r.reach.Active());
+  TerminalGrid whole;
+  whole.Build(points, {});
+  CDraws draws(15);
+  for (int probe = 0; probe < 300; ++probe) {
+    const DPOINT at = points[draws.Int(static_cast<int>(points.size()))];
+    const double w = probe % 3 == 0   ? 0.0
+                     : probe % 3 == 1 ? 0.2 * draws.Unit()
+                                      : 600 * draws.Unit();
+    const double h = probe % 5 == 0 ? 0.0 : 0.4 * draws.Unit();
+    const DPOINT low{at.x - w * draws.Unit(), at.y - h * draws.Unit()};
+    const DPOINT high{low.x + w, low.y + h};
+    for (const TerminalGrid* grid : {&r.grid, static_cast<const TerminalGrid*>(&whole)}) {
+      std::vector<char> seen(points.size());
+      EXPECT_FALSE(grid->AnyInBox(low, high, [&](int t) { return ++seen[t] > 1; }));
+      for (std::size_t t = 0; t < points.size(); ++t) {
+        const bool inside = points[t].x >= low.x && points[t].x <= high.x && points[t].y >= low.y &&
+                            points[t].y <= high.y;
+        EXPECT_TRUE(!inside || seen[t] == 1) << "probe " << probe << ", terminal " << t;
       }
     }
   }

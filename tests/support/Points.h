@@ -60,6 +60,13 @@ inline std::vector<FPOINT> EveryPointDoubled(std::vector<FPOINT> p) {
   return p;
 }
 
+// The points as doubles, in their order.
+inline std::vector<DPOINT> Doubles(const std::vector<FPOINT>& points) {
+  std::vector<DPOINT> out;
+  for (FPOINT p : points) out.push_back({p.x, p.y});
+  return out;
+}
+
 // The distinct locations of `points` in (x, y) order, as the full-tree generation takes them.
 inline std::vector<DPOINT> DistinctPoints(const std::vector<FPOINT>& points) {
   std::vector<FPOINT> sorted = points;
