@@ -44,12 +44,6 @@ std::vector<FPOINT> Band(int count, float width, bool edges, std::uint32_t seed)
   return points;
 }
 
-std::vector<DPOINT> Doubles(const std::vector<FPOINT>& points) {
-  std::vector<DPOINT> out;
-  for (FPOINT p : points) out.push_back({p.x, p.y});
-  return out;
-}
-
 // Inside the hull of `points` or within `margin` of it: on the inner side of every line through
 // two points that has all the points on one side (slow and plain).
 bool InsideHull(const std::vector<DPOINT>& points, DPOINT x, double margin) {
