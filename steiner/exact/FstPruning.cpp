@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "steiner/exact/ArcHalving.h"
 #include "steiner/exact/FstGenerator.h"
 
 namespace fst_generation {
@@ -249,12 +250,15 @@ bool FstGenerator::LuneHolds(DPOINT u, DPOINT v, double reach) const {
 
 // The stretches of the arc where the Steiner point lies too far from every terminal outside the
 // set for the rest of a full tree to reach one (OutsideReach.h) are cut, piece by piece; the arc
-// shrinks to the outermost pieces that may hold it.
+// shrinks to the outermost pieces that may hold it, halved down to about the groups' largest
+// edge where the arc spans a gap.
 bool FstGenerator::CutByOutsideReach(ArcStep& step, std::span<const int> set) const {
-  constexpr int kPieces = 8;
+  constexpr int kPieces = 8, kHalvings = 6;
+  const int halvings = limits_.outsideHalving ? kHalvings : 0;
   // First the whole arc at once: each piece's middle lies within half the arc's chord of the
   // arc's middle (up to the rounding of both points), and each piece is tested with no more than
-  // the reach below. Where the root's test fails for all of them, every piece would fail.
+  // the reach below. Where the root's test fails for all of them, every piece would fail, and so
+  // would every half of a piece.
   // Bounds without the sines: sin x <= x, and its rounding keeps that order.
   const double pieceReach = 2.0 * step.r * (0.25 * ((step.t1 - step.t0) / kPieces));
   const double spread = 2.0 * step.r * (0.25 * (step.t1 - step.t0)) +
@@ -262,9 +266,10 @@ bool FstGenerator::CutByOutsideReach(ArcStep& step, std::span<const int> set) co
   if (!outside_->RootMayBeNear(set, step.Point(0.5 * (step.t0 + step.t1)), spread,
                                pieceReach * (1.0 + kSlack)))
     return false;
-  return ShrinkToPassingPieces(step, kPieces, [&](double a, double b, double reach) {
+  auto passes = [&](double a, double b, double reach) {
     return outside_->MayHold(set, step.Point(0.5 * (a + b)), reach * (1.0 + kSlack), terminalGrid_);
-  });
+  };
+  return ShrinkByHalvingPieces(step, kPieces, outside_->Resolution(), halvings, passes);
 }
 
 const KnownTreeBound::Known& FstGenerator::KnownTree(Worker& w, std::span<const int> set) {

@@ -42,6 +42,9 @@ class OutsideReach {
   // sorted `set`; `terminals` holds every point, for the search near `middle`.
   bool MayHold(std::span<const int> set, DPOINT middle, double reach,
                const TerminalGrid& terminals) const;
+  // The largest edge inside a group of the finest level: a search about the groups cannot tell
+  // apart places much closer than this. 0 when there is no level.
+  double Resolution() const { return levels_.empty() ? 0.0 : levels_.front().within; }
   // Whether some disc of radius `reach` whose centre lies within `spread` of `middle` can pass
   // MayHold: false only where, at some level, every such disc fails the test of the root by far
   // more than the rounding of either computation, so that MayHold fails for each. One test for

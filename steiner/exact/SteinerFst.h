@@ -44,6 +44,9 @@ struct FstLimits {
   // The cut of steps whose Steiner point lies too far from every terminal outside them for a
   // full tree to reach one (OutsideReach.h); off only to check a generation against one without.
   bool outsideReach = true;
+  // Of that cut, the halving of the arc's pieces where they reach far beyond the groups' largest
+  // edge (ShrinkByHalvingPieces); off only to check a generation against one without.
+  bool outsideHalving = true;
   // The cut of subtrees no shorter than the known tree over their terminals with one of its edges
   // laid through their Steiner point (KnownTreeBound::Known::JoinCost); off only to check a
   // generation against one without.

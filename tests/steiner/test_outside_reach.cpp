@@ -189,16 +189,44 @@ TEST(OutsideReach, SmallClusterFieldsEqualExhaustiveSearch) {
 }
 
 // Beyond the exhaustive search: the generation with the cut keeps only full trees the one without
-// keeps, builds fewer equilateral points, and gives the same optimum; on any number of threads the
-// same full trees.
+// keeps, builds fewer equilateral points, and gives the same optimum; so does the cut with its
+// arcs halved against the cut over coarse pieces alone; on any number of threads the same full
+// trees.
 TEST(OutsideReach, CutKeepsTheOptimumOfAGenerationWithout) {
-  for (const std::vector<FPOINT>& points : {TightClusters(2, 30, 7), TightClusters(3, 20, 8),
-                                            TightClusters(4, 8, 9), TightClusters(5, 6, 10)}) {
+  for (const std::vector<FPOINT>& points :
+       {TightClusters(2, 30, 7), TightClusters(3, 20, 8), TightClusters(4, 8, 9),
+        TightClusters(5, 6, 10), TightClusters(10, 4, 11)}) {
     const std::vector<DPOINT> distinct = DistinctPoints(points);
     SCOPED_TRACE(std::to_string(distinct.size()) + " points");
     FstLimits without;
     without.outsideReach = false;
-    ExpectCutKeepsTheOptimum(distinct, without, true);
+    FstLimits coarse;
+    coarse.outsideHalving = false;
+    const FstSet all = GenerateFsts(distinct, without);
+    const FstSet pieces = GenerateFsts(distinct, coarse);
+    const FstSet cut = GenerateFsts(distinct, {});
+    ASSERT_EQ(all.status, FstStatus::kComplete);
+    ASSERT_EQ(pieces.status, FstStatus::kComplete);
+    ASSERT_EQ(cut.status, FstStatus::kComplete);
+    EXPECT_LT(cut.equilateralPoints, all.equilateralPoints);
+    EXPECT_LE(cut.equilateralPoints, pieces.equilateralPoints);
+    ExpectSubset(pieces, all);
+    ExpectSubset(cut, pieces);
+    const double optimum = ShortestUnion(distinct, all);
+    EXPECT_NEAR(ShortestUnion(distinct, pieces), optimum, 1e-12 * optimum);
+    EXPECT_NEAR(ShortestUnion(distinct, cut), optimum, 1e-12 * optimum);
+    for (int threads : {1, 2, 5}) {
+      FstLimits limits;
+      limits.threads = threads;
+      const FstSet again = GenerateFsts(distinct, limits);
+      EXPECT_EQ(again.equilateralPoints, cut.equilateralPoints);
+      ASSERT_EQ(again.fsts.size(), cut.fsts.size());
+      for (std::size_t f = 0; f < cut.fsts.size(); ++f) {
+        EXPECT_EQ(again.fsts[f].terminals, cut.fsts[f].terminals);
+        EXPECT_EQ(again.fsts[f].edges, cut.fsts[f].edges);
+        EXPECT_EQ(again.fsts[f].length, cut.fsts[f].length);
+      }
+    }
   }
 }
 

@@ -27,6 +27,17 @@ inline double ShortestUnion(const std::vector<DPOINT>& points, const FstSet& set
   return length;
 }
 
+// Every full tree of `cut` is one of `all`'s, over the same terminals and just as long.
+inline void ExpectSubset(const FstSet& cut, const FstSet& all) {
+  std::map<std::vector<int>, double> kept;
+  for (const FullSteinerTree& tree : all.fsts) kept.emplace(tree.terminals, tree.length);
+  for (const FullSteinerTree& tree : cut.fsts) {
+    const auto it = kept.find(tree.terminals);
+    ASSERT_NE(it, kept.end());
+    EXPECT_EQ(it->second, tree.length);
+  }
+}
+
 // A cut that `without` switches off: the generation with it keeps only full trees the one
 // without keeps, each as long, builds fewer equilateral points (no more, unless `fewer`), and
 // gives the same optimum; on 1, 2 and 5 threads it keeps the same full trees.
@@ -40,13 +51,7 @@ inline void ExpectCutKeepsTheOptimum(const std::vector<DPOINT>& distinct, const 
     EXPECT_LT(cut.equilateralPoints, all.equilateralPoints);
   else
     EXPECT_LE(cut.equilateralPoints, all.equilateralPoints);
-  std::map<std::vector<int>, double> kept;
-  for (const FullSteinerTree& tree : all.fsts) kept.emplace(tree.terminals, tree.length);
-  for (const FullSteinerTree& tree : cut.fsts) {
-    const auto it = kept.find(tree.terminals);
-    ASSERT_NE(it, kept.end());
-    EXPECT_EQ(it->second, tree.length);
-  }
+  ExpectSubset(cut, all);
   const double optimum = ShortestUnion(distinct, all);
   EXPECT_NEAR(ShortestUnion(distinct, cut), optimum, 1e-12 * optimum);
   for (int threads : {1, 2, 5}) {
