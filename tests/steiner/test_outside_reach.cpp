@@ -215,18 +215,7 @@ TEST(OutsideReach, CutKeepsTheOptimumOfAGenerationWithout) {
     const double optimum = ShortestUnion(distinct, all);
     EXPECT_NEAR(ShortestUnion(distinct, pieces), optimum, 1e-12 * optimum);
     EXPECT_NEAR(ShortestUnion(distinct, cut), optimum, 1e-12 * optimum);
-    for (int threads : {1, 2, 5}) {
-      FstLimits limits;
-      limits.threads = threads;
-      const FstSet again = GenerateFsts(distinct, limits);
-      EXPECT_EQ(again.equilateralPoints, cut.equilateralPoints);
-      ASSERT_EQ(again.fsts.size(), cut.fsts.size());
-      for (std::size_t f = 0; f < cut.fsts.size(); ++f) {
-        EXPECT_EQ(again.fsts[f].terminals, cut.fsts[f].terminals);
-        EXPECT_EQ(again.fsts[f].edges, cut.fsts[f].edges);
-        EXPECT_EQ(again.fsts[f].length, cut.fsts[f].length);
-      }
-    }
+    ExpectSameOnEveryThreadCount(distinct, cut);
   }
 }
 
