@@ -15,6 +15,7 @@
 #include "tests/support/AddressSpace.h"
 #include "tests/support/Draws.h"
 #include "tests/support/ExhaustiveSteiner.h"
+#include "tests/support/FstOptimum.h"
 #include "tests/support/Points.h"
 #include "tests/support/SteinerTreeChecks.h"
 
@@ -166,13 +167,7 @@ TEST(FstGeneration, SameFullTreesOnAnyNumberOfThreads) {
       const FstSet b = GenerateFsts(distinct, many);
       ASSERT_EQ(a.status, FstStatus::kComplete);
       ASSERT_EQ(b.status, FstStatus::kComplete);
-      EXPECT_EQ(a.equilateralPoints, b.equilateralPoints);
-      ASSERT_EQ(a.fsts.size(), b.fsts.size());
-      for (std::size_t f = 0; f < a.fsts.size(); ++f) {
-        EXPECT_EQ(a.fsts[f].terminals, b.fsts[f].terminals);
-        EXPECT_EQ(a.fsts[f].edges, b.fsts[f].edges);
-        EXPECT_EQ(a.fsts[f].length, b.fsts[f].length);
-      }
+      ExpectSameFsts(a, b);
     }
     EXPECT_EQ(Solve(points, 1).tree.length, Solve(points, 3).tree.length);
   }

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <map>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -190,17 +188,6 @@ TEST(OutsideReach, SmallClusterFieldsEqualExhaustiveSearch) {
     }
 }
 
-// Every full tree of `cut` is one of `all`'s, over the same terminals and just as long.
-void ExpectSubset(const FstSet& cut, const FstSet& all) {
-  std::map<std::vector<int>, double> kept;
-  for (const FullSteinerTree& tree : all.fsts) kept.emplace(tree.terminals, tree.length);
-  for (const FullSteinerTree& tree : cut.fsts) {
-    const auto it = kept.find(tree.terminals);
-    ASSERT_NE(it, kept.end());
-    EXPECT_EQ(it->second, tree.length);
-  }
-}
-
 // Beyond the exhaustive search: the generation with the cut keeps only full trees the one without
 // keeps, builds fewer equilateral points, and gives the same optimum; so does the cut with its
 // arcs halved against the cut over coarse pieces alone; on any number of threads the same full
@@ -228,18 +215,7 @@ TEST(OutsideReach, CutKeepsTheOptimumOfAGenerationWithout) {
     const double optimum = ShortestUnion(distinct, all);
     EXPECT_NEAR(ShortestUnion(distinct, pieces), optimum, 1e-12 * optimum);
     EXPECT_NEAR(ShortestUnion(distinct, cut), optimum, 1e-12 * optimum);
-    for (int threads : {1, 2, 5}) {
-      FstLimits limits;
-      limits.threads = threads;
-      const FstSet again = GenerateFsts(distinct, limits);
-      EXPECT_EQ(again.equilateralPoints, cut.equilateralPoints);
-      ASSERT_EQ(again.fsts.size(), cut.fsts.size());
-      for (std::size_t f = 0; f < cut.fsts.size(); ++f) {
-        EXPECT_EQ(again.fsts[f].terminals, cut.fsts[f].terminals);
-        EXPECT_EQ(again.fsts[f].edges, cut.fsts[f].edges);
-        EXPECT_EQ(again.fsts[f].length, cut.fsts[f].length);
-      }
-    }
+    ExpectSameOnEveryThreadCount(distinct, cut);
   }
 }
 

@@ -27,6 +27,37 @@ inline double ShortestUnion(const std::vector<DPOINT>& points, const FstSet& set
   return length;
 }
 
+// Every full tree of `cut` is one of `all`'s, over the same terminals and just as long.
+inline void ExpectSubset(const FstSet& cut, const FstSet& all) {
+  std::map<std::vector<int>, double> kept;
+  for (const FullSteinerTree& tree : all.fsts) kept.emplace(tree.terminals, tree.length);
+  for (const FullSteinerTree& tree : cut.fsts) {
+    const auto it = kept.find(tree.terminals);
+    ASSERT_NE(it, kept.end());
+    EXPECT_EQ(it->second, tree.length);
+  }
+}
+
+// Two generations that built the same equilateral points and kept the same full trees, bit for bit.
+inline void ExpectSameFsts(const FstSet& a, const FstSet& b) {
+  EXPECT_EQ(a.equilateralPoints, b.equilateralPoints);
+  ASSERT_EQ(a.fsts.size(), b.fsts.size());
+  for (std::size_t f = 0; f < a.fsts.size(); ++f) {
+    EXPECT_EQ(a.fsts[f].terminals, b.fsts[f].terminals);
+    EXPECT_EQ(a.fsts[f].edges, b.fsts[f].edges);
+    EXPECT_EQ(a.fsts[f].length, b.fsts[f].length);
+  }
+}
+
+// The default generation on 1, 2 and 5 threads is `made`, bit for bit.
+inline void ExpectSameOnEveryThreadCount(const std::vector<DPOINT>& distinct, const FstSet& made) {
+  for (int threads : {1, 2, 5}) {
+    FstLimits limits;
+    limits.threads = threads;
+    ExpectSameFsts(GenerateFsts(distinct, limits), made);
+  }
+}
+
 // A cut that `without` switches off: the generation with it keeps only full trees the one
 // without keeps, each as long, builds fewer equilateral points (no more, unless `fewer`), and
 // gives the same optimum; on 1, 2 and 5 threads it keeps the same full trees.
@@ -40,25 +71,8 @@ inline void ExpectCutKeepsTheOptimum(const std::vector<DPOINT>& distinct, const 
     EXPECT_LT(cut.equilateralPoints, all.equilateralPoints);
   else
     EXPECT_LE(cut.equilateralPoints, all.equilateralPoints);
-  std::map<std::vector<int>, double> kept;
-  for (const FullSteinerTree& tree : all.fsts) kept.emplace(tree.terminals, tree.length);
-  for (const FullSteinerTree& tree : cut.fsts) {
-    const auto it = kept.find(tree.terminals);
-    ASSERT_NE(it, kept.end());
-    EXPECT_EQ(it->second, tree.length);
-  }
+  ExpectSubset(cut, all);
   const double optimum = ShortestUnion(distinct, all);
   EXPECT_NEAR(ShortestUnion(distinct, cut), optimum, 1e-12 * optimum);
-  for (int threads : {1, 2, 5}) {
-    FstLimits limits;
-    limits.threads = threads;
-    const FstSet again = GenerateFsts(distinct, limits);
-    EXPECT_EQ(again.equilateralPoints, cut.equilateralPoints);
-    ASSERT_EQ(again.fsts.size(), cut.fsts.size());
-    for (std::size_t f = 0; f < cut.fsts.size(); ++f) {
-      EXPECT_EQ(again.fsts[f].terminals, cut.fsts[f].terminals);
-      EXPECT_EQ(again.fsts[f].edges, cut.fsts[f].edges);
-      EXPECT_EQ(again.fsts[f].length, cut.fsts[f].length);
-    }
-  }
+  ExpectSameOnEveryThreadCount(distinct, cut);
 }
