@@ -8,12 +8,12 @@
 // coarse piece is far longer than the test can tell apart.
 namespace fst_generation {
 
-// Shrinks the step's feasible arc as ShrinkToPassingPieces does over `count` equal pieces, with
-// passes(a, b, reach) for a piece from a to b whose points all lie within `reach` of its middle
-// (half its chord); but a passing piece whose reach is above `finest` is halved, at most `depth`
-// times, and its halves are tried in its place. A step between groups of points far apart has
-// an arc hundreds of times the groups' size, whose coarse pieces reach over far more than a test
-// about the groups can tell: its ends then come in to where the Steiner point may lie.
+// Splits the step's feasible arc into `count` equal pieces and shrinks it to the outermost ones
+// for which passes(a, b, reach) holds, a and b a piece's ends, all its points within `reach` of
+// its middle (half its chord); but a passing piece whose reach is above `finest` is halved, at most
+// `depth` times, and its halves are tried in its place. A step between groups of points far apart
+// has an arc hundreds of times the groups' size, whose coarse pieces reach over far more than a
+// test about the groups can tell: its ends then come in to where the Steiner point may lie.
 //
 // Sound as the coarse shrinking is: a piece is dropped only when it fails or both its halves are
 // dropped, and a piece that fails holds no point of the arc that can pass, since its reach covers
@@ -56,9 +56,16 @@ bool ShrinkByHalvingPieces(steiner_geometry::ArcStep& step, int count, double fi
   // The first piece holds a passing finest piece, so the search from above ends at it at last.
   int last = count - 1;
   while (last > first && !search(last, false, high)) --last;
-  if (last == first) search(last, false, high);
+  // A piece that is not halved passed whole; only a halved one needs its last passing half.
+  if (last == first) {
+    if (depth > 0 && reach > finest)
+      search(last, false, high);
+    else
+      high = pieceTo(last);
+  }
   if (high == pieceTo(last)) high = last + 1 == count ? step.t1 : t0 + (last + 1) * h;
-  step.t0 = low;
+  // An end that did not move keeps its own bits.
+  if (first > 0 || low != pieceFrom(0)) step.t0 = low;
   step.t1 = high;
   return true;
 }

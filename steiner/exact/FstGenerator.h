@@ -12,6 +12,7 @@
 
 #include "geometry/PointGrid.h"
 #include "geometry/SteinerGeometry.h"
+#include "steiner/exact/ArcHalving.h"
 #include "steiner/exact/BottleneckDistance.h"
 #include "steiner/exact/ConnectionBound.h"
 #include "steiner/exact/FstReuse.h"
@@ -51,17 +52,7 @@ bool OutermostPassing(int count, Passes&& passes, int& first, int& last) {
 // of a piece lies from its middle (half its chord); false when none passes.
 template <class Passes>
 bool ShrinkToPassingPieces(ArcStep& step, int count, Passes&& passes) {
-  const double t0 = step.t0, h = (step.t1 - t0) / count;
-  const double reach = 2.0 * step.r * std::sin(0.25 * h);
-  auto piecePasses = [&](int piece) {
-    const double a = t0 + piece * h, b = piece + 1 == count ? step.t1 : a + h;
-    return passes(a, b, reach);
-  };
-  int first = 0, last = 0;
-  if (!OutermostPassing(count, piecePasses, first, last)) return false;
-  if (first > 0) step.t0 = t0 + first * h;
-  if (last < count - 1) step.t1 = t0 + (last + 1) * h;
-  return true;
+  return ShrinkByHalvingPieces(step, count, 0.0, 0, passes);
 }
 
 // Two lengths this close are taken as equal: far below any difference between trees that the

@@ -70,7 +70,7 @@ void FstGenerator::PlanReuse() {
   // taken over are cut as this generation cuts them only where both cut to the same hull.
   const bool hullCuts = limits_.hullClip || limits_.hullFaces;
   if (reuse_ && (before.hullClip != limits_.hullClip || before.hullFaces != limits_.hullFaces ||
-                 (hullCuts && !TerminalHull(before.points).SameAs(hull_))))
+                 (hullCuts && !(before.hull && before.hull->SameAs(hull_)))))
     reuse_ = false;
   if (!reuse_) return;
   listed_.resize(pts_.size());
@@ -191,6 +191,8 @@ void FstGenerator::Remember(std::vector<std::vector<int>>& bySize) {
   memory.floats = AllFloats(pts_);
   memory.hullClip = limits_.hullClip;
   memory.hullFaces = limits_.hullFaces;
+  memory.hull.reset();
+  if (limits_.hullClip || limits_.hullFaces) memory.hull = hull_;
   memory.steps = std::move(eqs_);
   memory.pool = std::move(pool_);
   memory.bySize = std::move(bySize);

@@ -6,6 +6,7 @@
 #include "geometry/SteinerGeometry.h"
 #include "geometry/SteinerTree.h"
 #include "steiner/exact/BottleneckDistance.h"
+#include "steiner/exact/TerminalHull.h"
 
 // The full-tree generation of a drag step from the generation before it, where one point (or a
 // few) moved a little. The generation builds the construction steps (the subtrees of Melzak's
@@ -50,10 +51,11 @@
 
 // What a generation leaves for the next.
 struct FstMemory {
-  std::vector<DPOINT> points;  // the distinct points it was over
-  bool floats = false;         // every point was exactly a float (the known trees need it)
-  bool hullClip = false;       // its arcs were cut back to the terminals' hull
-  bool hullFaces = false;      // its pairings were cut to the hull's faces
+  std::vector<DPOINT> points;        // the distinct points it was over
+  bool floats = false;               // every point was exactly a float (the known trees need it)
+  bool hullClip = false;             // its arcs were cut back to the terminals' hull
+  bool hullFaces = false;            // its pairings were cut to the hull's faces
+  std::optional<TerminalHull> hull;  // the hull it cut to, with either
   std::vector<steiner_geometry::ArcStep> steps;
   std::vector<int> pool;                         // 0 to n - 1, then the steps' sorted terminal sets
   std::vector<std::vector<int>> bySize;          // the codes of the steps over k terminals

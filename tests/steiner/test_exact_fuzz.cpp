@@ -19,6 +19,7 @@
 #include "steiner/exact/SteinerFst.h"
 #include "tests/support/Draws.h"
 #include "tests/support/ExhaustiveSteiner.h"
+#include "tests/support/FstOptimum.h"
 #include "tests/support/Points.h"
 
 // Random structured fields, where the generation's cuts meet many equal and nearly equal full
@@ -320,22 +321,9 @@ void SolvesToTheExhaustiveOptimum(const std::vector<FPOINT>& points) {
 
 // The shortest union of the generation's full trees, with the rows of `incompatible` or without.
 double Optimum(const std::vector<DPOINT>& points, const FstSet& set, const FstPairs& incompatible) {
-  const int n = static_cast<int>(points.size());
-  std::vector<int> start(n - 1);
-  for (int j = 0; j < n - 1; ++j) start[j] = j;
-  std::vector<char> chosen(set.fsts.size(), 0);
-  double bound = 0.0;
-  SmtResult result;
   SmtOptions options;
   options.threads = 2;
-  EXPECT_TRUE(ConcatenateParts(n, set.fsts, start, options,
-                               std::chrono::steady_clock::time_point::max(), chosen, bound, result,
-                               incompatible));
-  EXPECT_FALSE(result.stopped);
-  double length = 0.0;
-  for (std::size_t f = 0; f < set.fsts.size(); ++f)
-    if (chosen[f]) length += set.fsts[f].length;
-  return length;
+  return ShortestUnion(points, set, incompatible, options);
 }
 
 // The optimum with every cut equals the one with none of the outside reach, the joins to known

@@ -10,16 +10,18 @@
 #include "steiner/exact/SteinerFst.h"
 
 // The shortest union of a generation's full trees that is a tree over all the points, by the
-// concatenation alone (no time limit).
-inline double ShortestUnion(const std::vector<DPOINT>& points, const FstSet& set) {
+// concatenation alone (no time limit), with the rows of `incompatible` or without.
+inline double ShortestUnion(const std::vector<DPOINT>& points, const FstSet& set,
+                            const FstPairs& incompatible = {}, const SmtOptions& options = {}) {
   const int n = static_cast<int>(points.size());
   std::vector<int> start(n - 1);
   for (int j = 0; j < n - 1; ++j) start[j] = j;
   std::vector<char> chosen(set.fsts.size(), 0);
   double bound = 0.0;
   SmtResult result;
-  EXPECT_TRUE(ConcatenateParts(n, set.fsts, start, {}, std::chrono::steady_clock::time_point::max(),
-                               chosen, bound, result));
+  EXPECT_TRUE(ConcatenateParts(n, set.fsts, start, options,
+                               std::chrono::steady_clock::time_point::max(), chosen, bound, result,
+                               incompatible));
   EXPECT_FALSE(result.stopped);
   double length = 0.0;
   for (std::size_t f = 0; f < set.fsts.size(); ++f)
